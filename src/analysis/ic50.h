@@ -1,0 +1,23 @@
+#pragma once
+// IC50 of one prepared compound record by the two-point method, linear
+// regression or nonlinear (Hill) regression, with the bootstrap interval.
+
+#include "analysis/analysis_context.h"
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+// Writes the method's outputs into the record and returns the IC50
+// (0 = unavailable). Messages go through the context.
+Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScale,
+                      ResponseScale yScale, int upperPercent, int lowerPercent,
+                      const AnalysisContext& context);
+
+Extended EstimateIC50TwoPoint(CompoundResult& record, DoseScale xScale, ResponseScale yScale,
+                              int upperPercent, int lowerPercent);
+Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseScale yScale,
+                            const AnalysisContext& context);
+Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
+                               const AnalysisContext& context);
+
+}  // namespace milvastrin

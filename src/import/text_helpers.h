@@ -1,0 +1,39 @@
+#pragma once
+// Word, number and path helpers shared by the plate readers, the grid and the
+// report.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/extended.h"
+
+namespace milvastrin {
+
+// Words are maximal runs of non-delimiters, numbered from 1; a run of
+// delimiters separates once and leading ones are skipped. Past the last word
+// the result is empty.
+std::string NthWord(std::string_view line, int n, std::string_view delimiters);
+int WordCountOf(std::string_view line, std::string_view delimiters);
+
+// Optional sign, digits with an optional '.' and fraction, optional exponent;
+// blanks and control characters (codes up to 32) at both ends ignored.
+std::optional<Extended> ParseNumber(std::string_view text);
+
+// Shortens a path by replacing leading folders with "..." until its width
+// fits; the file name itself is never cut.
+using TextWidthMeasure = std::function<int(const std::string&)>;
+std::string ShortenPathToWidth(const std::string& path, int maxWidth,
+                               const TextWidthMeasure& textWidth);
+
+// Splits file bytes into lines: CR LF, LF and a lone CR each end a line and
+// are not part of it. Bytes that are not valid UTF-8 are taken as Latin-1 and
+// re-encoded, so every line is valid UTF-8.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// "DD/MM/YYYY hh:nn" of a local time.
+std::string FormatFileTime(int day, int month, int year, int hour, int minute);
+
+}  // namespace milvastrin

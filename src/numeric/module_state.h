@@ -1,0 +1,47 @@
+#pragma once
+// Per-thread state of the numerical library. On one thread it behaves as one
+// module-wide state; other threads get their own, so fits can run in parallel.
+
+#include <cstdint>
+
+#include "numeric/num_types.h"
+
+namespace milvastrin {
+
+using ModelFunction = double (*)(double x, const TVector& B);
+using ModelGradient = void (*)(double x, double y, const TVector& B, TVector& D);
+
+// The data of the running nonlinear fit.
+struct FitData {
+  const TVector* X = nullptr;
+  const TVector* Y = nullptr;
+  TVector Ycalc;
+  TVector R;
+  TVector D;
+  int32_t Lb = 0;
+  int32_t Ub = 0;
+  int32_t FirstPar = 0;
+  int32_t LastPar = 0;
+  ModelFunction Model = nullptr;
+  ModelGradient Gradient = nullptr;
+};
+
+struct NumericModuleState {
+  int32_t ErrorCode = 0;
+  bool ZeroFillNewArrays = false;
+  uint8_t Minimizer = 0;
+  TVector ParamLowBounds;
+  TVector ParamHighBounds;
+  bool WithBottom = false;  // Hill model with a bottom parameter
+  FitData Fit;
+};
+
+inline constexpr uint8_t FitParamLimit = 10;
+
+// The calling thread's state.
+NumericModuleState& ModuleState();
+
+// Allocates the two bound vectors with indices 0..FitParamLimit when empty.
+void EnsureBoundVectors(NumericModuleState& state);
+
+}  // namespace milvastrin
