@@ -1,0 +1,25 @@
+#pragma once
+// Reading a plate file from disk: its lines and its modification time.
+
+#include <string>
+#include <vector>
+
+#include "import/text_helpers.h"
+
+namespace milvastrin {
+
+struct PlateFileText {
+  std::vector<std::string> Lines;     // every line, the first included (see SplitLines)
+  std::string ModificationTime;       // local time, "DD/MM/YYYY hh:nn"
+};
+
+// Throws std::runtime_error with a readable message (naming the file) when
+// the file cannot be opened or read. The file is closed in every case.
+PlateFileText ReadPlateFileText(const std::string& path);
+
+// "Data file: " + the path shortened to labelWidth + "   [" + time + "]".
+std::string FileLabelText(const std::string& path, int labelWidth,
+                          const TextWidthMeasure& textWidth,
+                          const std::string& modificationTime);
+
+}  // namespace milvastrin
