@@ -1,0 +1,114 @@
+#include "numeric/special_functions.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "numeric/num_types.h"
+
+namespace milvastrin {
+
+namespace {
+
+// Bound below which the inverse of an integer power would overflow.
+constexpr double InverseOverflowLimit = 5.56268464626800E-309;
+
+enum class PowerCase { None, One, Zero, Pole, Base };
+
+// The cases both powers settle before computing anything.
+inline PowerCase SpecialPowerCase(double x, double y) {
+  if (x == 0) {
+    if (y == 0) return PowerCase::One;
+    if (y > 0) return PowerCase::Zero;
+    if (y < 0) return PowerCase::Pole;
+  } else if (y == 0) {
+    return PowerCase::One;
+  }
+  if (y == 1) return PowerCase::Base;
+  return PowerCase::None;
+}
+
+inline double SpecialPowerResult(PowerCase c, double x) {
+  switch (c) {
+    case PowerCase::One:
+      return 1;
+    case PowerCase::Zero:
+      return 0;
+    case PowerCase::Pole:
+      return NumErrorResult(-2, LargestFloat);
+    case PowerCase::Base:
+    case PowerCase::None:
+      break;
+  }
+  return x;
+}
+
+}  // namespace
+
+double SafeExp(double x) {
+  SetNumError(NumOk);
+  if (x < MinLog) return NumErrorResult(-4, 0);
+  if (x > MaxLog) return NumErrorResult(-3, LargestFloat);
+  return std::exp(x);
+}
+
+double SafeLn(double x) {
+  SetNumError(NumOk);
+  if (x < 0) return NumErrorResult(-1, -LargestFloat);
+  if (x == 0) return NumErrorResult(-2, -LargestFloat);
+  return std::log(x);
+}
+
+// The error code is left alone on success: a caller's earlier code survives.
+double SafePower(double x, double y) {
+  const PowerCase c = SpecialPowerCase(x, y);
+  if (c != PowerCase::None) return SpecialPowerResult(c, x);
+  if (std::fabs(y) < 2147483647.0 && y == std::trunc(y)) {
+    return IntegerPower(x, static_cast<int32_t>(y));
+  }
+  if (x <= 0) return NumErrorResult(-1, 0);
+  const double L = y * std::log(x);
+  if (L < MinLog) return NumErrorResult(-4, 0);
+  if (L > MaxLog) return NumErrorResult(-3, LargestFloat);
+  return std::exp(L);
+}
+
+// Large bases are inverted first so that every squaring stays within [-1, 1];
+// hence 10^2 gives 99.99999999999999.
+double IntegerPower(double x, int32_t n) {
+  const PowerCase c = SpecialPowerCase(x, n);
+  if (c != PowerCase::None) return SpecialPowerResult(c, x);
+  bool invert = n < 0;
+  if (std::fabs(x) > 1) {
+    x = 1 / x;
+    invert = !invert;
+  }
+  double r = 1;
+  int64_t m = n < 0 ? -static_cast<int64_t>(n) : n;
+  while (m > 0) {
+    if (m % 2 == 1) r *= x;
+    x *= x;
+    m /= 2;
+  }
+  if (invert) {
+    // signbit, not FloatSign: an odd power of a negative base may underflow to -0.
+    if (std::fabs(r) < InverseOverflowLimit) {
+      return NumErrorResult(-3, std::signbit(r) ? -LargestFloat : LargestFloat);
+    }
+    r = 1 / r;
+  }
+  return r;
+}
+
+double HornerEval(double x, const double* table, int32_t N) {
+  double r = table[0];
+  for (int32_t i = 1; i <= N; ++i) r = r * x + table[i];
+  return r;
+}
+
+double HornerEvalMonic(double x, const double* table, int32_t N) {
+  double r = x + table[0];
+  for (int32_t i = 1; i < N; ++i) r = r * x + table[i];
+  return r;
+}
+
+}  // namespace milvastrin
