@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/extended.h"
 
@@ -13,5 +15,12 @@ std::string FormatFixed(Extended value, int decimals);
 // notation when −6 < exponent < P, else mantissa "E" exponent (1.5E7, 2.5E-7);
 // trailing zeros and point removed.
 std::string FormatGeneral(Extended value, int precision);
+
+// The one number grammar of every text the program reads: optional sign,
+// digits with an optional '.' and fraction (".5" and "5." included, at least
+// one digit), optional exponent; blanks and control characters (codes up to
+// 32) at both ends ignored. Locale-independent. A value beyond the extended
+// range fails; one too small for it reads as 0.
+std::optional<Extended> ParseDecimal(std::string_view text);
 
 }  // namespace milvastrin
