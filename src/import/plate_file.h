@@ -9,8 +9,8 @@
 namespace milvastrin {
 
 struct PlateFileText {
-  std::vector<std::string> Lines;     // every line, the first included (see SplitLines)
-  std::string ModificationTime;       // local time, "DD/MM/YYYY hh:nn"
+  std::vector<std::string> Lines;  // every line, the first included (see SplitLines)
+  std::string ModificationTime;    // local time, "DD/MM/YYYY hh:nn"
 };
 
 // Throws std::runtime_error with a readable message (naming the file) when
@@ -19,7 +19,6 @@ PlateFileText ReadPlateFileText(const std::string& path);
 
 // "Data file: " + the path shortened to labelWidth + "   [" + time + "]".
 std::string FileLabelText(const std::string& path, int labelWidth,
-                          const TextWidthMeasure& textWidth,
-                          const std::string& modificationTime);
+                          const TextWidthMeasure& textWidth, const std::string& modificationTime);
 
 }  // namespace milvastrin

@@ -51,12 +51,19 @@ PlateImport ReadProcedureSummaryExport(const std::vector<std::string>& lines,
 std::optional<PlateImport> ReadDelimitedRows(const std::vector<std::string>& lines, int firstRow,
                                              int startPosition, char delimiter);
 
+// The same read for a caller that reports the failing wells of the rows read
+// before a missing one: then HasPlate is false, Failure is "Out of bounds."
+// and FailedWells lists the failures met so far.
+PlateImport ScanDelimitedRows(const std::vector<std::string>& lines, int firstRow,
+                              int startPosition, char delimiter);
+
 // "Out of bounds." and "\"%s\" is an invalid float".
 inline constexpr const char* kOutOfBoundsMessage = "Out of bounds.";
 std::string InvalidFloatMessage(const std::string& text);
 
 // Puts a read plate into the model: absorbances, cleared flags, RowLetters.
 // Wells listed in FailedWells are marked Discarded with absorbance 0.
+// Does nothing when HasPlate is false.
 void ApplyPlateImport(const PlateImport& import, Plate& plate);
 
 }  // namespace milvastrin
