@@ -11,13 +11,16 @@ namespace milvastrin {
 using ModelFunction = double (*)(double x, const TVector& B);
 using ModelGradient = void (*)(double x, double y, const TVector& B, TVector& D);
 
-// The data of the running nonlinear fit.
+// The data of the running nonlinear fit. X and Y point to the caller's
+// vectors and are valid only while the fit runs. The work vectors keep their
+// storage from fit to fit.
 struct FitData {
   const TVector* X = nullptr;
   const TVector* Y = nullptr;
-  TVector Ycalc;
-  TVector R;
-  TVector D;
+  TVector Ycalc;  // model values at the latest objective evaluation
+  TVector R;      // residuals Y - Ycalc at the latest objective evaluation
+  TVector D;      // derivative buffer of the gradient callback
+  TVector G;      // gradient work vector of the Gauss-Newton step
   int32_t Lb = 0;
   int32_t Ub = 0;
   int32_t FirstPar = 0;
