@@ -7,27 +7,21 @@
 #include <string>
 
 #include "analysis/analysis_context.h"
+#include "analysis/result_texts.h"
 #include "model/assay_model.h"
 
 namespace milvastrin {
 
-// What one enabled row shows on the results and graphs pages.
-struct RowTexts {
-  bool Visible = false;
-  std::string Title;         // panel caption and graph title
-  std::string IC50Text;      // "IC50 (Abs.): 12.35 ug/ml"
-  std::string IntervalText;  // "95% CI:  11, 14; Imax: 98.2%"
-  // Result grid: header row "Conc.", "Mean ± SD", "% inh." then doses 1..4.
-  std::array<std::array<std::string, 3>, 5> Grid{};
-};
-
 struct RunOutput {
   // True when the run got through the row checks and filled the results
-  // (steps 5-12); false when it stopped at a check.
+  // (steps 5-12); false when it stopped at a check. When true the window
+  // shows the results and graphs pages, redraws the plate, enables Print and
+  // switches the quick absorbance colours off.
   bool Completed = false;
   std::string CellsLabel;   // "Control of cells:   0.800 ± 0.050"
   std::string MediumLabel;  // "Control of medium:   ..."
   std::string MethodLabel;  // "Method: Nonlinear regression"
+  // Visible for the enabled rows of a completed run only.
   std::array<RowTexts, kPlateRows> Rows{};
   bool EnablePrint = false;
 };
@@ -42,9 +36,15 @@ struct AssayState {
 
 // Runs on plate with a copy of settings, writing controls and results.
 // Messages and progress go through context. A FloatingPointError ends the run
-// where it occurs and propagates; whatever was written before stays.
+// where it occurs and propagates; whatever was written before stays. A dose
+// sequence word that is not a number ends the run the same way, as a
+// std::runtime_error "\"<word>\" is an invalid float", before that row's
+// record is touched.
 RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, ControlStats& controls,
                          std::array<CompoundResult, kPlateRows>& results,
                          const AnalysisContext& context);
+
+// The same on a whole state, with its own settings.
+RunOutput RunCalculation(AssayState& state, const AnalysisContext& context);
 
 }  // namespace milvastrin

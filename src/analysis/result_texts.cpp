@@ -1,0 +1,90 @@
+#include "analysis/result_texts.h"
+
+#include "model/number_format.h"
+
+namespace milvastrin {
+
+namespace {
+
+bool IsRegression(CalcMethod method) {
+  return method == CalcMethod::LinearRegression || method == CalcMethod::NonlinearRegression;
+}
+
+std::string MeanPlusMinusSD(Extended mean, Extended sd) {
+  return FormatFixed(mean, 3) + " ± " + FormatFixed(sd, 3);
+}
+
+}  // namespace
+
+std::string CellsLabelText(const ControlStats& controls) {
+  return "Control of cells:   " + MeanPlusMinusSD(controls.CellsMean, controls.CellsSD);
+}
+
+std::string MediumLabelText(const ControlStats& controls) {
+  return "Control of medium:   " + MeanPlusMinusSD(controls.MediumMean, controls.MediumSD);
+}
+
+std::string MethodLabelText(CalcMethod method) {
+  const auto index = static_cast<int>(method) - 1;
+  if (index < 0 || index >= static_cast<int>(kMethodTexts.size())) return "Method: ";
+  return std::string("Method: ") + kMethodTexts[static_cast<size_t>(index)];
+}
+
+std::string RowTitleText(const CompoundResult& record, CalcMethod method) {
+  switch (method) {
+    case CalcMethod::LinearRegression:
+      return record.Name + ", r2=" + FormatFixed(record.FitR2, 3);
+    case CalcMethod::NonlinearRegression:
+      return record.Name + ", R2=" + FormatFixed(record.FitR2, 3);
+    default:
+      return record.Name;
+  }
+}
+
+std::string IC50LabelText(const CompoundResult& record, CalcMethod method, const std::string& units,
+                          int digits) {
+  std::string text = "IC50";
+  if (IsRegression(method)) text += record.ICType == 0 ? " (Abs.)" : " (Rel.)";
+  if (record.IC50 == 0) return text + ": unavailable";
+  return text + ": " + FormatFixed(record.IC50, digits) + " " + units;
+}
+
+std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, int digits) {
+  if (!IsRegression(method)) return {};
+  std::string text = "95% CI:  " + FormatGeneral(record.CILow, digits) + ", " +
+                     FormatGeneral(record.CIHigh, digits);
+  if (method == CalcMethod::NonlinearRegression && record.IC50 != 0)
+    text += "; Imax: " + FormatFixed(record.Imax, 1) + "%";
+  return text;
+}
+
+std::array<std::array<std::string, 3>, 5> ResultGridTexts(const CompoundResult& record) {
+  std::array<std::array<std::string, 3>, 5> grid{};
+  grid[0] = {"Conc.", "Mean ± SD", "% inh."};
+  for (int d = 1; d <= kDosesPerRow; ++d) {
+    const Triplet& triplet = record.Doses[static_cast<size_t>(d - 1)];
+    grid[static_cast<size_t>(d)] = {FormatGeneral(triplet.Concentration, 15),
+                                    MeanPlusMinusSD(triplet.Mean, triplet.SD),
+                                    FormatFixed(triplet.Inhibition, 2)};
+  }
+  return grid;
+}
+
+RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings) {
+  RowTexts texts;
+  texts.Visible = true;
+  texts.Title = RowTitleText(record, settings.Method);
+  texts.IC50Text = IC50LabelText(record, settings.Method, settings.Units, settings.IC50Digits);
+  texts.IntervalText = IntervalLabelText(record, settings.Method, settings.IC50Digits);
+  texts.Grid = ResultGridTexts(record);
+  return texts;
+}
+
+std::string InhibitionAbove100Text(const std::string& name, int doseNumber, Extended inhibition) {
+  return "Percent of inhibition for \"" + name + "\" (Triplet number " +
+         std::to_string(doseNumber) + ") is " + FormatFixed(inhibition, 2) +
+         "%. Value has been set to 100%. Check your plate, control data is probably invalid. "
+         "It could also be caused by manually discarding all values in the triplet.";
+}
+
+}  // namespace milvastrin

@@ -1,0 +1,41 @@
+#pragma once
+// The texts a finished run shows: control labels, the method label and, per
+// compound row, its title, IC50 text, interval text and result grid.
+
+#include <array>
+#include <string>
+
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+// What one enabled row shows on the results and graphs pages.
+struct RowTexts {
+  bool Visible = false;
+  std::string Title;         // panel caption and graph title
+  std::string IC50Text;      // "IC50 (Abs.): 12.35 ug/ml"
+  std::string IntervalText;  // "95% CI:  11, 14; Imax: 98.2%"
+  // Result grid: header row "Conc.", "Mean ± SD", "% inh." then doses 1..4.
+  std::array<std::array<std::string, 3>, 5> Grid{};
+};
+
+// "Control of cells:   0.800 ± 0.050" and "Control of medium:   ...".
+std::string CellsLabelText(const ControlStats& controls);
+std::string MediumLabelText(const ControlStats& controls);
+
+// "Method: " + the item text of the method.
+std::string MethodLabelText(CalcMethod method);
+
+// The three texts of a row under the run's method, and its grid.
+std::string RowTitleText(const CompoundResult& record, CalcMethod method);
+std::string IC50LabelText(const CompoundResult& record, CalcMethod method, const std::string& units,
+                          int digits);
+std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, int digits);
+std::array<std::array<std::string, 3>, 5> ResultGridTexts(const CompoundResult& record);
+
+RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings);
+
+// The warning for a triplet whose inhibition exceeds 100 % (doseNumber 1..4).
+std::string InhibitionAbove100Text(const std::string& name, int doseNumber, Extended inhibition);
+
+}  // namespace milvastrin

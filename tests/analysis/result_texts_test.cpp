@@ -1,0 +1,111 @@
+#include "analysis/result_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace milvastrin {
+namespace {
+
+CompoundResult RegressionRecord() {
+  CompoundResult record;
+  record.Name = "Cisplatin";
+  record.IC50 = 12.3456L;
+  record.CILow = 10.5432L;
+  record.CIHigh = 14.321L;
+  record.Imax = 98.24L;
+  record.FitR2 = 0.98765L;
+  return record;
+}
+
+TEST(ResultTexts, ControlAndMethodLabels) {
+  const ControlStats controls{
+      .CellsMean = 0.8L, .CellsSD = 0.05L, .MediumMean = 0.0746L, .MediumSD = 0};
+  EXPECT_EQ(CellsLabelText(controls), "Control of cells:   0.800 ± 0.050");
+  EXPECT_EQ(MediumLabelText(controls), "Control of medium:   0.075 ± 0.000");
+  EXPECT_EQ(MethodLabelText(CalcMethod::TwoPoint), "Method: Simple (two points)");
+  EXPECT_EQ(MethodLabelText(CalcMethod::LinearRegression), "Method: Linear regression");
+  EXPECT_EQ(MethodLabelText(CalcMethod::NonlinearRegression), "Method: Nonlinear regression");
+  EXPECT_EQ(MethodLabelText(static_cast<CalcMethod>(7)), "Method: ");
+}
+
+TEST(ResultTexts, RowTextsPerMethod) {
+  struct Case {
+    CalcMethod method;
+    int icType;
+    Extended ic50;
+    const char* title;
+    const char* ic50Text;
+    const char* interval;
+  };
+  const Case cases[] = {
+      {CalcMethod::TwoPoint, 1, 12.3456L, "Cisplatin", "IC50: 12.35 ug/ml", ""},
+      {CalcMethod::TwoPoint, 0, 0, "Cisplatin", "IC50: unavailable", ""},
+      {CalcMethod::LinearRegression, 0, 12.3456L, "Cisplatin, r2=0.988", "IC50 (Abs.): 12.35 ug/ml",
+       "95% CI:  11, 14"},
+      {CalcMethod::LinearRegression, 1, 0, "Cisplatin, r2=0.988", "IC50 (Rel.): unavailable",
+       "95% CI:  11, 14"},
+      {CalcMethod::NonlinearRegression, 0, 12.3456L, "Cisplatin, R2=0.988",
+       "IC50 (Abs.): 12.35 ug/ml", "95% CI:  11, 14; Imax: 98.2%"},
+      {CalcMethod::NonlinearRegression, 1, 0, "Cisplatin, R2=0.988", "IC50 (Rel.): unavailable",
+       "95% CI:  11, 14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.method) * 10 + c.icType);
+    CompoundResult record = RegressionRecord();
+    record.ICType = c.icType;
+    record.IC50 = c.ic50;
+    CalcSettings settings;
+    settings.Method = c.method;
+    const RowTexts texts = BuildRowTexts(record, settings);
+    EXPECT_TRUE(texts.Visible);
+    EXPECT_EQ(texts.Title, c.title);
+    EXPECT_EQ(texts.IC50Text, c.ic50Text);
+    EXPECT_EQ(texts.IntervalText, c.interval);
+  }
+}
+
+TEST(ResultTexts, DigitsAndUnitsReachTheTexts) {
+  CompoundResult record = RegressionRecord();
+  EXPECT_EQ(IC50LabelText(record, CalcMethod::LinearRegression, "nM", 0), "IC50 (Abs.): 12 nM");
+  EXPECT_EQ(IC50LabelText(record, CalcMethod::LinearRegression, "nM", 4),
+            "IC50 (Abs.): 12.3456 nM");
+  EXPECT_EQ(IntervalLabelText(record, CalcMethod::LinearRegression, 4), "95% CI:  10.54, 14.32");
+  // No interval estimated: both limits 0.
+  record.CILow = 0;
+  record.CIHigh = 0;
+  EXPECT_EQ(IntervalLabelText(record, CalcMethod::NonlinearRegression, 2),
+            "95% CI:  0, 0; Imax: 98.2%");
+  record.CILow = 2.5e-7L;
+  record.CIHigh = 1.5e7L;
+  EXPECT_EQ(IntervalLabelText(record, CalcMethod::LinearRegression, 2), "95% CI:  2.5E-7, 1.5E7");
+}
+
+TEST(ResultTexts, GridHasHeaderAndOneRowPerDose) {
+  CompoundResult record;
+  const Extended concentrations[] = {1000, 0.00001L, 0.000001L, 2.5L};
+  for (size_t d = 0; d < 4; ++d) {
+    record.Doses[d].Concentration = concentrations[d];
+    record.Doses[d].Mean = 0.0746L;
+    record.Doses[d].SD = 0.01L;
+    record.Doses[d].Inhibition = 12.3456L + static_cast<Extended>(d);
+  }
+  const auto grid = ResultGridTexts(record);
+  EXPECT_EQ(grid[0][0], "Conc.");
+  EXPECT_EQ(grid[0][1], "Mean ± SD");
+  EXPECT_EQ(grid[0][2], "% inh.");
+  EXPECT_EQ(grid[1][0], "1000");
+  EXPECT_EQ(grid[2][0], "0.00001");
+  EXPECT_EQ(grid[3][0], "1E-6");  // exponent -6 is outside -6 < e < 15
+  EXPECT_EQ(grid[4][0], "2.5");
+  EXPECT_EQ(grid[1][1], "0.075 ± 0.010");
+  EXPECT_EQ(grid[4][2], "15.35");
+}
+
+TEST(ResultTexts, InhibitionWarning) {
+  EXPECT_EQ(InhibitionAbove100Text("Drug X", 3, 112.5L),
+            "Percent of inhibition for \"Drug X\" (Triplet number 3) is 112.50%. Value has been "
+            "set to 100%. Check your plate, control data is probably invalid. It could also be "
+            "caused by manually discarding all values in the triplet.");
+}
+
+}  // namespace
+}  // namespace milvastrin
