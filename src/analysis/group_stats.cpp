@@ -1,0 +1,115 @@
+#include "analysis/group_stats.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace milvastrin {
+
+MeanSD MeanAndSD(std::span<const Extended> values) {
+  if (values.empty()) return {};
+  Extended s = 0;
+  Extended q = 0;
+  for (const Extended x : values) {
+    s += x;
+    q += x * x;
+  }
+  const auto n = static_cast<Extended>(values.size());
+  const Extended mean = s / n;
+  if (values.size() == 1) return {mean, 0};
+  // Nearly equal values can leave Q − N·mean² a rounding step below zero.
+  const Extended radicand = (q - n * mean * mean) / (n - 1);
+  return {mean, radicand > 0 ? std::sqrt(radicand) : 0};
+}
+
+namespace {
+
+enum class GroupOutcome { Ok, AllDiscarded, TooManyOutliers };
+
+struct GroupResult {
+  MeanSD Stats;
+  GroupOutcome Outcome = GroupOutcome::Ok;
+};
+
+// One outlier test and at most one recomputation: flagged wells are not
+// tested again against the new mean.
+GroupResult GroupStats(Plate& plate, int row, int firstColumn, int lastColumn,
+                       const CalcSettings& settings) {
+  std::vector<Extended> values;
+  values.reserve(kPlateColumns);
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    const Well& well = plate.At(row, c);
+    if (!well.Discarded) values.push_back(well.Absorbance);
+  }
+  if (values.empty()) return {{}, GroupOutcome::AllDiscarded};
+
+  const MeanSD first = MeanAndSD(values);
+  const auto k = static_cast<Extended>(settings.OutlierSDs);
+  const Extended low = first.Mean - (k * first.SD);
+  const Extended high = first.Mean + (k * first.SD);
+  // An SD of 0 means equal values whose mean may still be off by a rounding
+  // step; such values are not outliers of one another.
+  if (first.SD > 0) {
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+      Well& well = plate.At(row, c);
+      if (!well.Discarded && (well.Absorbance < low || well.Absorbance > high)) well.Outlier = true;
+    }
+  }
+  if (!settings.DiscardOutliers) return {first, GroupOutcome::Ok};
+
+  values.clear();
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    const Well& well = plate.At(row, c);
+    if (!well.Discarded && !well.Outlier) values.push_back(well.Absorbance);
+  }
+  if (values.empty()) return {first, GroupOutcome::TooManyOutliers};
+  return {MeanAndSD(values), GroupOutcome::Ok};
+}
+
+constexpr const char* kDiscardedTail =
+    ". Unable to calculate proper mean and SD of absorbances (were set to zero). Please check "
+    "your discarded values.";
+
+void ReportControlOutcome(GroupOutcome outcome, const std::string& control,
+                          const AnalysisContext& context) {
+  if (outcome == GroupOutcome::AllDiscarded) {
+    ReportMessage(context, MessageKind::Error,
+                  "You have manually discarded all values in the " + control + kDiscardedTail);
+  } else if (outcome == GroupOutcome::TooManyOutliers) {
+    ReportMessage(context, MessageKind::Error,
+                  "Too many outliers in " + control + ". They were not discarded.");
+  }
+}
+
+}  // namespace
+
+ControlStats ComputeControlStats(Plate& plate, const CalcSettings& settings, bool showMessages,
+                                 const AnalysisContext& context) {
+  const int row = settings.ControlRow;
+  if (row < 1 || row > kPlateRows) return {};
+  const GroupResult cells = GroupStats(plate, row, 1, 9, settings);
+  if (showMessages) ReportControlOutcome(cells.Outcome, "control of cells", context);
+  const GroupResult medium = GroupStats(plate, row, 10, 12, settings);
+  if (showMessages) ReportControlOutcome(medium.Outcome, "control of medium", context);
+  return {cells.Stats.Mean, cells.Stats.SD, medium.Stats.Mean, medium.Stats.SD};
+}
+
+MeanSD ComputeTripletStats(Plate& plate, int row, int firstColumn, const CalcSettings& settings,
+                           const AnalysisContext& context) {
+  if (row < 1 || row > kPlateRows || firstColumn < 1 || firstColumn + 2 > kPlateColumns) return {};
+  const GroupResult result = GroupStats(plate, row, firstColumn, firstColumn + 2, settings);
+  const std::string where = "the triplet [Row: " + plate.RowLetters[row - 1] +
+                            " Columns: " + std::to_string(firstColumn) + "," +
+                            std::to_string(firstColumn + 1) + "," +
+                            std::to_string(firstColumn + 2) + "]";
+  if (result.Outcome == GroupOutcome::AllDiscarded) {
+    ReportMessage(context, MessageKind::Error,
+                  "You have manually discarded all values in " + where + kDiscardedTail);
+  } else if (result.Outcome == GroupOutcome::TooManyOutliers) {
+    ReportMessage(context, MessageKind::Error,
+                  "Too many outliers in " + where + ". They were not discarded.");
+  }
+  return result.Stats;
+}
+
+}  // namespace milvastrin
