@@ -45,6 +45,12 @@ size_t Utf8SequenceLength(std::string_view bytes, size_t pos) {
 void AppendAsUtf8(std::string_view bytes, std::string& out) {
   size_t pos = 0;
   while (pos < bytes.size()) {
+    size_t asciiEnd = pos;
+    while (asciiEnd < bytes.size() && static_cast<unsigned char>(bytes[asciiEnd]) < 0x80)
+      ++asciiEnd;
+    out.append(bytes.substr(pos, asciiEnd - pos));
+    pos = asciiEnd;
+    if (pos == bytes.size()) break;
     const size_t length = Utf8SequenceLength(bytes, pos);
     if (length > 0) {
       out.append(bytes.substr(pos, length));
