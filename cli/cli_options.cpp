@@ -1,0 +1,321 @@
+#include "cli/cli_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "import/text_helpers.h"
+#include "model/dose_sequence.h"
+#include "model/number_format.h"
+
+namespace milvastrin {
+
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+[[noreturn]] void Fail(const std::string& option, const std::string& what) {
+  throw UsageError(option + ": " + what);
+}
+
+int64_t ParseWholeNumber(const std::string& option, const std::string& text, int64_t low,
+                         int64_t high) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || ptr != end)
+    Fail(option, Quoted(text) + " is not a whole number");
+  if (value < low || value > high)
+    Fail(option, text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+  return value;
+}
+
+uint64_t ParseSeed(const std::string& text) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || ptr != end)
+    Fail("--seed", Quoted(text) + " is not a whole number 0..18446744073709551615");
+  return value;
+}
+
+template <class T>
+T ParseChoice(const std::string& option, const std::string& text,
+              const std::vector<std::pair<std::string, T>>& choices) {
+  std::string names;
+  for (const auto& [name, value] : choices) {
+    if (text == name) return value;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  Fail(option, Quoted(text) + " is not one of " + names);
+}
+
+std::optional<int> ParseRowLetter(std::string_view text) {
+  if (text.size() != 1) return std::nullopt;
+  const char c = text[0];
+  if (c >= 'A' && c <= 'H') return c - 'A' + 1;
+  if (c >= 'a' && c <= 'h') return c - 'a' + 1;
+  return std::nullopt;
+}
+
+std::string RowLetter(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
+
+CompoundOption ParseCompound(const std::string& text) {
+  const std::string option = "--compound " + Quoted(text);
+  const size_t equals = text.find('=');
+  const size_t at = text.rfind('@');
+  if (equals == std::string::npos || at == std::string::npos || at < equals)
+    Fail(option, "expected ROW=NAME@DOSES, e.g. \"B=Cisplatin@1000; 100; 10; 1\"");
+  const std::string letter = text.substr(0, equals);
+  const std::optional<int> row = ParseRowLetter(letter);
+  if (!row) Fail(option, "row " + Quoted(letter) + " is not a letter A..H");
+  return {*row, text.substr(equals + 1, at - equals - 1), text.substr(at + 1)};
+}
+
+WellEdit ParseEdit(const std::string& text) {
+  const std::string option = "--set " + Quoted(text);
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos) Fail(option, "expected WELL=VALUE, e.g. B3=0.512");
+  const std::string name = text.substr(0, equals);
+  const std::optional<WellPosition> well = ParseWellName(name);
+  if (!well) Fail(option, Quoted(name) + " is not a well name A1..H12");
+  const std::string valueText = text.substr(equals + 1);
+  const std::optional<Extended> value = ParseNumber(valueText);
+  if (!value || !std::isfinite(*value)) Fail(option, Quoted(valueText) + " is not a number");
+  return {*well, *value, valueText};
+}
+
+void ParseDiscards(const std::string& text, std::vector<WellPosition>& discards) {
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string name = text.substr(start, comma - start);
+    const std::optional<WellPosition> well = ParseWellName(name);
+    if (!well) Fail("--discard", Quoted(name) + " is not a well name A1..H12");
+    discards.push_back(*well);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+}
+
+char ParseDelimiter(const std::string& text) {
+  if (text == "space" || text == " ") return ' ';
+  if (text.size() == 1 && std::string_view(";,-./\\").find(text[0]) != std::string_view::npos)
+    return text[0];
+  Fail("--csv-delimiter", Quoted(text) + " is not one of ; , - . / \\ space");
+}
+
+bool IsLogarithmic(DoseScale scale) { return scale != DoseScale::Linear; }
+
+// Checks that need every option: rows against each other, doses against the scale.
+void CheckCompounds(const CliOptions& options) {
+  std::array<bool, kPlateRows> seen{};
+  for (const CompoundOption& compound : options.Compounds) {
+    const std::string option = "--compound " + RowLetter(compound.Row);
+    if (seen[static_cast<size_t>(compound.Row - 1)]) Fail(option, "the row is given twice");
+    seen[static_cast<size_t>(compound.Row - 1)] = true;
+    if (compound.Row == options.Settings.ControlRow)
+      Fail(option, "the row is the control row (--control)");
+    // An empty sequence is left to the run, which names the row.
+    if (compound.Doses.empty()) continue;
+    const ParsedDoses doses = ParseDoseSequence(compound.Doses);
+    if (doses.BadWord || WordCountOf(compound.Doses, "; ") != kDosesPerRow)
+      Fail(option, "dose sequence " + Quoted(compound.Doses) +
+                       " does not hold four numbers, e.g. \"1000; 100; 10; 1\"");
+    if (!IsLogarithmic(options.Settings.XScale)) continue;
+    for (const Extended dose : doses.Doses)
+      if (!(dose > 0))
+        Fail(option, "dose " + FormatGeneral(dose, 15) +
+                         " is not positive, which a logarithmic dose scale (--x-scale) needs");
+  }
+}
+
+}  // namespace
+
+std::string WellName(const WellPosition& well) {
+  return RowLetter(well.Row) + std::to_string(well.Column);
+}
+
+std::optional<WellPosition> ParseWellName(const std::string& text) {
+  if (text.size() < 2 || text.size() > 3) return std::nullopt;
+  const std::optional<int> row = ParseRowLetter(text.substr(0, 1));
+  if (!row || text[1] == '0') return std::nullopt;
+  int column = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data() + 1, end, column);
+  if (error != std::errc() || ptr != end || column < 1 || column > kPlateColumns)
+    return std::nullopt;
+  return WellPosition{*row, column};
+}
+
+CliOptions ParseCommandLine(const std::vector<std::string>& args) {
+  CliOptions options;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") options.Help = true;
+    if (arg == "--version") options.Version = true;
+  }
+  if (options.Help || options.Version) return options;
+
+  CalcSettings& settings = options.Settings;
+  using Handler = std::function<void(const std::string&)>;
+  const std::map<std::string, Handler> valued{
+      {"--control",
+       [&](const std::string& v) {
+         const std::optional<int> row = ParseRowLetter(v);
+         if (!row) Fail("--control", "row " + Quoted(v) + " is not a letter A..H");
+         settings.ControlRow = *row;
+       }},
+      {"--compound", [&](const std::string& v) { options.Compounds.push_back(ParseCompound(v)); }},
+      {"--method",
+       [&](const std::string& v) {
+         settings.Method =
+             ParseChoice<CalcMethod>("--method", v,
+                                     {{"two-point", CalcMethod::TwoPoint},
+                                      {"linear", CalcMethod::LinearRegression},
+                                      {"nonlinear", CalcMethod::NonlinearRegression}});
+       }},
+      {"--y-scale",
+       [&](const std::string& v) {
+         settings.YScale = ParseChoice<ResponseScale>("--y-scale", v,
+                                                      {{"linear", ResponseScale::Linear},
+                                                       {"probit", ResponseScale::Probit},
+                                                       {"logit", ResponseScale::Logit},
+                                                       {"log10", ResponseScale::Log10}});
+       }},
+      {"--x-scale",
+       [&](const std::string& v) {
+         settings.XScale = ParseChoice<DoseScale>("--x-scale", v,
+                                                  {{"linear", DoseScale::Linear},
+                                                   {"log10", DoseScale::Log10},
+                                                   {"log5", DoseScale::Log5},
+                                                   {"log2", DoseScale::Log2}});
+       }},
+      {"--ic50",
+       [&](const std::string& v) {
+         settings.ICType = ParseChoice<int32_t>("--ic50", v, {{"absolute", 0}, {"relative", 1}});
+       }},
+      {"--upper",
+       [&](const std::string& v) {
+         settings.UpperPercent = static_cast<int32_t>(ParseWholeNumber("--upper", v, 51, 65));
+       }},
+      {"--lower",
+       [&](const std::string& v) {
+         settings.LowerPercent = static_cast<int32_t>(ParseWholeNumber("--lower", v, 35, 49));
+       }},
+      {"--outlier-sd",
+       [&](const std::string& v) {
+         settings.OutlierSDs = static_cast<int32_t>(ParseWholeNumber("--outlier-sd", v, 1, 3));
+       }},
+      {"--units",
+       [&](const std::string& v) {
+         std::vector<std::pair<std::string, std::string>> units;
+         for (const char* unit : kUnitTexts) units.emplace_back(unit, unit);
+         settings.Units = ParseChoice<std::string>("--units", v, units);
+       }},
+      {"--digits",
+       [&](const std::string& v) {
+         settings.IC50Digits = static_cast<int32_t>(ParseWholeNumber("--digits", v, 0, 19));
+       }},
+      {"--discard", [&](const std::string& v) { ParseDiscards(v, options.Discards); }},
+      {"--set", [&](const std::string& v) { options.Edits.push_back(ParseEdit(v)); }},
+      {"--seed", [&](const std::string& v) { options.Seed = ParseSeed(v); }},
+      {"--csv-line",
+       [&](const std::string& v) {
+         options.CsvLine = static_cast<int>(ParseWholeNumber("--csv-line", v, 1, 1 << 30));
+       }},
+      {"--csv-start",
+       [&](const std::string& v) {
+         options.CsvStart = static_cast<int>(ParseWholeNumber("--csv-start", v, 1, 50));
+       }},
+      {"--csv-delimiter", [&](const std::string& v) { options.CsvDelimiter = ParseDelimiter(v); }},
+      {"--format",
+       [&](const std::string& v) {
+         options.Format = ParseChoice<OutputFormat>(
+             "--format", v, {{"text", OutputFormat::Text}, {"json", OutputFormat::Json}});
+       }},
+  };
+
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
+      if (arg == "--") {
+        files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+        break;
+      }
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--discard-outliers") {
+      settings.DiscardOutliers = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const auto handler = valued.find(name);
+    if (handler == valued.end()) throw UsageError("unknown option " + Quoted(name));
+    if (equals != std::string::npos) {
+      handler->second(arg.substr(equals + 1));
+    } else if (i + 1 < args.size()) {
+      handler->second(args[++i]);
+    } else {
+      throw UsageError(name + ": needs a value");
+    }
+  }
+
+  if (files.empty()) throw UsageError("no plate file given");
+  if (files.size() > 1)
+    throw UsageError("more than one plate file given: " + Quoted(files[0]) + ", " +
+                     Quoted(files[1]));
+  options.PlateFile = files[0];
+  // The nonlinear fit works on the percent scale; the window forces it too.
+  if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
+  CheckCompounds(options);
+  for (const CompoundOption& compound : options.Compounds)
+    settings.CompoundRows[static_cast<size_t>(compound.Row - 1)] = {true, compound.Name,
+                                                                    compound.Doses};
+  return options;
+}
+
+std::string UsageText() {
+  return R"(Usage: milvastrin-cli PLATE_FILE [options]
+
+Computes the IC50 values of one 96-well plate file: a plate-reader export, or
+any delimited text file (8 lines of 12 values, see --csv-*).
+
+Plate layout:
+  --control ROW             row of the controls, A..H: cells in columns 1-9,
+                            medium in columns 10-12
+  --compound ROW=NAME@DOSES a compound row with its four doses, highest first;
+                            repeatable, e.g. --compound "B=Cisplatin@1000; 100; 10; 1"
+Calculation:
+  --method M                two-point | linear | nonlinear (default nonlinear)
+  --y-scale S               linear | probit | logit | log10 (default linear;
+                            nonlinear always fits on linear)
+  --x-scale S               linear | log10 | log5 | log2 (default log10)
+  --ic50 T                  absolute | relative (default absolute)
+  --upper N                 upper threshold of the two-point method, 51..65 (52)
+  --lower N                 lower threshold of the two-point method, 35..49 (48)
+  --outlier-sd N            outlier threshold in SD, 1..3 (default 2)
+  --discard-outliers        leave outliers out of the statistics and fits
+  --units U                 mg/ml ug/ml ng/ml pg/ml mM uM nM pM (default ug/ml)
+  --digits N                digits of the IC50 texts, 0..19 (default 2)
+  --seed N                  seed of the bootstrap (default: from the clock)
+Wells:
+  --discard WELL[,WELL...]  exclude wells by hand, e.g. --discard B3,C12
+  --set WELL=VALUE          replace a well's absorbance, repeatable
+Delimited files:
+  --csv-line N              line of plate row A, from 1 (default 1)
+  --csv-start P             field where the 12 values begin, 1..50 (default 1)
+  --csv-delimiter C         ; , - . / \ or space (default ;)
+Output:
+  --format F                text | json (default text)
+  --help, --version
+
+Exit status: 0 the run completed, 1 the run stopped, 2 bad usage or input.
+)";
+}
+
+}  // namespace milvastrin

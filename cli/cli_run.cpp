@@ -1,0 +1,54 @@
+#include "cli/cli_run.h"
+
+#include <exception>
+
+namespace milvastrin {
+
+CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
+  CliRun run;
+  run.Kind = loaded.kind;
+  run.State.plate = std::move(loaded.plate);
+  run.State.settings = options.Settings;
+  ApplyWellEdits(options, run.State.plate);
+
+  AnalysisContext context;
+  context.ReportMessage = [&run](MessageKind kind, const std::string& text) {
+    run.Messages.push_back({kind, text});
+  };
+  context.Seed = options.Seed;
+  try {
+    run.Output = RunCalculation(run.State, context);
+    run.ControlsComputed = run.Output.Completed;
+  } catch (const std::exception& e) {
+    // Floating-point traps and unreadable doses end the run after the checks.
+    run.Error = e.what();
+    run.ControlsComputed = true;
+  }
+  return run;
+}
+
+const char* ImportKindName(ImportKind kind) {
+  switch (kind) {
+    case ImportKind::GenesisExport:
+      return "genesis";
+    case ImportKind::ProcedureSummaryExport:
+      return "procedure-summary";
+    case ImportKind::DelimitedText:
+      break;
+  }
+  return "delimited";
+}
+
+const char* MessageKindName(MessageKind kind) {
+  return kind == MessageKind::Warning ? "warning" : "error";
+}
+
+std::vector<WellPosition> OutlierWells(const Plate& plate) {
+  std::vector<WellPosition> wells;
+  for (int r = 1; r <= kPlateRows; ++r)
+    for (int c = 1; c <= kPlateColumns; ++c)
+      if (plate.At(r, c).Outlier) wells.push_back({r, c});
+  return wells;
+}
+
+}  // namespace milvastrin

@@ -1,0 +1,172 @@
+#include "cli/json_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace milvastrin {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at text[i], 0 if there is none.
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = 0;
+  uint32_t min = 0;
+  uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, min = 0x80, code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, min = 0x800, code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, min = 0x10000, code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string JsonQuoted(std::string_view text) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const size_t length = Utf8SequenceLength(text, i);
+      if (length > 0) {
+        out.append(text.substr(i, length));
+        i += length;
+      } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+        ++i;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+std::string JsonNumber(Extended value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+  return std::string(buffer, result.ptr);
+}
+
+void JsonWriter::NewLine(size_t depth) {
+  out_ += '\n';
+  out_.append(2 * depth, ' ');
+}
+
+void JsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (levels_.empty()) return;
+  Level& level = levels_.back();
+  if (!level.empty) out_ += level.compact ? ", " : ",";
+  if (!level.compact) NewLine(levels_.size());
+  level.empty = false;
+}
+
+void JsonWriter::Begin(char bracket, bool compact) {
+  BeforeValue();
+  out_ += bracket;
+  const bool inCompact = !levels_.empty() && levels_.back().compact;
+  levels_.push_back({compact || inCompact, true});
+}
+
+void JsonWriter::End(char bracket) {
+  const Level level = levels_.back();
+  levels_.pop_back();
+  if (!level.compact && !level.empty) NewLine(levels_.size());
+  out_ += bracket;
+  if (levels_.empty()) out_ += '\n';
+}
+
+void JsonWriter::BeginObject(bool compact) { Begin('{', compact); }
+void JsonWriter::EndObject() { End('}'); }
+void JsonWriter::BeginArray(bool compact) { Begin('[', compact); }
+void JsonWriter::EndArray() { End(']'); }
+
+void JsonWriter::Key(std::string_view key) {
+  BeforeValue();
+  out_ += JsonQuoted(key);
+  out_ += ": ";
+  afterKey_ = true;
+}
+
+void JsonWriter::String(std::string_view text) {
+  BeforeValue();
+  out_ += JsonQuoted(text);
+}
+
+void JsonWriter::Number(Extended value) {
+  BeforeValue();
+  out_ += JsonNumber(value);
+}
+
+void JsonWriter::Integer(int64_t value) {
+  BeforeValue();
+  out_ += std::to_string(value);
+}
+
+void JsonWriter::Unsigned(uint64_t value) {
+  BeforeValue();
+  out_ += std::to_string(value);
+}
+
+void JsonWriter::Bool(bool value) {
+  BeforeValue();
+  out_ += value ? "true" : "false";
+}
+
+void JsonWriter::Null() {
+  BeforeValue();
+  out_ += "null";
+}
+
+}  // namespace milvastrin

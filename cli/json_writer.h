@@ -1,0 +1,56 @@
+#pragma once
+// A small JSON writer: indented objects, compact containers on one line,
+// strings escaped (and made valid UTF-8), numbers with 17 significant digits.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/extended.h"
+
+namespace milvastrin {
+
+class JsonWriter {
+ public:
+  // A compact container and everything in it stays on one line.
+  void BeginObject(bool compact = false);
+  void EndObject();
+  void BeginArray(bool compact = false);
+  void EndArray();
+  void Key(std::string_view key);
+
+  void String(std::string_view text);
+  // Shortest round trip is not the aim: 17 significant digits of the value,
+  // locale-independent; null for a value that is not finite.
+  void Number(Extended value);
+  void Integer(int64_t value);
+  void Unsigned(uint64_t value);
+  void Bool(bool value);
+  void Null();
+
+  const std::string& Text() const { return out_; }
+
+ private:
+  struct Level {
+    bool compact = false;
+    bool empty = true;
+  };
+  void BeforeValue();
+  void Begin(char bracket, bool compact);
+  void End(char bracket);
+  void NewLine(size_t depth);
+
+  std::vector<Level> levels_;
+  std::string out_;
+  bool afterKey_ = false;
+};
+
+// text as a JSON string literal, quotes included. Bytes that are not valid
+// UTF-8 are taken as Latin-1.
+std::string JsonQuoted(std::string_view text);
+
+// value with 17 significant digits, "." always ("null" if not finite).
+std::string JsonNumber(Extended value);
+
+}  // namespace milvastrin

@@ -1,0 +1,78 @@
+#include "cli/plate_input.h"
+
+#include <string>
+#include <vector>
+
+#include "import/plate_file.h"
+
+namespace milvastrin {
+
+namespace {
+
+std::string FailedWellsText(const std::vector<WellPosition>& wells) {
+  if (wells.size() == 1) return "well " + WellName(wells[0]) + " is not a number";
+  std::string names;
+  for (const WellPosition& well : wells) names += (names.empty() ? "" : ", ") + WellName(well);
+  return "wells " + names + " are not numbers";
+}
+
+const char* MissingBlockText(ImportKind kind) {
+  return kind == ImportKind::GenesisExport
+             ? "no plate data found (no \"Raw data values\" block)"
+             : "no plate data found (no \"MTT_read:570\" or \"SRB_read:540\" block)";
+}
+
+}  // namespace
+
+LoadedPlate LoadPlateFile(const CliOptions& options) {
+  const std::string& path = options.PlateFile;
+  PlateFileText file;
+  try {
+    file = ReadPlateFileText(path);
+  } catch (const std::exception& e) {
+    throw InputError(e.what());
+  }
+  const std::string firstLine = file.Lines.empty() ? std::string() : file.Lines.front();
+  const ImportKind kind = DetectImportKind(firstLine);
+
+  PlateImport import;
+  if (kind == ImportKind::DelimitedText) {
+    const std::optional<PlateImport> rows =
+        ReadDelimitedRows(file.Lines, options.CsvLine - 1, options.CsvStart, options.CsvDelimiter);
+    if (!rows)
+      throw InputError(path + ": " + kOutOfBoundsMessage + " Plate rows A..H from line " +
+                       std::to_string(options.CsvLine) + " need 8 lines; the file has " +
+                       std::to_string(file.Lines.size()) + ".");
+    import = *rows;
+    if (!import.FailedWells.empty())
+      throw InputError(path + ": " + FailedWellsText(import.FailedWells));
+  } else {
+    const std::vector<std::string> rest(file.Lines.begin() + 1, file.Lines.end());
+    import = kind == ImportKind::GenesisExport ? ReadGenesisExport(rest)
+                                               : ReadProcedureSummaryExport(rest, path);
+    if (import.Failure) throw InputError(path + ": " + *import.Failure);
+    if (!import.HasPlate) throw InputError(path + ": " + MissingBlockText(kind));
+  }
+
+  LoadedPlate loaded;
+  loaded.kind = kind;
+  ApplyPlateImport(import, loaded.plate);
+  loaded.plate.LoadedFileName = path;
+  return loaded;
+}
+
+void EditWellAbsorbance(Well& well, Extended value) {
+  if (value == well.Absorbance) return;
+  if (!well.ChangedManually) well.AbsorbanceBeforeEdit = well.Absorbance;
+  well.Absorbance = value;
+  well.ChangedManually = true;
+}
+
+void ApplyWellEdits(const CliOptions& options, Plate& plate) {
+  for (const WellEdit& edit : options.Edits)
+    EditWellAbsorbance(plate.At(edit.Well.Row, edit.Well.Column), edit.Value);
+  for (const WellPosition& well : options.Discards)
+    plate.At(well.Row, well.Column).Discarded = true;
+}
+
+}  // namespace milvastrin

@@ -1,0 +1,34 @@
+#pragma once
+// The plate a command line asks for: the file read in its own format, then
+// the hand edits and discards applied as the well editor would.
+
+#include <stdexcept>
+
+#include "cli/cli_options.h"
+#include "import/plate_import.h"
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+// The file cannot be used: one line naming it and what is wrong (exit status 2).
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LoadedPlate {
+  Plate plate;
+  ImportKind kind = ImportKind::DelimitedText;
+};
+
+// Throws InputError. A delimited file with any well that is not a number is
+// refused: a batch must not compute on a well it could not read.
+LoadedPlate LoadPlateFile(const CliOptions& options);
+
+// A typed value that differs from the absorbance replaces it; the first such
+// edit keeps the loaded value in AbsorbanceBeforeEdit.
+void EditWellAbsorbance(Well& well, Extended value);
+
+void ApplyWellEdits(const CliOptions& options, Plate& plate);
+
+}  // namespace milvastrin

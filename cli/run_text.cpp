@@ -1,0 +1,79 @@
+#include <algorithm>
+#include <string>
+
+#include "cli/run_report.h"
+
+namespace milvastrin {
+
+namespace {
+
+// Code points, not bytes: "±" is one column.
+size_t DisplayWidth(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+  }));
+}
+
+std::string PadRight(const std::string& text, size_t width) {
+  const size_t shown = DisplayWidth(text);
+  return shown >= width ? text : text + std::string(width - shown, ' ');
+}
+
+std::string PadLeft(const std::string& text, size_t width) {
+  const size_t shown = DisplayWidth(text);
+  return shown >= width ? text : std::string(width - shown, ' ') + text;
+}
+
+std::string GridText(const std::array<std::array<std::string, 3>, 5>& grid) {
+  std::array<size_t, 3> widths{};
+  for (const auto& row : grid)
+    for (size_t c = 0; c < 3; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+  std::string text;
+  for (const auto& row : grid)
+    text += "   " + PadRight(row[0], widths[0]) + "   " + PadRight(row[1], widths[1]) + "   " +
+            PadLeft(row[2], widths[2]) + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string RunToText(const CliOptions& options, const CliRun& run) {
+  std::string text = "File: " + options.PlateFile + " (" + ImportKindName(run.Kind) + ")\n";
+  if (run.ControlsComputed) {
+    const int control = run.State.settings.ControlRow;
+    text += "Control row: " + std::string(1, static_cast<char>('A' + control - 1)) + "\n";
+    text += CellsLabelText(run.State.controls) + "\n";
+    text += MediumLabelText(run.State.controls) + "\n";
+  }
+  if (run.Completed()) {
+    text += run.Output.MethodLabel + "\n";
+    for (size_t i = 0; i < kPlateRows; ++i) {
+      const RowTexts& row = run.Output.Rows[i];
+      if (!row.Visible) continue;
+      text += "\n" + std::string(1, static_cast<char>('A' + i)) + ": " + row.Title + "\n";
+      text += "   " + row.IC50Text + "\n";
+      if (!row.IntervalText.empty()) text += "   " + row.IntervalText + "\n";
+      text += GridText(row.Grid);
+    }
+  }
+
+  const std::vector<WellPosition> outliers = OutlierWells(run.State.plate);
+  std::string names;
+  for (const WellPosition& well : outliers) names += (names.empty() ? "" : ", ") + WellName(well);
+  text += "\nOutliers: " + (names.empty() ? std::string("none") : names) + "\n";
+
+  if (run.Messages.empty()) {
+    text += "Messages: none\n";
+  } else {
+    text += "Messages:\n";
+    for (const ReportedMessage& message : run.Messages)
+      text += std::string("  ") + MessageKindName(message.Kind) + ": " + message.Text + "\n";
+  }
+  if (run.Error)
+    text += "\nCalculation stopped: " + *run.Error + "\n";
+  else if (!run.Completed())
+    text += "\nCalculation stopped at the row checks.\n";
+  return text;
+}
+
+}  // namespace milvastrin
