@@ -1,0 +1,82 @@
+#include "output/report_text.h"
+
+#include <algorithm>
+
+#include "model/number_format.h"
+#include "output/nearest.h"
+
+namespace milvastrin {
+namespace {
+
+int CharacterCount(const std::string& text) {
+  int count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+std::string Blanks(const std::string& text, int width) {
+  const int missing = width - CharacterCount(text);
+  return missing > 0 ? std::string(static_cast<size_t>(missing), ' ') : std::string();
+}
+
+}  // namespace
+
+std::string PadRight(const std::string& text, int width) { return text + Blanks(text, width); }
+
+std::string PadLeft(const std::string& text, int width) { return Blanks(text, width) + text; }
+
+std::string ReportTitleText(const CompoundResult& result, const CalcSettings& settings) {
+  std::string title = result.Name + "; IC50";
+  if (result.IC50 == 0) return title + ": unavailable";
+  const auto ic = [&settings](Extended value) { return FormatFixed(value, settings.IC50Digits); };
+  if (settings.Method == CalcMethod::TwoPoint)
+    return title + ": " + ic(result.IC50) + " " + settings.Units;
+  title += settings.ICType == 0 ? " (Abs.)" : " (Rel.)";
+  title += ": " + ic(result.IC50) + " " + settings.Units + "; 95% CI: " + ic(result.CILow) + ", " +
+           ic(result.CIHigh);
+  if (settings.Method == CalcMethod::NonlinearRegression)
+    title += "; Imax: " + FormatFixed(result.Imax, 1) + "%";
+  return title;
+}
+
+std::string ReportTableHead(const std::string& units) {
+  return PadRight(units, 5) + "  | Avg ± SD    | % inh";
+}
+
+std::string ReportTableRow(const Triplet& dose) {
+  return PadRight(FormatGeneral(dose.Concentration, 15), 7) + " " + FormatFixed(dose.Mean, 3) +
+         " ± " + FormatFixed(dose.SD, 3) + " " + PadLeft(FormatFixed(dose.Inhibition, 2), 6);
+}
+
+std::string ControlsOutlierText(const CalcSettings& settings) {
+  const std::string sds = std::to_string(settings.OutlierSDs);
+  // The misspelling belongs to the printed form with discarding on.
+  if (settings.DiscardOutliers) return "Outlier treshold:     " + sds + " SD     Discard: YES";
+  return "Outlier threshold:     " + sds + " SD     Discard: NO";
+}
+
+std::string ControlsMethodText(const CalcSettings& settings) {
+  switch (settings.Method) {
+    case CalcMethod::TwoPoint:
+      return "Calculation method:   simple (two points)  UT:" +
+             std::to_string(settings.UpperPercent) +
+             ", LT:" + std::to_string(settings.LowerPercent);
+    case CalcMethod::LinearRegression:
+      return "Calculation method:   linear regression";
+    case CalcMethod::NonlinearRegression:
+      break;
+  }
+  return "Calculation method:   nonlinear regression";
+}
+
+int AbsorbanceLevel(Extended absorbance, const ControlStats& controls) {
+  if (absorbance > controls.CellsMean) return 255;
+  if (absorbance < controls.MediumMean) return 0;
+  const Extended span = controls.CellsMean - controls.MediumMean;
+  if (span <= 0) return 0;
+  return std::clamp(Nearest((absorbance - controls.MediumMean) * 255 / span), 0, 255);
+}
+
+}  // namespace milvastrin

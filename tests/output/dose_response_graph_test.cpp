@@ -1,0 +1,426 @@
+#include "output/dose_response_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "output/nearest.h"
+#include "output/recording_canvas.h"
+
+namespace milvastrin {
+namespace {
+
+constexpr Rgb kFace{240, 240, 240};
+
+// Doses 1000, 100, 10, 1 with the given triplet means; every well equal to
+// its mean unless changed by the test.
+CompoundResult MakeResult(CalcMethod method, std::array<Extended, 4> inhibitions,
+                          Extended level = 50, Extended ic50 = 0) {
+  CompoundResult result;
+  const Extended doses[] = {1000, 100, 10, 1};
+  for (int k = 0; k < 4; ++k) {
+    Triplet& dose = result.Doses[static_cast<size_t>(k)];
+    dose.Concentration = doses[k];
+    dose.Inhibition = inhibitions[static_cast<size_t>(k)];
+    dose.WellInhibition = {dose.Inhibition, dose.Inhibition, dose.Inhibition};
+  }
+  result.MethodUsed = static_cast<int32_t>(method);
+  result.ResponseLevel = level;
+  result.IC50 = ic50;
+  return result;
+}
+
+std::vector<CanvasOp> Draw(const CompoundResult& result, DoseScale xs, ResponseScale ys,
+                           bool showIndividualValues = true) {
+  RecordingCanvas canvas(kGraphWidth, kGraphHeight);
+  DrawDoseResponseGraph(canvas, result, xs, ys, kFace, showIndividualValues);
+  return canvas.Ops();
+}
+
+std::vector<int> HorizontalLines(const std::vector<CanvasOp>& ops, Rgb color) {
+  std::vector<int> ys;
+  for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::Line)) {
+    if (op.Pen.Color == color && op.Box.Top == op.Box.Bottom) {
+      EXPECT_EQ(op.Pen.Style, PenStyle::Dot);
+      EXPECT_EQ(op.Box.Left, 25);
+      EXPECT_EQ(op.Box.Right, 175);
+      ys.push_back(op.Box.Top);
+    }
+  }
+  return ys;
+}
+
+std::vector<Point> DotCentres(const std::vector<CanvasOp>& ops, Rgb fill, int radius) {
+  std::vector<Point> centres;
+  for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::Ellipse)) {
+    if (op.Brush.Color != fill) continue;
+    EXPECT_EQ(op.Box.Right - op.Box.Left, 2 * radius);
+    EXPECT_EQ(op.Box.Bottom - op.Box.Top, 2 * radius);
+    centres.push_back({op.Box.Left + radius, op.Box.Top + radius});
+  }
+  return centres;
+}
+
+TEST(Nearest, RoundsHalfToEvenAndBoundsTheRange) {
+  const struct {
+    Extended value;
+    int expected;
+  } cases[] = {{0.5L, 0},
+               {1.5L, 2},
+               {2.5L, 2},
+               {-0.5L, 0},
+               {-1.5L, -2},
+               {54.5L, 54},
+               {55.5L, 56},
+               {2.4999L, 2},
+               {1e30L, 100000},
+               {-1e30L, -100000},
+               {std::numeric_limits<Extended>::quiet_NaN(), 100000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.value));
+    EXPECT_EQ(Nearest(c.value), c.expected);
+  }
+}
+
+TEST(DoseResponseGraph, BackgroundFrameAndTextFont) {
+  const auto ops = Draw(MakeResult(CalcMethod::TwoPoint, {80, 60, 40, 20}), DoseScale::Log10,
+                        ResponseScale::Linear);
+  ASSERT_GE(ops.size(), 3u);
+  EXPECT_EQ(ops[0].Kind, CanvasOpKind::FillRect);
+  EXPECT_EQ(ops[0].Box, (Rect{0, 0, 180, 126}));
+  EXPECT_EQ(ops[0].Brush.Color, kFace);
+  EXPECT_EQ(ops[1].Kind, CanvasOpKind::FillRect);
+  EXPECT_EQ(ops[1].Box, (Rect{25, 5, 175, 106}));
+  EXPECT_EQ(ops[1].Brush.Color, colors::kWhite);
+  EXPECT_EQ(ops[2].Kind, CanvasOpKind::Rectangle);
+  EXPECT_EQ(ops[2].Box, (Rect{25, 5, 175, 106}));
+  EXPECT_EQ(ops[2].Pen, (PenState{colors::kBlack, 1, PenStyle::Solid}));
+  for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::TextRectAligned)) {
+    SCOPED_TRACE(op.Text);
+    EXPECT_EQ(op.Font.Name, "Courier New");
+    EXPECT_EQ(op.Font.Size, 8);
+    EXPECT_EQ(op.Font.Style, FontStyle{});
+    EXPECT_EQ(op.Font.Pitch, FontPitch::Fixed);
+    EXPECT_EQ(op.Brush.Color, kFace);  // texts stand on the background
+    EXPECT_EQ(op.Font.Color, op.Text == "IC" ? colors::kFuchsia : colors::kBlack);
+  }
+}
+
+TEST(DoseResponseGraph, ResponseGridAndLabelsOfEveryScale) {
+  struct Label {
+    const char* text;
+    Rect box;
+  };
+  const struct Case {
+    ResponseScale scale;
+    std::vector<int> grid;
+    std::vector<Label> labels;  // top to bottom, "IC" included
+  } cases[] = {
+      {ResponseScale::Linear,
+       {26, 46, 66, 86},
+       {{"100", {0, 5, 22, 19}}, {"IC", {0, 51, 22, 65}}, {"0", {0, 98, 22, 112}}}},
+      {ResponseScale::Probit,
+       {69, 64, 61, 59, 56, 53, 51, 48, 43, 25, 87},
+       {{"99.9", {0, 20, 22, 34}},
+        {"90", {0, 37, 22, 51}},
+        {"IC", {0, 51, 22, 65}},
+        {"10", {0, 63, 22, 77}},
+        {"0.1", {0, 82, 22, 96}}}},
+      {ResponseScale::Logit,
+       {78, 70, 64, 60, 56, 52, 48, 42, 34, 10, 102},
+       {{"99", {0, 5, 22, 19}},
+        {"90", {0, 28, 22, 42}},
+        {"IC", {0, 51, 22, 65}},
+        {"10", {0, 73, 22, 87}},
+        {"1", {0, 96, 22, 110}}}},
+      {ResponseScale::Log10,
+       {39, 72},
+       {{"100", {0, 4, 22, 18}},
+        {"IC", {0, 16, 22, 30}},
+        {"10", {0, 34, 22, 48}},
+        {"1", {0, 66, 22, 80}},
+        {"0.1", {0, 98, 22, 112}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.scale));
+    const auto ops =
+        Draw(MakeResult(CalcMethod::TwoPoint, {80, 60, 40, 20}), DoseScale::Log10, c.scale);
+    EXPECT_EQ(HorizontalLines(ops, colors::kBlack), c.grid);
+    const auto texts = OpsOfKind(ops, CanvasOpKind::TextRectAligned);
+    ASSERT_GE(texts.size(), c.labels.size());
+    for (size_t i = 0; i < c.labels.size(); ++i) {
+      EXPECT_EQ(texts[i].Text, c.labels[i].text);
+      EXPECT_EQ(texts[i].Box, c.labels[i].box) << c.labels[i].text;
+      EXPECT_EQ(texts[i].Align, TextAlign::Right);
+    }
+  }
+}
+
+TEST(DoseResponseGraph, LevelLineAndIcLabel) {
+  const struct Case {
+    ResponseScale scale;
+    CalcMethod method;
+    int icType;
+    Extended level;
+    int lineY;
+    int icTop;
+  } cases[] = {
+      {ResponseScale::Linear, CalcMethod::TwoPoint, 0, 50, 56, 51},
+      {ResponseScale::Linear, CalcMethod::NonlinearRegression, 1, 37.5L, 68, 63},  // 37.5 → 38
+      {ResponseScale::Probit, CalcMethod::TwoPoint, 1, 50, 56, 51},
+      {ResponseScale::Probit, CalcMethod::LinearRegression, 0, 30, 61, 51},
+      {ResponseScale::Probit, CalcMethod::LinearRegression, 1, 30, 61, 56},
+      {ResponseScale::Logit, CalcMethod::LinearRegression, 1, 70, 48, 43},
+      {ResponseScale::Logit, CalcMethod::TwoPoint, 1, 70, 48, 51},
+      {ResponseScale::Log10, CalcMethod::TwoPoint, 0, 50, 16, 16},
+      {ResponseScale::Log10, CalcMethod::LinearRegression, 1, 50, 16, 16},  // 5, raised
+      {ResponseScale::Log10, CalcMethod::LinearRegression, 1, 10, 39, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.level));
+    SCOPED_TRACE(static_cast<int>(c.scale));
+    CompoundResult result = MakeResult(c.method, {80, 60, 40, 20}, c.level);
+    result.ICType = c.icType;
+    const auto ops = Draw(result, DoseScale::Log10, c.scale);
+    EXPECT_EQ(HorizontalLines(ops, colors::kFuchsia), std::vector<int>{c.lineY});
+    const CanvasOp* ic = FindText(ops, "IC");
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(ic->Box, (Rect{0, c.icTop, 22, c.icTop + 14}));
+  }
+}
+
+TEST(DoseResponseGraph, MeanDotSitsOnePixelAboveTheLevelLine) {
+  const auto ops = Draw(MakeResult(CalcMethod::TwoPoint, {90, 70, 50, 10}), DoseScale::Log10,
+                        ResponseScale::Linear);
+  EXPECT_EQ(HorizontalLines(ops, colors::kFuchsia), std::vector<int>{56});
+  const auto means = DotCentres(ops, colors::kBlue, 2);
+  ASSERT_EQ(means.size(), 4u);
+  EXPECT_EQ(means[2], (Point{75, 55}));
+  const auto line = OpsOfKind(ops, CanvasOpKind::Polyline);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].Pen, (PenState{colors::kBlue, 1, PenStyle::Solid}));
+  EXPECT_EQ(line[0].Points, (std::vector<Point>{{175, 15}, {125, 35}, {75, 55}, {25, 95}}));
+}
+
+TEST(DoseResponseGraph, LogDosePositionsDoNotDependOnTheBase) {
+  for (const DoseScale scale : {DoseScale::Log10, DoseScale::Log5, DoseScale::Log2}) {
+    SCOPED_TRACE(static_cast<int>(scale));
+    const auto ops =
+        Draw(MakeResult(CalcMethod::TwoPoint, {80, 60, 40, 20}), scale, ResponseScale::Linear);
+    std::vector<int> xs;
+    for (const Point& p : DotCentres(ops, colors::kBlue, 2)) xs.push_back(p.X);
+    EXPECT_EQ(xs, (std::vector<int>{175, 125, 75, 25}));
+    std::vector<Rect> grey;
+    for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::Line)) {
+      if (op.Pen.Color == colors::kGrey) {
+        EXPECT_EQ(op.Pen.Style, PenStyle::Dot);
+        grey.push_back(op.Box);
+      }
+    }
+    EXPECT_EQ(grey, (std::vector<Rect>{{75, 5, 75, 106}, {125, 5, 125, 106}}));
+    const auto texts = OpsOfKind(ops, CanvasOpKind::TextRectAligned);
+    ASSERT_GE(texts.size(), 4u);
+    const CanvasOp* last = &texts.back();
+    EXPECT_EQ(last->Text, "1000");
+    EXPECT_EQ(last->Box, (Rect{140, 106, 180, 126}));
+    EXPECT_EQ(last->Align, TextAlign::Right);
+    const CanvasOp* lowest = FindText(ops, "1");
+    ASSERT_NE(lowest, nullptr);
+    EXPECT_EQ(lowest->Box, (Rect{20, 106, 60, 126}));
+    EXPECT_EQ(lowest->Align, TextAlign::Center);
+  }
+}
+
+TEST(DoseResponseGraph, LinearDoseScale) {
+  CompoundResult result = MakeResult(CalcMethod::TwoPoint, {80, 60, 40, 20});
+  const Extended doses[] = {100, 75, 50, 25};
+  for (int k = 0; k < 4; ++k) result.Doses[static_cast<size_t>(k)].Concentration = doses[k];
+  const auto ops = Draw(result, DoseScale::Linear, ResponseScale::Linear);
+  std::vector<int> xs;
+  for (const Point& p : DotCentres(ops, colors::kBlue, 2)) xs.push_back(p.X);
+  EXPECT_EQ(xs, (std::vector<int>{175, 125, 75, 25}));
+  const struct {
+    const char* text;
+    Rect box;
+    TextAlign align;
+  } labels[] = {{"25", {20, 106, 70, 126}, TextAlign::Center},
+                {"62.5", {75, 106, 125, 126}, TextAlign::Center},
+                {"100", {130, 106, 180, 126}, TextAlign::Right}};
+  std::vector<CanvasOp> doseLabels;
+  for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::TextRectAligned)) {
+    if (op.Box.Top == 106) doseLabels.push_back(op);
+  }
+  for (const auto& label : labels) {
+    const CanvasOp* op = FindText(doseLabels, label.text);
+    ASSERT_NE(op, nullptr) << label.text;
+    EXPECT_EQ(op->Box, label.box);
+    EXPECT_EQ(op->Align, label.align);
+    EXPECT_EQ(op->Pen.Color, colors::kGrey);
+  }
+  int greyLines = 0;
+  for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::Line)) {
+    if (op.Pen.Color != colors::kGrey) continue;
+    ++greyLines;
+    EXPECT_EQ(op.Box, (Rect{100, 5, 100, 106}));
+  }
+  EXPECT_EQ(greyLines, 1);
+}
+
+TEST(DoseResponseGraph, MeansAtTheClampLimitsLeaveTheTransformedScales) {
+  // Dose 2 at 100 %: kept on the linear response scale, dropped on the others.
+  const auto probit = Draw(MakeResult(CalcMethod::TwoPoint, {99, 100, 40, 1}), DoseScale::Log10,
+                           ResponseScale::Probit);
+  const auto line = OpsOfKind(probit, CanvasOpKind::Polyline);
+  ASSERT_EQ(line.size(), 1u);
+  ASSERT_EQ(line[0].Points.size(), 3u);
+  EXPECT_EQ(line[0].Points[0].X, 175);
+  EXPECT_EQ(line[0].Points[1].X, 75);
+  EXPECT_EQ(line[0].Points[2].X, 25);
+
+  const auto linear = Draw(MakeResult(CalcMethod::TwoPoint, {99, 100, 40, 0}), DoseScale::Log10,
+                           ResponseScale::Linear);
+  EXPECT_EQ(OpsOfKind(linear, CanvasOpKind::Polyline)[0].Points.size(), 4u);
+  EXPECT_EQ(DotCentres(linear, colors::kBlue, 2)[1], (Point{125, 5}));
+}
+
+TEST(DoseResponseGraph, SingleWellsShownByScale) {
+  // One triplet with wells 0, 100, -1 (excluded) and 90; the mean 50.
+  CompoundResult result = MakeResult(CalcMethod::LinearRegression, {50, 50, 50, 50});
+  result.Doses[0].WellInhibition = {0, 100, -1};
+  result.Doses[1].WellInhibition = {90, -1, -1};
+  result.Doses[2].WellInhibition = {-1, -1, -1};
+  result.Doses[3].WellInhibition = {-1, -1, -1};
+  const struct Case {
+    ResponseScale scale;
+    std::vector<Point> wells;
+  } cases[] = {
+      {ResponseScale::Linear, {{175, 105}, {175, 5}, {125, 15}}},
+      {ResponseScale::Probit, {{125, 43}}},
+      {ResponseScale::Logit, {{125, 34}}},  // on the 90 % grid line
+      {ResponseScale::Log10, {{175, 5}, {125, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.scale));
+    const auto ops = Draw(result, DoseScale::Log10, c.scale);
+    EXPECT_EQ(DotCentres(ops, colors::kBlack, 2), c.wells);
+    for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::Ellipse)) {
+      if (op.Brush.Color == colors::kBlack) {
+        EXPECT_EQ(op.Pen.Color, colors::kBlack);
+      }
+    }
+    EXPECT_TRUE(
+        DotCentres(Draw(result, DoseScale::Log10, c.scale, false), colors::kBlack, 2).empty());
+  }
+}
+
+TEST(DoseResponseGraph, LogitMeanAndWellPositions) {
+  CompoundResult result = MakeResult(CalcMethod::TwoPoint, {70, 50, 30, 20});
+  result.Doses[1].WellInhibition = {90, 40, 20};
+  const auto ops = Draw(result, DoseScale::Log10, ResponseScale::Logit);
+  EXPECT_EQ(DotCentres(ops, colors::kBlue, 2)[1], (Point{125, 56}));
+  const auto wells = DotCentres(ops, colors::kBlack, 2);
+  ASSERT_EQ(wells.size(), 12u);
+  EXPECT_EQ(wells[3], (Point{125, 34}));
+}
+
+TEST(DoseResponseGraph, Log10ResponseDataFormula) {
+  const auto ops = Draw(MakeResult(CalcMethod::TwoPoint, {99, 50, 10, 1}), DoseScale::Log10,
+                        ResponseScale::Log10);
+  // 72 − 33.33·log10 v: 99 % at 5.49, 50 % at 15.4.
+  std::vector<int> ys;
+  for (const Point& p : DotCentres(ops, colors::kBlue, 2)) ys.push_back(p.Y);
+  EXPECT_EQ(ys, (std::vector<int>{5, 15, 39, 72}));
+}
+
+TEST(DoseResponseGraph, RegressionLine) {
+  const struct Case {
+    ResponseScale scale;
+    DoseScale doseScale;
+    Extended intercept;
+    Extended slope;
+    std::vector<Point> vertices;
+  } cases[] = {
+      // Dose 3 at 0 %: three vertices, on every response scale.
+      {ResponseScale::Linear, DoseScale::Log10, 10, 20, {{175, 35}, {125, 55}, {25, 95}}},
+      {ResponseScale::Probit, DoseScale::Log10, 4, 0.5L, {{175, 51}, {125, 56}, {25, 66}}},
+      {ResponseScale::Logit, DoseScale::Log2, 0, 0, {{175, 56}, {125, 56}, {25, 56}}},
+      {ResponseScale::Log10, DoseScale::Log10, 1, 0.25L, {{175, 15}, {125, 23}, {25, 40}}},
+      {ResponseScale::Linear, DoseScale::Linear, 0, 0.05L, {{175, 55}, {40, 100}, {25, 105}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.scale));
+    CompoundResult result = MakeResult(CalcMethod::LinearRegression, {80, 60, 0, 20});
+    result.Intercept = c.intercept;
+    result.Slope = c.slope;
+    const auto ops = Draw(result, c.doseScale, c.scale);
+    const auto lines = OpsOfKind(ops, CanvasOpKind::Polyline);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Pen, (PenState{colors::kRed, 1, PenStyle::Solid}));
+    EXPECT_EQ(lines[0].Points, c.vertices);
+    EXPECT_TRUE(DotCentres(ops, colors::kBlue, 2).empty());  // no means
+  }
+  // Nothing to join when every dose is clamped.
+  const auto none = Draw(MakeResult(CalcMethod::LinearRegression, {100, 100, 0, 0}),
+                         DoseScale::Log10, ResponseScale::Linear);
+  EXPECT_TRUE(OpsOfKind(none, CanvasOpKind::Polyline).empty());
+}
+
+TEST(DoseResponseGraph, HillCurveUsesTheLinearDataFormula) {
+  CompoundResult result = MakeResult(CalcMethod::NonlinearRegression, {80, 60, 40, 20});
+  for (size_t k = 0; k < kCurvePoints; ++k) result.CurveY[k] = 50.5L;  // 54.5 → 54
+  result.CurveY[200] = 49.5L;                                          // 55.5 → 56
+  for (const ResponseScale scale : {ResponseScale::Linear, ResponseScale::Probit}) {
+    const auto lines = OpsOfKind(Draw(result, DoseScale::Log10, scale), CanvasOpKind::Polyline);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& curve = lines[0].Points;
+    ASSERT_EQ(curve.size(), 201u);
+    EXPECT_EQ(lines[0].Pen.Color, colors::kRed);
+    EXPECT_EQ(curve.front(), (Point{25, 54}));
+    EXPECT_EQ(curve[100], (Point{100, 54}));  // 100·150/201 + 25 = 99.6
+    EXPECT_EQ(curve.back(), (Point{174, 56}));
+  }
+}
+
+TEST(DoseResponseGraph, Ic50Dot) {
+  const struct Case {
+    Extended ic50;
+    bool drawn;
+    Point centre;
+  } cases[] = {
+      {10, true, {75, 56}},
+      {10000, true, {225, 56}},  // beyond the highest dose: not clipped
+      {0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.ic50));
+    const auto ops = Draw(MakeResult(CalcMethod::LinearRegression, {80, 60, 40, 20}, 50, c.ic50),
+                          DoseScale::Log10, ResponseScale::Linear);
+    const auto dots = DotCentres(ops, colors::kGreen, 3);
+    EXPECT_EQ(HorizontalLines(ops, colors::kFuchsia), std::vector<int>{56});
+    if (!c.drawn) {
+      EXPECT_TRUE(dots.empty());
+      continue;
+    }
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0], c.centre);
+    EXPECT_EQ(ops.back().Pen, (PenState{colors::kBlack, 1, PenStyle::Solid}));
+  }
+}
+
+TEST(DoseResponseGraph, DegenerateInputsStayFinite) {
+  // Zero doses on a logarithmic scale, a level of 0 on the probit scale and
+  // equal doses on the linear scale must draw, not fail.
+  CompoundResult result = MakeResult(CalcMethod::LinearRegression, {80, 60, 40, 20}, 0, 5);
+  for (Triplet& dose : result.Doses) dose.Concentration = 0;
+  for (const DoseScale xs : {DoseScale::Linear, DoseScale::Log10}) {
+    for (const ResponseScale ys : {ResponseScale::Probit, ResponseScale::Logit,
+                                   ResponseScale::Log10, ResponseScale::Linear}) {
+      const auto ops = Draw(result, xs, ys);
+      EXPECT_FALSE(OpsOfKind(ops, CanvasOpKind::Ellipse).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace milvastrin
