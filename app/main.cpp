@@ -1,0 +1,30 @@
+// The window program: one main window with its dialogs, until it is closed.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+#include "ui/main_form.h"
+#include "ui/message_presenter.h"
+#include "ui/startup.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  milvastrin::PrepareApplication(application);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/milvastrin.svg")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("milvastrin"));
+
+  milvastrin::QtMessagePresenter presenter;
+  milvastrin::QtDialogHost dialogs;
+  milvastrin::TMainForm MainForm(presenter, dialogs);
+  presenter.SetParent(&MainForm);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = MainForm.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    MainForm.move(frame.topLeft());
+  }
+  MainForm.show();
+  return QApplication::exec();
+}

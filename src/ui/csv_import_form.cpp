@@ -1,0 +1,106 @@
+#include "ui/csv_import_form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+
+namespace milvastrin {
+namespace {
+
+QLabel* PlacedLabel(const QString& text, const QString& name, int left, int top, bool bold,
+                    QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  if (bold) {
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+  }
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
+
+TCSVImportForm::TCSVImportForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName(QStringLiteral("CSVImportForm"));
+  setWindowTitle(QStringLiteral("Import CSV file"));
+  setFixedSize(627, 379);
+
+  Label1 = PlacedLabel(QStringLiteral("Select first row of values from the data below. Note that "
+                                      "subsequent rows (2-8) have to follow immediately"),
+                       QStringLiteral("Label1"), 8, 8, false, this);
+
+  CSVListBox = new QListWidget(this);
+  CSVListBox->setObjectName(QStringLiteral("CSVListBox"));
+  CSVListBox->setGeometry(8, 32, 612, 240);
+  CSVListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+
+  Label2 = PlacedLabel(QStringLiteral("Values in row start from position:"),
+                       QStringLiteral("Label2"), 8, 283, false, this);
+  WordSpinEdit = new QSpinBox(this);
+  WordSpinEdit->setObjectName(QStringLiteral("WordSpinEdit"));
+  WordSpinEdit->setGeometry(192, 280, 50, 22);
+  WordSpinEdit->setRange(1, 50);
+  WordSpinEdit->setValue(1);
+
+  Label3 = PlacedLabel(QStringLiteral("Specify delimiter character(s):"), QStringLiteral("Label3"),
+                       344, 283, false, this);
+  DelimeterComboBox = new QComboBox(this);
+  DelimeterComboBox->setObjectName(QStringLiteral("DelimeterComboBox"));
+  DelimeterComboBox->setGeometry(520, 280, 100, 22);
+  QFont bold = DelimeterComboBox->font();
+  bold.setBold(true);
+  DelimeterComboBox->setFont(bold);
+  DelimeterComboBox->addItems({QStringLiteral("; "), QStringLiteral(", "), QStringLiteral("- "),
+                               QStringLiteral(". "), QStringLiteral("/ "), QStringLiteral("\\ "),
+                               QStringLiteral("spaces")});
+  DelimeterComboBox->setCurrentIndex(0);
+
+  Label4 = PlacedLabel(QStringLiteral("Note that decimal separator used in your data file could be "
+                                      "either comma or period. "),
+                       QStringLiteral("Label4"), 8, 304, true, this);
+  Label5 =
+      PlacedLabel(QStringLiteral("Milvastrin will automatically convert all decimal separators "
+                                 "to default period-based notation."),
+                  QStringLiteral("Label5"), 8, 320, true, this);
+
+  OkBtn =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  OkBtn->setGeometry(219, 344, 85, 30);
+  OkBtn->setDefault(true);
+  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+  CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                              QStringLiteral("Cancel"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  CancelBtn->setGeometry(323, 344, 85, 30);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  OkBtn->setFocus();
+}
+
+void TCSVImportForm::FillLines(const std::vector<std::string>& lines) {
+  CSVListBox->clear();
+  for (const std::string& line : lines) CSVListBox->addItem(QString::fromStdString(line));
+  if (CSVListBox->count() > 0) CSVListBox->setCurrentRow(0);
+  OkBtn->setFocus();
+}
+
+int TCSVImportForm::FirstRow() const { return std::max(0, CSVListBox->currentRow()); }
+
+int TCSVImportForm::StartPosition() const { return WordSpinEdit->value(); }
+
+char TCSVImportForm::Delimiter() const {
+  const QString item = DelimeterComboBox->currentText().trimmed();
+  if (item.isEmpty() || item == QStringLiteral("spaces")) return ' ';
+  return item.at(0).toLatin1();
+}
+
+}  // namespace milvastrin

@@ -1,0 +1,43 @@
+#pragma once
+// "Import CSV file": the user points at plate row A in the file's lines, the
+// field where the values start and the delimiter. The dialog keeps its start
+// position and delimiter from one import to the next.
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+namespace milvastrin {
+
+class TCSVImportForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TCSVImportForm(QWidget* parent = nullptr);
+
+  // Empties the list, fills it with the lines and selects the first.
+  void FillLines(const std::vector<std::string>& lines);
+
+  int FirstRow() const;       // 0-based line index
+  int StartPosition() const;  // 1..50
+  char Delimiter() const;     // the chosen item's character, ' ' for "spaces"
+
+  QLabel* Label1;
+  QListWidget* CSVListBox;
+  QLabel* Label2;
+  QSpinBox* WordSpinEdit;
+  QLabel* Label3;
+  QComboBox* DelimeterComboBox;
+  QLabel* Label4;
+  QLabel* Label5;
+  QPushButton* OkBtn;
+  QPushButton* CancelBtn;
+};
+
+}  // namespace milvastrin

@@ -1,0 +1,183 @@
+#pragma once
+// The main window: button bar, the plate and test information page, options,
+// results and graphs. It owns the model of the loaded plate and the three
+// dialogs; its handlers call the core and copy the results into the controls.
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/calculation_run.h"
+#include "import/plate_import.h"
+#include "ui/message_presenter.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+
+namespace milvastrin {
+
+class PlateGridWidget;
+class TAboutForm;
+class TCSVImportForm;
+class TEditForm;
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  TMainForm(MessagePresenter& presenter, DialogHost& dialogs, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Handlers, named after control and event.
+  void FormCreate();
+  void LoadButtonClick();
+  void CompletePlateLoad(const PlateImport& import, const std::string& path,
+                         const std::string& modificationTime, int labelWidth);
+  void CountButtonClick();
+  void PrintButtonClick();
+  void BitBtn1Click();
+  void AboutButtonClick();
+  void PlateGridDrawCell(QPainter& painter, int column, int row, const QRect& rect);
+  void PlateGridClick();
+  void ColorAssessCheckBoxChange();
+  void CheckBox1Click(QObject* sender);
+  void ControlComboBoxChange();
+  void XScaleComboBoxChange();
+  void MeasureUnitsComboChange();
+  void CalculationMethodComboBoxChange();
+  void OutlierComboBoxChange();
+  void BadEliminateCheckBoxChange();
+
+  // The settings of the controls, as a run takes them.
+  CalcSettings SettingsFromControls() const;
+  TestInfo TestInfoFromControls() const;
+
+  const AssayState& State() const { return state_; }
+  AssayState& State() { return state_; }
+  bool Running() const { return running_; }
+  // Bootstrap seed of the next runs; the clock when empty.
+  std::optional<uint64_t> BootstrapSeed;
+
+  TEditForm* EditForm = nullptr;
+  TAboutForm* AboutForm = nullptr;
+  TCSVImportForm* CSVImportForm = nullptr;
+
+  // Button bar.
+  QWidget* MainPanel;
+  QPushButton* LoadButton;
+  QLabel* ProgressLabel;
+  QProgressBar* CalcProgressBar;
+  QPushButton* CountButton;
+  QPushButton* PrintButton;
+  QPushButton* PrinterSetupBtn;
+  QPushButton* AboutButton;
+
+  QTabWidget* MainPageControl;
+  QWidget* InfoSheet;
+  QWidget* OptionsSheet;
+  QWidget* ResultsSheet;
+  QWidget* GraphsSheet;
+
+  // Test data and information.
+  QLineEdit* TestNameEdit;
+  QDateEdit* TestDateEdit;
+  QComboBox* CellLineCombo;
+  QComboBox* ResearcherComboBox;
+  QComboBox* WaveComboBox;
+  QComboBox* ConcentrationComboBox;
+  QLineEdit* CommentsEdit;
+  QLabel* FileNameLabel;
+  QComboBox* ControlComboBox;
+  QCheckBox* ColorAssessCheckBox;
+  QComboBox* CalculationMethodComboBox;
+  QComboBox* YScaleComboBox;
+  QComboBox* XScaleComboBox;
+  QLabel* Label4;
+  QLabel* DoseLabel;
+  std::array<QCheckBox*, kPlateRows> CheckBoxes{};
+  std::array<QLineEdit*, kPlateRows> CompoundEdits{};
+  std::array<QComboBox*, kPlateRows> ConcentrationComboBoxes{};
+  PlateGridWidget* PlateGrid;
+
+  // Options.
+  QComboBox* MeasureUnitsCombo;
+  QComboBox* OutlierComboBox;
+  QCheckBox* OutlierCheckBox;
+  QSpinBox* UpperSpinEdit;
+  QSpinBox* LowerSpinEdit;
+  QGroupBox* ICTypeRadioGroup;
+  std::array<QRadioButton*, 2> ICTypeButtons{};
+  QSpinBox* IC50DigitsSpinEdit;
+  QComboBox* AbsorbColorBox;
+  QCheckBox* AbsorbancesPrintCheckBox;
+  QCheckBox* IndividualValuesCheckBox;
+
+  // Results.
+  std::array<QGroupBox*, kPlateRows> GroupBoxes{};
+  std::array<QTableWidget*, kPlateRows> ResultGrids{};
+  std::array<QLabel*, kPlateRows> IC50Labels{};
+  std::array<QLabel*, kPlateRows> CalcMethodLabels{};
+  QLabel* CC1Label;
+  QLabel* CC2Label;
+  QLabel* CC3Label;
+  QLabel* CMLabel;
+  QLabel* CalcMethodLabel;
+
+  // Graphs.
+  std::array<QFrame*, kPlateRows> Bevels{};
+  std::array<QLabel*, kPlateRows> GraphTitleLabels{};
+  std::array<QLabel*, kPlateRows> GraphImages{};
+  std::array<QLabel*, kPlateRows> GraphLabels{};
+  std::array<QLabel*, kPlateRows> CILabels{};
+  QLabel* Label18;
+
+  QPrinter& Printer() { return *printer_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void BuildButtonBar();
+  void BuildInfoSheet();
+  void BuildOptionsSheet();
+  void BuildResultsSheet();
+  void BuildGraphsSheet();
+  void ConnectHandlers();
+  void ResetForLoad();
+  void SetRunning(bool running);
+  void ShowRunOutput(const RunOutput& output, const CalcSettings& settings);
+  void DrawGraphs(const RunOutput& output, const CalcSettings& settings);
+  void PrepareAssessment();
+  // Runs a handler with its uncaught errors going to the general error report.
+  template <class Handler>
+  void Guarded(Handler&& handler);
+
+  MessagePresenter& presenter_;
+  DialogHost& dialogs_;
+  AssayState state_;
+  std::unique_ptr<QPrinter> printer_;
+  bool running_ = false;
+  bool closeRequested_ = false;
+  // Control means for the assessment colours of the paint in progress.
+  std::optional<ControlStats> assessment_;
+};
+
+}  // namespace milvastrin

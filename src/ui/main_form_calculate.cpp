@@ -1,0 +1,138 @@
+// "Calculate": one copy of the settings, the run, and its texts copied into
+// the results and graphs pages.
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#include "analysis/calculation_run.h"
+#include "ui/main_form.h"
+#include "ui/plate_grid_widget.h"
+
+namespace milvastrin {
+namespace {
+
+bool OnGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+void SetLabel(QLabel* label, const std::string& text) {
+  label->setText(QString::fromStdString(text));
+  label->adjustSize();
+}
+
+}  // namespace
+
+void TMainForm::CountButtonClick() {
+  if (running_) return;
+  const CalcSettings settings = SettingsFromControls();
+  state_.settings = settings;
+
+  // Whatever way the run ends, the progress goes away and the window is
+  // usable again; a close asked for meanwhile happens now. Print stays off
+  // after a run that broke off half-way.
+  struct RunScope {
+    TMainForm& form;
+    bool printAfter = false;
+    explicit RunScope(TMainForm& f) : form(f) { form.SetRunning(true); }
+    ~RunScope() {
+      form.CalcProgressBar->hide();
+      form.ProgressLabel->hide();
+      form.SetRunning(false);
+      form.PrintButton->setEnabled(printAfter);
+      if (form.closeRequested_) QTimer::singleShot(0, &form, &QWidget::close);
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+  };
+  const bool printBefore = PrintButton->isEnabled();
+  RunScope scope(*this);
+
+  CalcProgressBar->setValue(0);
+  ProgressLabel->clear();
+  CalcProgressBar->show();
+  ProgressLabel->show();
+
+  AnalysisContext context;
+  context.ReportMessage = [this](MessageKind kind, const std::string& text) {
+    presenter_.ShowMessage(kind, QString::fromStdString(text));
+  };
+  context.ReportProgress = [this](int position) {
+    QMetaObject::invokeMethod(
+        CalcProgressBar, [bar = CalcProgressBar, position] { bar->setValue(position); },
+        OnGuiThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+  };
+  context.SetProgressLabel = [this](const std::string& text) {
+    const QString label = QString::fromStdString(text);
+    QMetaObject::invokeMethod(
+        ProgressLabel, [target = ProgressLabel, label] { target->setText(label); },
+        OnGuiThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+  };
+  context.ProcessPendingEvents = [] {
+    if (OnGuiThread()) QCoreApplication::processEvents();
+  };
+  context.Seed = BootstrapSeed;
+
+  const RunOutput output =
+      RunCalculation(state_.plate, settings, state_.controls, state_.results, context);
+  // A run stopped by its checks changes nothing else.
+  scope.printAfter = output.Completed || printBefore;
+  if (output.Completed) ShowRunOutput(output, settings);
+}
+
+void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& settings) {
+  const int results = MainPageControl->indexOf(ResultsSheet);
+  MainPageControl->setTabVisible(results, true);
+  MainPageControl->setCurrentIndex(results);
+  SetLabel(CC1Label, output.CellsLabel);
+  SetLabel(CMLabel, output.MediumLabel);
+
+  for (int i = 0; i < kPlateRows; ++i) {
+    const RowTexts& row = output.Rows[i];
+    GroupBoxes[i]->setVisible(row.Visible);
+    if (!row.Visible) continue;
+    GroupBoxes[i]->setTitle(QString::fromStdString(row.Title));
+    SetLabel(IC50Labels[i], row.IC50Text);
+    SetLabel(CalcMethodLabels[i], row.IntervalText);
+    QTableWidget* grid = ResultGrids[i];
+    grid->setColumnWidth(0, 40);
+    grid->setColumnWidth(1, 80);
+    grid->setColumnWidth(2, 38);
+    for (int r = 0; r < 5; ++r) {
+      grid->setRowHeight(r, 19);
+      for (int c = 0; c < 3; ++c) {
+        grid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(row.Grid[r][c])));
+      }
+    }
+  }
+  SetLabel(CalcMethodLabel, output.MethodLabel);
+
+  const int graphs = MainPageControl->indexOf(GraphsSheet);
+  MainPageControl->setTabVisible(graphs, true);
+  MainPageControl->setCurrentIndex(graphs);
+  for (int i = 0; i < kPlateRows; ++i) {
+    const RowTexts& row = output.Rows[i];
+    for (QWidget* widget : std::initializer_list<QWidget*>{GraphImages[i], GraphLabels[i],
+                                                           CILabels[i], GraphTitleLabels[i]}) {
+      widget->setVisible(row.Visible);
+    }
+    if (!row.Visible) continue;
+    GraphTitleLabels[i]->setText(QString::fromStdString(row.Title));
+    SetLabel(CILabels[i], row.IntervalText);
+    SetLabel(GraphLabels[i], row.IC50Text);
+  }
+  DrawGraphs(output, settings);
+
+  PlateGrid->update();
+  MainPageControl->setCurrentWidget(InfoSheet);
+  PrintButton->setEnabled(true);
+  ColorAssessCheckBox->setChecked(false);
+}
+
+}  // namespace milvastrin

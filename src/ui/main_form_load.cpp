@@ -1,0 +1,106 @@
+// "Open data file": reset, recognition, the two exports, the CSV dialog and
+// the completion of a load.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <stdexcept>
+
+#include "import/plate_file.h"
+#include "import/plate_import.h"
+#include "ui/csv_import_form.h"
+#include "ui/main_form.h"
+#include "ui/plate_grid_widget.h"
+
+namespace milvastrin {
+
+void TMainForm::LoadButtonClick() {
+  const QString chosen = dialogs_.GetOpenFileName(this, QDir::currentPath());
+  if (chosen.isEmpty()) return;
+  ResetForLoad();
+
+  const std::string path = chosen.toStdString();
+  const PlateFileText file = ReadPlateFileText(path);
+  const std::string firstLine = file.Lines.empty() ? std::string() : file.Lines.front();
+  const ImportKind kind = DetectImportKind(firstLine);
+
+  if (kind == ImportKind::DelimitedText) {
+    CSVImportForm->FillLines(file.Lines);
+    if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return;
+    const std::optional<PlateImport> import =
+        ReadDelimitedRows(file.Lines, CSVImportForm->FirstRow(), CSVImportForm->StartPosition(),
+                          CSVImportForm->Delimiter());
+    if (!import) throw std::runtime_error(kOutOfBoundsMessage);
+    for (std::size_t k = 0; k < import->FailedWells.size(); ++k) {
+      presenter_.ShowMessage(MessageKind::Error, QStringLiteral("Error format"));
+    }
+    CompletePlateLoad(*import, path, file.ModificationTime, 350);
+    return;
+  }
+
+  const std::vector<std::string> rest(
+      file.Lines.empty() ? file.Lines.end() : file.Lines.begin() + 1, file.Lines.end());
+  const PlateImport import = kind == ImportKind::GenesisExport
+                                 ? ReadGenesisExport(rest)
+                                 : ReadProcedureSummaryExport(rest, path);
+  if (import.WaveLength) WaveComboBox->setEditText(QString::fromStdString(*import.WaveLength));
+  if (import.Comments) CommentsEdit->setText(QString::fromStdString(*import.Comments));
+  if (import.TestName) TestNameEdit->setText(QString::fromStdString(*import.TestName));
+  if (import.Failure) throw std::runtime_error(*import.Failure);
+  if (import.HasPlate) CompletePlateLoad(import, path, file.ModificationTime, 340);
+}
+
+void TMainForm::ResetForLoad() {
+  MainPageControl->hide();
+  PrintButton->setEnabled(false);
+  CountButton->setEnabled(false);
+  ControlComboBox->setCurrentIndex(-1);
+  CommentsEdit->clear();
+  state_.plate.RowLetters = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  state_.settings.ControlRow = 0;
+  for (int i = 0; i < kPlateRows; ++i) {
+    CompoundEdits[i]->hide();
+    CompoundEdits[i]->setEnabled(false);
+    ConcentrationComboBoxes[i]->hide();
+    ConcentrationComboBoxes[i]->setEnabled(false);
+    CheckBoxes[i]->setChecked(false);
+    CheckBoxes[i]->setEnabled(false);
+    state_.settings.CompoundRows[i].Enabled = false;
+  }
+}
+
+void TMainForm::CompletePlateLoad(const PlateImport& import, const std::string& path,
+                                  const std::string& modificationTime, int labelWidth) {
+  for (int c = 1; c <= kPlateColumns; ++c) {
+    PlateGrid->SetCell(c, 0, QString::fromStdString(import.ColumnCaptions[c - 1]));
+  }
+  for (int r = 1; r <= kPlateRows; ++r) {
+    PlateGrid->SetCell(0, r, QString::fromStdString(import.RowCaptions[r - 1]));
+    for (int c = 1; c <= kPlateColumns; ++c) {
+      PlateGrid->SetCell(c, r, QString::fromStdString(import.WellTexts[r - 1][c - 1]));
+    }
+  }
+  ApplyPlateImport(import, state_.plate);
+  CountButton->setEnabled(true);
+
+  const QFontMetrics metrics(FileNameLabel->font());
+  const TextWidthMeasure measure = [&metrics](const std::string& text) {
+    return metrics.horizontalAdvance(QString::fromStdString(text));
+  };
+  FileNameLabel->setText(
+      QString::fromStdString(FileLabelText(path, labelWidth, measure, modificationTime)));
+  FileNameLabel->adjustSize();
+
+  MainPageControl->setTabVisible(MainPageControl->indexOf(ResultsSheet), false);
+  MainPageControl->setTabVisible(MainPageControl->indexOf(GraphsSheet), false);
+  MainPageControl->setCurrentWidget(InfoSheet);
+  MainPageControl->show();
+  state_.plate.LoadedFileName = path;
+}
+
+}  // namespace milvastrin

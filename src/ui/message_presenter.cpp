@@ -1,0 +1,48 @@
+#include "ui/message_presenter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <cstdlib>
+
+#include "ui/app_settings.h"
+
+namespace milvastrin {
+
+void QtMessagePresenter::ShowMessage(MessageKind kind, const QString& text) {
+  const auto icon = kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::Critical;
+  QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+bool QtMessagePresenter::ShowErrorReport(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kProgramTitle), text,
+                  QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() != QMessageBox::Cancel;
+}
+
+void QtMessagePresenter::ShowPrintError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text,
+                  QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.exec();
+}
+
+void QtMessagePresenter::KillProgram() {
+  // "At once": no event loop, no destructors that might touch the broken state.
+  std::_Exit(EXIT_FAILURE);
+}
+
+QString QtDialogHost::GetOpenFileName(QWidget* parent, const QString& folder) {
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), folder);
+}
+
+QString QtDialogHost::GetSaveFileName(QWidget* parent, const QString& caption,
+                                      const QString& suggestedPath, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+}
+
+int QtDialogHost::Exec(QDialog& dialog) { return dialog.exec(); }
+
+}  // namespace milvastrin

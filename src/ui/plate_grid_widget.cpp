@@ -1,0 +1,92 @@
+#include "ui/plate_grid_widget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace milvastrin {
+
+PlateGridWidget::PlateGridWidget(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlateGridWidget::SetCell(int column, int row, const QString& text) {
+  if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return;
+  cells_[row][column] = text;
+  update(CellRect(column, row));
+}
+
+QRect PlateGridWidget::CellRect(int column, int row) const {
+  return QRect(column * kColumnWidth, row * kRowHeight, kColumnWidth, kRowHeight);
+}
+
+void PlateGridWidget::SetCurrentCell(int column, int row) {
+  col_ = column;
+  row_ = row;
+}
+
+void PlateGridWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), palette().window());
+  if (BeforePaint) BeforePaint();
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const QRect rect = CellRect(column, row);
+      if (!event->rect().intersects(rect)) continue;
+      painter.save();
+      painter.setClipRect(rect);
+      if (DrawCell) {
+        DrawCell(painter, column, row, rect);
+      } else {
+        painter.drawText(rect.adjusted(5, 5, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                         Cell(column, row));
+      }
+      painter.restore();
+    }
+  }
+}
+
+void PlateGridWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  const int column = p.x() / kColumnWidth;
+  const int row = p.y() / kRowHeight;
+  if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return;
+  // The fixed row and column are captions: they open nothing.
+  if (column == 0 || row == 0) return;
+  SetCurrentCell(column, row);
+  if (Click) Click();
+}
+
+void PlateGridWidget::keyPressEvent(QKeyEvent* event) {
+  int column = col_;
+  int row = row_;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      column = std::max(1, column - 1);
+      break;
+    case Qt::Key_Right:
+      column = std::min(kColumns - 1, column + 1);
+      break;
+    case Qt::Key_Up:
+      row = std::max(1, row - 1);
+      break;
+    case Qt::Key_Down:
+      row = std::min(kRows - 1, row + 1);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (Click) Click();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  SetCurrentCell(column, row);
+}
+
+}  // namespace milvastrin

@@ -1,0 +1,20 @@
+#include "ui/startup.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include "ui/app_settings.h"
+
+namespace milvastrin {
+
+void PrepareApplication(QApplication& application) {
+  QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
+  // The layouts have fixed pixel places; a small font keeps every text inside
+  // its control whatever the desktop's default size.
+  QFont font = QApplication::font();
+  font.setPixelSize(11);
+  application.setFont(font);
+}
+
+}  // namespace milvastrin
