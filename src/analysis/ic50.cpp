@@ -1,0 +1,19 @@
+#include "analysis/ic50.h"
+
+namespace milvastrin {
+
+Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScale,
+                      ResponseScale yScale, int upperPercent, int lowerPercent,
+                      const AnalysisContext& context) {
+  switch (method) {
+    case CalcMethod::TwoPoint:
+      return EstimateIC50TwoPoint(record, xScale, yScale, upperPercent, lowerPercent);
+    case CalcMethod::LinearRegression:
+      return EstimateIC50Linear(record, xScale, yScale, context);
+    case CalcMethod::NonlinearRegression:
+      return EstimateIC50Nonlinear(record, xScale, context);
+  }
+  return 0;
+}
+
+}  // namespace milvastrin
