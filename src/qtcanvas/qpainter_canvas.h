@@ -1,0 +1,71 @@
+#pragma once
+// The drawing surface on a QPainter: an image, the PDF writer or a printer.
+// Boxes follow the raster rule of the canvas; line ends are left out as a
+// device context leaves them. Font sizes in points follow the resolution of
+// the painter's device.
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "output/canvas.h"
+
+namespace milvastrin {
+
+// "Courier New", "Arial" and "Times New Roman" as their metric-compatible
+// Liberation faces; other names unchanged.
+QString ResolveFontFamily(const std::string& name);
+
+class QPainterCanvas : public Canvas {
+ public:
+  QPainterCanvas(QPainter& painter, int width, int height);
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+
+  void FillRect(const Rect& box) override;
+  void Rectangle(const Rect& box) override;
+  void Line(int x1, int y1, int x2, int y2) override;
+  void Polyline(std::span<const Point> points) override;
+  void Ellipse(const Rect& box) override;
+  void TextOut(int x, int y, const std::string& text) override;
+  void TextRect(const Rect& box, const std::string& text, TextAlign align) override;
+  void TextRect(const Rect& box, int x, int y, const std::string& text) override;
+  void StretchDraw(const Rect& box, OffscreenImage& image) override;
+  // A screen-resolution (96 dpi) image, white until drawn on.
+  std::unique_ptr<OffscreenImage> CreateImage(int width, int height) override;
+  int TextWidth(const std::string& text) override;
+  int TextHeight(const std::string& text) override;
+
+ private:
+  void UsePenAndBrush();
+  void UseFont();
+
+  QPainter& painter_;
+  int width_;
+  int height_;
+};
+
+// An image with its own painter and canvas; the painter ends before the
+// image is drawn elsewhere.
+class QImageOffscreen : public OffscreenImage {
+ public:
+  QImageOffscreen(int width, int height);
+  ~QImageOffscreen() override;
+  QImageOffscreen(const QImageOffscreen&) = delete;
+  QImageOffscreen& operator=(const QImageOffscreen&) = delete;
+
+  Canvas& ImageCanvas() override { return *canvas_; }
+  // Ends the drawing and gives the finished image.
+  const QImage& Finished();
+
+ private:
+  QImage image_;
+  QPainter painter_;
+  std::unique_ptr<QPainterCanvas> canvas_;
+};
+
+}  // namespace milvastrin

@@ -1,0 +1,35 @@
+#pragma once
+// The report and the graphs on Qt devices: a printer, a PDF file, a PNG.
+// All of these need a QGuiApplication (the offscreen platform will do).
+
+#include <QImage>
+#include <QPaintDevice>
+#include <string>
+
+#include "analysis/analysis_context.h"
+#include "model/assay_model.h"
+#include "output/canvas.h"
+#include "output/report.h"
+
+namespace milvastrin {
+
+// Draws the report on the device in its own device units (a 600-dpi A4
+// printer gives the page it is laid out for). Throws std::runtime_error when
+// the device cannot be painted on; an error while drawing aborts a QPrinter's
+// job and propagates.
+void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisContext& context);
+
+// One A4 portrait page at 600 dpi, no margins. Throws std::runtime_error
+// when the file cannot be written; no partial file is left.
+void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisContext& context);
+
+// The 180 x 126 graph on the given background.
+QImage RenderGraphImage(const CompoundResult& result, DoseScale doseScale,
+                        ResponseScale responseScale, Rgb background, bool showIndividualValues);
+
+// The graph on white as a PNG file. Throws std::runtime_error when the file
+// cannot be written.
+void WriteGraphPng(const std::string& path, const CompoundResult& result, DoseScale doseScale,
+                   ResponseScale responseScale, bool showIndividualValues);
+
+}  // namespace milvastrin
