@@ -1,0 +1,23 @@
+#pragma once
+// Runs the built milvastrin-cli and reads back what it printed.
+
+#include <QJsonObject>
+#include <QStringList>
+#include <string>
+
+namespace milvastrin {
+
+struct CliResult {
+  int exitCode = -1;
+  bool crashed = false;
+  std::string out;
+  std::string err;
+  QJsonObject json;  // stdout parsed, when it is a JSON object
+};
+
+CliResult RunCli(const QStringList& args);
+
+QString Example(const char* name);  // a file of examples/
+QString Fixture(const char* name);  // a file of tests/cli/data/
+
+}  // namespace milvastrin

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli_process.h"
+
+namespace milvastrin {
+namespace {
+
+const QStringList kPlate{Fixture("synthetic_plate.csv"), "--control", "H"};
+
+TEST(CliUsage, HelpAndVersion) {
+  const CliResult help = RunCli({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: milvastrin-cli PLATE_FILE [options]", 0), 0u);
+  EXPECT_TRUE(help.err.empty());
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "1.2.0\n");
+}
+
+TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
+  struct Case {
+    QStringList args;
+    const char* error;  // part of the one line on stderr
+  };
+  const QString plate = Fixture("synthetic_plate.csv");
+  const Case cases[] = {
+      {{}, "no plate file given"},
+      {{plate, plate}, "more than one plate file given"},
+      {{Fixture("missing.csv")}, "missing.csv"},
+      {{Fixture("")}, "Cannot read file"},
+      {{plate, "--colour", "red"}, "unknown option \"--colour\""},
+      {{plate, "--control"}, "--control: needs a value"},
+      {{plate, "--control", "J"}, "--control: row \"J\" is not a letter A..H"},
+      {{plate, "--control", "AB"}, "--control: row \"AB\" is not a letter A..H"},
+      {{plate, "--compound", "B:X@1; 2; 3; 4"}, "expected ROW=NAME@DOSES"},
+      {{plate, "--compound", "B=X"}, "expected ROW=NAME@DOSES"},
+      {{plate, "--compound", "Z=X@1; 2; 3; 4"}, "row \"Z\" is not a letter A..H"},
+      {{plate, "--control", "H", "--compound", "H=X@1000; 100; 10; 1"},
+       "--compound H: the row is the control row"},
+      {{plate, "--compound", "B=X@1000; 100; 10; 1", "--compound", "b=Y@1000; 100; 10; 1"},
+       "--compound B: the row is given twice"},
+      {{plate, "--compound", "B=X@1000; 100; 10"}, "does not hold four numbers"},
+      {{plate, "--compound", "B=X@1000; 100; 10; 1; 0.1"}, "does not hold four numbers"},
+      {{plate, "--compound", "B=X@1000; 1O0; 10; 1"}, "does not hold four numbers"},
+      {{plate, "--compound", "B=X@1000,5; 100; 10; 1"}, "does not hold four numbers"},
+      {{plate, "--compound", "B=X@10; 1; 0; -1"}, "--compound B: dose 0 is not positive"},
+      {{plate, "--x-scale", "log2", "--compound", "B=X@4; 2; 1; -1"}, "dose -1 is not positive"},
+      {{plate, "--method", "probit"}, "--method: \"probit\" is not one of two-point, linear"},
+      {{plate, "--y-scale", "log"}, "--y-scale: \"log\" is not one of"},
+      {{plate, "--x-scale", "ln"}, "--x-scale: \"ln\" is not one of"},
+      {{plate, "--ic50", "rel"}, "--ic50: \"rel\" is not one of absolute, relative"},
+      {{plate, "--upper", "66"}, "--upper: 66 is outside 51..65"},
+      {{plate, "--upper", "52.5"}, "--upper: \"52.5\" is not a whole number"},
+      {{plate, "--lower", "50"}, "--lower: 50 is outside 35..49"},
+      {{plate, "--outlier-sd", "0"}, "--outlier-sd: 0 is outside 1..3"},
+      {{plate, "--units", "mg"}, "--units: \"mg\" is not one of mg/ml, ug/ml"},
+      {{plate, "--digits", "20"}, "--digits: 20 is outside 0..19"},
+      {{plate, "--digits="}, "--digits: \"\" is not a whole number"},
+      {{plate, "--seed", "-1"}, "--seed: \"-1\" is not a whole number"},
+      {{plate, "--discard", "B3,Z3"}, "--discard: \"Z3\" is not a well name"},
+      {{plate, "--discard", "B13"}, "--discard: \"B13\" is not a well name"},
+      {{plate, "--discard", "B03"}, "--discard: \"B03\" is not a well name"},
+      {{plate, "--discard", "B3,"}, "--discard: \"\" is not a well name"},
+      {{plate, "--set", "B3"}, "expected WELL=VALUE"},
+      {{plate, "--set", "B0=0.5"}, "\"B0\" is not a well name"},
+      {{plate, "--set", "B3=0,5"}, "\"0,5\" is not a number"},
+      {{plate, "--set", "B3=1e99999"}, "\"1e99999\" is not a number"},
+      {{plate, "--csv-start", "51"}, "--csv-start: 51 is outside 1..50"},
+      {{plate, "--csv-line", "0"}, "--csv-line: 0 is outside"},
+      {{plate, "--csv-delimiter", "tab"}, "--csv-delimiter: \"tab\" is not one of"},
+      {{plate, "--format", "xml"}, "--format: \"xml\" is not one of text, json"},
+      {{plate, "--csv-line", "10"}, "Out of bounds."},
+      {{Fixture("bad_wells.csv"), "--csv-start", "2"},
+       "bad_wells.csv: wells B5, C7 are not numbers"},
+      {{Fixture("genesis_without_data.txt"), "--control", "H"}, "no plate data found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliResult result = RunCli(c.args);
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.rfind("milvastrin-cli: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+TEST(CliUsage, AcceptedSpellings) {
+  struct Case {
+    QStringList args;
+  };
+  const QString plate = Fixture("synthetic_plate.csv");
+  const Case cases[] = {
+      // Zero and negative doses are fine on a linear dose scale.
+      {{plate, "--control", "h", "--x-scale", "linear", "--method", "two-point", "--compound",
+        "b=X@10; 1; 0; -1"}},
+      {{"--format=json", "--control=H", "--digits=0", "--", plate}},
+      {{Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--csv-delimiter",
+        ";", "--control", "H"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliResult result = RunCli(c.args);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.err.empty()) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace milvastrin
