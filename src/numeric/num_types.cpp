@@ -1,7 +1,8 @@
+#include "numeric/num_types.h"
+
 #include <algorithm>
 
 #include "numeric/module_state.h"
-#include "numeric/num_types.h"
 
 namespace milvastrin {
 
