@@ -139,15 +139,18 @@ void RunRefitsHere(const BootstrapInput& in, std::vector<RefitResult>& results,
 }
 
 // Workers take refits in increasing order; the calling thread reports them in
-// order as they complete. After a trap in refit k no refit above k starts, and
-// the trap of the lowest refit reaches the caller, as it would one at a time.
+// order as they complete, waking for a few at a time so that it takes little
+// from the workers. After a trap in refit k no refit above k starts, and the
+// trap of the lowest refit reaches the caller, as it would one at a time.
 void RunRefitsOnWorkers(const BootstrapInput& in, std::vector<RefitResult>& results,
                         const AnalysisContext& context, int threads) {
+  constexpr int kReportBatch = 8;
   std::atomic<int> next{1};
   std::atomic<int> stopAbove{kBootstrapRefits};
   std::mutex mutex;
   std::condition_variable refitDone;
-  std::vector<char> done(kBootstrapRefits + 1, 0);
+  std::vector<char> done(kBootstrapRefits + 1, 0);  // guarded by mutex
+  int awaited = 0;                                  // guarded by mutex
 
   const auto worker = [&] {
     RefitWork work(in.N);
@@ -162,11 +165,13 @@ void RunRefitsOnWorkers(const BootstrapInput& in, std::vector<RefitResult>& resu
           }
         }
       }
+      bool wake = false;
       {
         const std::lock_guard lock(mutex);
         done[k] = 1;
+        wake = k == awaited;
       }
-      refitDone.notify_one();
+      if (wake) refitDone.notify_one();
     }
   };
 
@@ -179,13 +184,27 @@ void RunRefitsOnWorkers(const BootstrapInput& in, std::vector<RefitResult>& resu
   } stopOnExit{stopAbove};
   for (int t = 0; t < threads; ++t) workers.emplace_back(worker);
 
-  for (int k = 1; k <= kBootstrapRefits; ++k) {
+  int k = 1;
+  while (k <= kBootstrapRefits) {
+    int ready = k;  // refits k..ready − 1 are done
     {
       std::unique_lock lock(mutex);
-      refitDone.wait(lock, [&] { return done[k] != 0; });
+      const int batchEnd = std::min(k + kReportBatch - 1, kBootstrapRefits);
+      for (;;) {
+        if (!done[k])
+          awaited = k;
+        else if (!done[batchEnd])
+          awaited = batchEnd;
+        else
+          break;
+        refitDone.wait(lock);
+      }
+      while (ready <= kBootstrapRefits && done[ready]) ++ready;
     }
-    ReportRefit(context, k);
-    if (results[k - 1].Trap) break;
+    for (; k < ready; ++k) {
+      ReportRefit(context, k);
+      if (results[k - 1].Trap) return;
+    }
   }
 }
 
