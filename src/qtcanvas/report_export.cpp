@@ -36,6 +36,12 @@ void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisCo
 
 void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisContext& context) {
   const QString fileName = ToQString(path);
+  {
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::WriteOnly))
+      throw std::runtime_error("Cannot write the report to " + path + ": " +
+                               probe.errorString().toStdString());
+  }
   try {
     QPdfWriter writer(fileName);
     writer.setResolution(kReportDpi);
@@ -43,11 +49,7 @@ void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisCon
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setTitle(ToQString(data.testInfo.Comments));
     writer.setCreator(QStringLiteral("Milvastrin %1").arg(QLatin1StringView(kVersionText)));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw std::runtime_error("Cannot write the report to " + path);
-    QPainterCanvas canvas(painter, writer.width(), writer.height());
-    DrawReport(canvas, data, context);
-    if (!painter.end()) throw std::runtime_error("Cannot write the report to " + path);
+    DrawReportOnDevice(writer, data, context);
   } catch (...) {
     QFile::remove(fileName);
     throw;

@@ -129,7 +129,13 @@ TEST_F(ReportExport, PdfIsOneA4PageWithTheReportTexts) {
 
 TEST_F(ReportExport, PdfThatCannotBeWrittenThrows) {
   ReportData data = CalculatedReport();
-  EXPECT_THROW(WriteReportPdf(PathOf("missing/folder/report.pdf"), data, {}), std::runtime_error);
+  const std::string path = PathOf("missing/folder/report.pdf");
+  try {
+    WriteReportPdf(path, data, {});
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot write the report to " + path, 0), 0u);
+  }
 }
 
 TEST_F(ReportExport, GraphPng) {
