@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "numeric/hill_model.h"
 #include "numeric/module_state.h"
@@ -23,12 +24,12 @@ struct Row {
 };
 
 // Percent inhibition of a curve with top 95, half effect at log-dose 1.5 and
-// slope 1.2, plus fixed normal noise (sd 4).
-Row TypicalRow() {
+// slope 1.2, plus normal noise (sd 4) from a fixed seed.
+Row TypicalRow(unsigned seed = 12345) {
   Row r;
   AllocVector(r.X, N + 1);
   AllocVector(r.Y, N + 1);
-  std::mt19937 gen(12345);
+  std::mt19937 gen(seed);
   std::normal_distribution<double> noise(0, 4);
   for (int32_t i = 1; i <= N; ++i) {
     const double x = (i - 1) / 3;
@@ -89,19 +90,32 @@ int64_t EvaluationsPerFit(const Row& r, const TVector& start) {
   return count;
 }
 
+// Cycles through 16 noise draws so that the time and the evaluation count are
+// means over typical rows rather than one lucky or unlucky set.
 void BM_FitHill(benchmark::State& state) {
-  const Row r = TypicalRow();
-  const TVector start = StartValues(r);
+  constexpr unsigned Rows = 16;
+  std::vector<Row> rows;
+  std::vector<TVector> starts;
+  double evaluations = 0;
+  for (unsigned k = 0; k < Rows; ++k) {
+    rows.push_back(TypicalRow(1000 + k));
+    starts.push_back(StartValues(rows.back()));
+    evaluations += static_cast<double>(EvaluationsPerFit(rows.back(), starts.back()));
+  }
+  evaluations /= Rows;
   TMatrix V;
   AllocMatrix(V, 9, 9);
   TVector B;
+  unsigned k = 0;
+  int failures = 0;
   for (auto _ : state) {
-    B = start;
-    FitHill(1, N, false, r.X, r.Y, 5000, 1e-4, B, V);
+    B = starts[k];
+    FitHill(1, N, false, rows[k].X, rows[k].Y, 5000, 1e-4, B, V);
+    failures += GetNumError() != 0;
     benchmark::DoNotOptimize(B.data());
+    k = (k + 1) % Rows;
   }
-  if (GetNumError() != 0) state.SkipWithError("fit failed");
-  const auto evaluations = static_cast<double>(EvaluationsPerFit(r, start));
+  if (failures > 0) state.SkipWithError("a fit failed");
   state.counters["evals/fit"] = evaluations;
   state.counters["ns/eval"] = benchmark::Counter(
       evaluations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
