@@ -22,6 +22,7 @@ struct InverseBetaState {
   double x0 = 0, yl = 0, x1 = 1, yh = 1;
   double d = 0;  // convergence threshold of the halving phase
   bool newtonUsed = false;
+  int halvingReflections = 0;
 
   void Reflect(bool on) {
     reflected = on;
@@ -64,6 +65,13 @@ Phase Halving(InverseBetaState& s) {
         }
         k += 1;
         if (s.x0 > 0.75) {
+          // For a monotone function one reflection settles the side; a second
+          // one means the values are rounding noise (e.g. a = b = 1e-300), and
+          // reflecting again would never end.
+          if (s.halvingReflections++ > 0) {
+            SetNumError(-6);
+            return Phase::Final;
+          }
           s.Reflect(!s.reflected);
           s.x = 1 - s.x;
           s.yx = IncompleteBeta(s.a, s.b, s.x);
@@ -150,6 +158,9 @@ Phase Newton(InverseBetaState& s) {
 
 double InverseIncompleteBeta(double aa, double bb, double y0) {
   SetNumError(NumOk);
+  // Outside the forward function's domain every trial value reads 0, and the
+  // halving would reflect the problem back and forth for ever.
+  if (!(aa > 0 && bb > 0)) return NumErrorResult(-1, 0);
   if (y0 <= 0) return 0;
   if (y0 >= 1) return 1;
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "numeric/num_types.h"
 
@@ -82,6 +83,135 @@ TEST(ElementaryFunctions, HornerEvaluatesFromTheFirstEntry) {
   EXPECT_EQ(HornerEvalMonic(1.5, table, 3), 3.375 + 2 * 2.25 - 3 * 1.5 + 5);
   EXPECT_EQ(HornerEval(1.5, table, 0), 2);
   EXPECT_EQ(HornerEvalMonic(1.5, table, 1), 3.5);
+}
+
+struct CodedCase {
+  const char* name;
+  double (*call)();
+  double expected;
+  double tolerance;  // absolute; 0 asks for the exact value
+  int32_t code;
+};
+
+void CheckCodedCases(const CodedCase* begin, const CodedCase* end) {
+  for (const CodedCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    SetNumError(Untouched);
+    EXPECT_NEAR(c->call(), c->expected, c->tolerance);
+    EXPECT_EQ(GetNumError(), c->code);
+  }
+}
+
+TEST(GammaFunctions, ValuesPolesAndOverflow) {
+  const CodedCase cases[] = {
+      {"gamma 5", [] { return GammaFn(5); }, 24, 0, 0},
+      {"gamma 0.5 is sqrt(pi)", [] { return GammaFn(0.5); }, 1.7724538509055159, 4e-16, 0},
+      {"gamma 3 exactly", [] { return GammaFn(3); }, 2, 0, 0},
+      {"gamma -0.5", [] { return GammaFn(-0.5); }, -3.5449077018110318, 1e-15, 0},
+      {"gamma -1 is a pole", [] { return GammaFn(-1); }, LargestFloat, 0, -2},
+      {"gamma -2 is a pole", [] { return GammaFn(-2); }, -LargestFloat, 0, -2},
+      {"gamma 0 is a pole", [] { return GammaFn(0); }, -LargestFloat, 0, -2},
+      {"gamma 172 overflows", [] { return GammaFn(172); }, LargestFloat, 0, -3},
+      // 1/x leaves the double range below 1/LargestFloat
+      {"gamma of a denormal overflows", [] { return GammaFn(1e-310); }, LargestFloat, 0, -3},
+      {"gamma of a negative denormal", [] { return GammaFn(-1e-310); }, -LargestFloat, 0, -3},
+      {"gamma -200.5 underflows to 0", [] { return GammaFn(-200.5); }, 0, 0, 0},
+      {"ln gamma 0.5 is ln sqrt(pi)", [] { return LnGammaFn(0.5); }, 0.57236494292470, 5e-15, 0},
+      {"ln gamma 500", [] { return LnGammaFn(500); }, 2605.11585036173, 5e-12, 0},
+      {"ln gamma 2", [] { return LnGammaFn(2); }, 0, 0, 0},
+      {"ln gamma of a denormal", [] { return LnGammaFn(1e-310); }, 310 * std::log(10.0), 1e-12, 0},
+      {"ln gamma 0 is a pole", [] { return LnGammaFn(0); }, LargestFloat, 0, -2},
+      {"ln gamma -3 is a pole", [] { return LnGammaFn(-3); }, LargestFloat, 0, -2},
+      {"ln gamma 3e305 overflows", [] { return LnGammaFn(3e305); }, LargestFloat, 0, -3},
+  };
+  CheckCodedCases(std::begin(cases), std::end(cases));
+}
+
+TEST(GammaFunctions, SignFollowsTheIntegerPart) {
+  const struct {
+    double x;
+    int32_t sign;
+  } cases[] = {{2.5, 1}, {-0.5, -1}, {-1.5, 1}, {-2.5, -1}, {-13.25, 1}, {0, -1}};
+  for (const auto& c : cases) EXPECT_EQ(GammaSign(c.x), c.sign) << c.x;
+}
+
+TEST(IncompleteBetaFunctions, ValuesAndDomain) {
+  const CodedCase cases[] = {
+      {"I(2, 3, 0.5)", [] { return IncompleteBeta(2, 3, 0.5); }, 0.6875, 1e-15, 0},
+      {"I(1, 1, 0.3) is x", [] { return IncompleteBeta(1, 1, 0.3); }, 0.3, 1e-15, 0},
+      {"I(1, 1, 0.97) is x", [] { return IncompleteBeta(1, 1, 0.97); }, 0.97, 1e-15, 0},
+      {"I at x = 0", [] { return IncompleteBeta(2, 3, 0); }, 0, 0, 0},
+      {"I at x = 1", [] { return IncompleteBeta(2, 3, 1); }, 1, 0, 0},
+      {"a = 0 is outside the domain", [] { return IncompleteBeta(0, 3, 0.5); }, 0, 0, -1},
+      {"b < 0 is outside the domain", [] { return IncompleteBeta(2, -1, 0.5); }, 0, 0, -1},
+      {"x < 0 is outside the domain", [] { return IncompleteBeta(2, 3, -0.1); }, 0, 0, -1},
+      {"x > 1 is outside the domain", [] { return IncompleteBeta(2, 3, 1.1); }, 1, 0, -1},
+      {"inverse at y = 0", [] { return InverseIncompleteBeta(2, 3, 0); }, 0, 0, 0},
+      {"inverse at y = 1.5", [] { return InverseIncompleteBeta(2, 3, 1.5); }, 1, 0, 0},
+      {"inverse of 0.6875", [] { return InverseIncompleteBeta(2, 3, 0.6875); }, 0.5, 1e-15, 0},
+      {"inverse with a = 0", [] { return InverseIncompleteBeta(0, 3, 0.5); }, 0, 0, -1},
+      {"inverse with b NaN", [] { return InverseIncompleteBeta(2, std::nan(""), 0.5); }, 0, 0, -1},
+      // I reads 0.5 - 1e-300 on both sides: gives up instead of reflecting for ever
+      {"inverse of a flat function", [] { return InverseIncompleteBeta(1e-300, 1e-300, 0.5); }, 0.5,
+       0.5, -6},
+      // x = (pi y / 2)^2 lies below the smallest double
+      {"inverse underflows", [] { return InverseIncompleteBeta(0.5, 0.5, 1e-300); }, 0, 0, -4},
+  };
+  CheckCodedCases(std::begin(cases), std::end(cases));
+}
+
+TEST(Quantiles, ValuesAndDomain) {
+  const CodedCase cases[] = {
+      {"z(0.975)", [] { return InverseNormal(0.975); }, 1.959963984540054, 1e-15, Untouched},
+      {"z(0.5)", [] { return InverseNormal(0.5); }, 0, 0, Untouched},
+      {"z(0) is outside the domain", [] { return InverseNormal(0); }, LargestFloat, 0, -1},
+      {"z(1) is outside the domain", [] { return InverseNormal(1); }, LargestFloat, 0, -1},
+      {"z(-0.5) is outside the domain", [] { return InverseNormal(-0.5); }, -LargestFloat, 0, -1},
+      {"t(999, 0.975)", [] { return StudentQuantile(999, 0.975); }, 1.9623414611, 5e-11, 0},
+      {"t(999, 0.025)", [] { return StudentQuantile(999, 0.025); }, -1.9623414611, 5e-11, 0},
+      {"t(1, 0.5)", [] { return StudentQuantile(1, 0.5); }, 0, 0, 0},
+      {"t(1, 0.75) is 1", [] { return StudentQuantile(1, 0.75); }, 1, 1e-14, 0},
+      {"t(2, 0.9)", [] { return StudentQuantile(2, 0.9); }, 1.885618083164127, 1e-14, 0},
+      {"t(0, 0.9) has no degrees of freedom", [] { return StudentQuantile(0, 0.9); }, 0, 0, -1},
+      {"t(10, -0.1)", [] { return StudentQuantile(10, -0.1); }, 0, 0, -1},
+      {"t(10, 1.1)", [] { return StudentQuantile(10, 1.1); }, 0, 0, -1},
+      {"t(10, NaN)", [] { return StudentQuantile(10, std::nan("")); }, 0, 0, -1},
+      {"t(10, 0)", [] { return StudentQuantile(10, 0); }, -LargestFloat, 0, 0},
+      {"t(10, 1)", [] { return StudentQuantile(10, 1); }, LargestFloat, 0, 0},
+      {"t(1, 1e-300) underflows", [] { return StudentQuantile(1, 1e-300); }, -LargestFloat, 0, -4},
+  };
+  CheckCodedCases(std::begin(cases), std::end(cases));
+}
+
+TEST(Quantiles, StudentIsSymmetric) {
+  EXPECT_NEAR(StudentQuantile(999, 0.025), -StudentQuantile(999, 0.975), 1e-13);
+  EXPECT_NEAR(StudentQuantile(5, 0.3), -StudentQuantile(5, 0.7), 1e-13);
+}
+
+// Odd arguments must come back with some result and a failure code or none,
+// not hang or trip the sanitizers.
+TEST(SpecialFunctions, OddArgumentsReturn) {
+  const double odd[] = {std::nan(""), INFINITY, -INFINITY, 0.0,    -0.0,  1e-320,
+                        -1e-320,      1e300,    -1e300,    1e-300, 171.7, -171.5};
+  for (const double u : odd) {
+    for (const double v : odd) {
+      SCOPED_TRACE(testing::Message() << u << ", " << v);
+      SafePower(u, v);
+      SafeExp(u);
+      SafeLn(u);
+      GammaFn(u);
+      LnGammaFn(u);
+      InverseNormal(u);
+      for (const double w : {0.5, 1e-300, 0.999999, u}) {
+        IncompleteBeta(u, v, w);
+        InverseIncompleteBeta(u, v, w);
+        EXPECT_LE(GetNumError(), 0);
+      }
+      StudentQuantile(999, u);
+      StudentQuantile(1, v);
+      EXPECT_LE(GetNumError(), 0);
+    }
+  }
 }
 
 }  // namespace

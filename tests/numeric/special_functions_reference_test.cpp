@@ -1,0 +1,137 @@
+// The special functions against Boost.Math over grids of arguments. Boost is
+// a test-only oracle; each grid states the relative tolerance it is held to.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
+#include <boost/math/special_functions/beta.hpp>
+#include <boost/math/special_functions/gamma.hpp>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+
+#include "numeric/num_types.h"
+#include "numeric/special_functions.h"
+
+namespace milvastrin {
+namespace {
+
+// Boost's own promotion to long double stalls in ibeta_inv at (5, 5, 0.5).
+using DoublePolicy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
+// |actual - expected| <= tolerance |expected|, with a floor for results that
+// underflow to denormals.
+::testing::AssertionResult RelativelyNear(double actual, double expected, double tolerance) {
+  if (std::fabs(actual - expected) <= tolerance * std::fabs(expected) + 1e-300) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << std::setprecision(17) << actual << " vs " << expected << ", relative error "
+         << std::fabs(actual / expected - 1) << " above " << tolerance;
+}
+
+const double BetaParameters[] = {0.1, 0.5, 1, 2.5, 5, 20, 100, 499.5, 5000};
+
+TEST(SpecialFunctionsReference, StudentQuantile) {
+  for (const int32_t nu : {1, 2, 5, 10, 30, 100, 999, 10000}) {
+    const boost::math::students_t dist(nu);
+    for (const double p : {0.001, 0.025, 0.1, 0.3, 0.5, 0.7, 0.9, 0.975, 0.999}) {
+      SCOPED_TRACE(::testing::Message() << "nu " << nu << ", p " << p);
+      EXPECT_TRUE(RelativelyNear(StudentQuantile(nu, p), quantile(dist, p), 1e-10));
+      EXPECT_EQ(GetNumError(), 0);
+    }
+  }
+}
+
+// Far in the tail the halving phase stops on the relative change of the
+// reflected target 1 - y, which carries only about 1e-16 / y relative digits
+// of y itself: the quantile loses digits (and for p <= 1e-15 with many degrees
+// of freedom it is plainly wrong). Only p >= 1e-10 is held, to 1e-5.
+TEST(SpecialFunctionsReference, StudentQuantileFarTail) {
+  const struct {
+    int32_t nu;
+    double p;
+  } cases[] = {{10, 1e-10}, {999, 1e-6}, {999, 1e-10}, {10000, 1e-8}, {10000, 1e-10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "nu " << c.nu << ", p " << c.p);
+    const boost::math::students_t dist(c.nu);
+    EXPECT_TRUE(RelativelyNear(StudentQuantile(c.nu, c.p), quantile(dist, c.p), 1e-5));
+  }
+}
+
+TEST(SpecialFunctionsReference, IncompleteBeta) {
+  for (const double a : BetaParameters) {
+    for (const double b : BetaParameters) {
+      for (const double x : {1e-6, 0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99, 0.999999}) {
+        SCOPED_TRACE(::testing::Message() << "a " << a << ", b " << b << ", x " << x);
+        EXPECT_TRUE(RelativelyNear(IncompleteBeta(a, b, x), boost::math::ibeta(a, b, x), 1e-10));
+      }
+    }
+  }
+}
+
+TEST(SpecialFunctionsReference, InverseIncompleteBeta) {
+  for (const double a : BetaParameters) {
+    // Near 0 the solution goes as y^(1/a), so the 1e-11 error of the forward
+    // function at b = 5000 reaches x amplified by 1/a.
+    const double tolerance = 1e-10 * std::max(1.0, 1 / a);
+    for (const double b : BetaParameters) {
+      for (const double y : {0.001, 0.025, 0.1, 0.5, 0.9, 0.975, 0.999}) {
+        SCOPED_TRACE(::testing::Message() << "a " << a << ", b " << b << ", y " << y);
+        EXPECT_TRUE(RelativelyNear(InverseIncompleteBeta(a, b, y),
+                                   boost::math::ibeta_inv(a, b, y, DoublePolicy()), tolerance));
+      }
+    }
+  }
+}
+
+// Only where y = I_x(a, b) stays away from 0 and 1 does y pin x down.
+TEST(SpecialFunctionsReference, InverseIncompleteBetaUndoesIncompleteBeta) {
+  for (const double a : BetaParameters) {
+    for (const double b : BetaParameters) {
+      for (const double x : {1e-4, 0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99}) {
+        const double y = IncompleteBeta(a, b, x);
+        if (y < 1e-3 || y > 1 - 1e-3) continue;
+        SCOPED_TRACE(::testing::Message() << "a " << a << ", b " << b << ", x " << x);
+        EXPECT_TRUE(RelativelyNear(InverseIncompleteBeta(a, b, y), x, 1e-10));
+      }
+    }
+  }
+}
+
+TEST(SpecialFunctionsReference, Gamma) {
+  for (const double x : {-170.5, -100.3, -20.5,   -13.5, -13.001, -2.5,  -0.5, -0.01, 1e-300,
+                         0.001,  0.02,   0.03125, 0.5,   1.5,     2.5,   5.5,  10.0,  12.99,
+                         13.0,   13.5,   20.0,    50.5,  100.0,   143.5, 171.6}) {
+    SCOPED_TRACE(::testing::Message() << "x " << x);
+    EXPECT_TRUE(RelativelyNear(GammaFn(x), boost::math::tgamma(x), 1e-10));
+    EXPECT_EQ(GetNumError(), 0);
+  }
+}
+
+TEST(SpecialFunctionsReference, LnGamma) {
+  for (const double x :
+       {-1000.5, -100.3, -40.5, -34.5, -20.5, -13.5, -2.5, -0.5,  -0.01, 1e-300, 0.001, 0.02,
+        0.5,     0.9,    1.1,   1.5,   1.9,   2.5,   5.5,  10.0,  12.99, 13.0,   20.0,  34.0,
+        34.5,    100.0,  1e3,   1e5,   1e10,  1e11,  1e15, 1e100, 1e300, 2.5e305}) {
+    SCOPED_TRACE(::testing::Message() << "x " << x);
+    EXPECT_TRUE(RelativelyNear(LnGammaFn(x), boost::math::lgamma(x), 1e-10));
+    EXPECT_EQ(GetNumError(), 0);
+  }
+}
+
+TEST(SpecialFunctionsReference, InverseNormal) {
+  const boost::math::normal dist;
+  // Both sides of each switch between the central and the three tail forms.
+  for (const double p :
+       {1e-300, 1e-100, 1e-20, 1e-10, 1e-5,   0.001,  0.025, 0.1,   0.1353, 0.13534,  0.2,
+        0.3,    0.45,   0.55,  0.7,   0.8646, 0.8647, 0.9,   0.975, 0.999,  1 - 1e-10}) {
+    SCOPED_TRACE(::testing::Message() << "p " << p);
+    EXPECT_TRUE(RelativelyNear(InverseNormal(p), quantile(dist, p), 1e-10));
+  }
+}
+
+}  // namespace
+}  // namespace milvastrin
