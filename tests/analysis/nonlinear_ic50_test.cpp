@@ -136,6 +136,23 @@ TEST(NonlinearIC50, RejectedFitsReportTheCompound) {
   }
 }
 
+// Nearly flat responses, best fitted with a slope exponent of 0.01 or less:
+// rejected without r², but the fitted curve and maximum stay in the record.
+TEST(NonlinearIC50, ShallowFitKeepsItsCurveButNoR2) {
+  std::array<Extended, 4> flat{};
+  for (int d = 0; d < 4; ++d) flat[d] = HillValue(std::log10(4.0L - d) + 1, 100, 1, 0.005L);
+  CompoundResult record = TripletPointRecord({4, 3, 2, 1}, flat, "Shallow");
+  MessageRecorder recorder;
+  EXPECT_EQ(EstimateIC50Nonlinear(record, DoseScale::Log10, recorder.Context), 0);
+  EXPECT_GT(record.Imax, 50);
+  EXPECT_GT(record.CurveY[200], 49);
+  EXPECT_EQ(record.FitR2, 0);
+  EXPECT_EQ(record.CILow, 0);
+  const std::vector<ReportedMessage> expected{
+      {MessageKind::Error, "Nonlinear regression failed for Shallow"}};
+  EXPECT_EQ(recorder.Messages, expected);
+}
+
 TEST(NonlinearIC50, RelativeLevelAcceptsALowMaximum) {
   std::array<Extended, 4> low{};
   for (int d = 0; d < 4; ++d) low[d] = HillValue(3 - d, 45, 1.5L, 2);
