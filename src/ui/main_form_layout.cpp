@@ -27,7 +27,7 @@ namespace milvastrin {
 namespace {
 
 constexpr int kClientLeft = 2;
-constexpr int kClientTop = 17;
+constexpr int kClientTop = 19;
 constexpr int kEditHeight = 22;
 
 template <class Widget>
@@ -274,7 +274,7 @@ void TMainForm::BuildInfoSheet() {
   XScaleComboBox = Combo(method, QStringLiteral("XScaleComboBox"), 128, 48, 115, false, xScales);
   XScaleComboBox->setCurrentIndex(1);
 
-  QWidget* plateData = GroupBox(InfoSheet, QStringLiteral("Plate data & test settings"),
+  QWidget* plateData = GroupBox(InfoSheet, QStringLiteral("Plate data && test settings"),
                                 QStringLiteral("PlateDataGroupBox"), 4, 164, 769, 224);
   Label4 = Label(plateData, QStringLiteral("Agent name"), 34, 4, QStringLiteral("Label4"));
   DoseLabel = Label(plateData, QString(), 143, 4, QStringLiteral("DoseLabel"));

@@ -13,6 +13,8 @@ void PrepareApplication(QApplication& application) {
   // The layouts have fixed pixel places; a small font keeps every text inside
   // its control whatever the desktop's default size.
   QFont font = QApplication::font();
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("Arial"), font.family()});
   font.setPixelSize(11);
   application.setFont(font);
 }

@@ -1,0 +1,497 @@
+// The main window: start-up, loading each kind of file, the CSV dialog, a
+// whole calculation, printing, the About box and the general error report.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+
+#include "ui/about_form.h"
+#include "ui/csv_import_form.h"
+#include "ui/edit_form.h"
+#include "ui/error_report.h"
+#include "ui/main_form.h"
+#include "ui/plate_grid_widget.h"
+#include "ui/startup.h"
+#include "ui_test_support.h"
+
+using namespace milvastrin;
+using namespace milvastrin::testing;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<RecordingPresenter> presenter;
+  std::unique_ptr<ScriptedDialogs> dialogs;
+  std::unique_ptr<TMainForm> form;
+
+  bool TabShown(QWidget* page) const {
+    return form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(page));
+  }
+
+  void Load(const QString& path) {
+    dialogs->OpenFiles.push_back(path);
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+  }
+
+  // Loads the Genesis example with row H as control and the three example
+  // compounds in rows A-C.
+  void LoadExampleWithCompounds() {
+    Load(ExamplePath("genesis_export.txt"));
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    const std::array<std::pair<QString, QString>, 3> compounds{
+        {{QStringLiteral("Cisplatin"), QStringLiteral("100; 10; 1; 0.1")},
+         {QStringLiteral("Doxorubicin"), QStringLiteral("10; 1; 0.1; 0.01")},
+         {QStringLiteral("Etoposide"), QStringLiteral("1000; 100; 10; 1")}}};
+    for (int i = 0; i < 3; ++i) {
+      form->CompoundEdits[i]->setText(compounds[i].first);
+      Choose(form->ConcentrationComboBoxes[i], compounds[i].second);
+    }
+    for (int i = 3; i < 7; ++i) form->CheckBoxes[i]->setChecked(false);
+  }
+
+  // A CSV script choosing first row, start position and delimiter.
+  static ScriptedDialogs::Script CsvChoice(int firstRow, int start, const QString& delimiter,
+                                           int result = QDialog::Accepted) {
+    return [=](QDialog& dialog) {
+      auto& csv = static_cast<TCSVImportForm&>(dialog);
+      csv.CSVListBox->setCurrentRow(firstRow);
+      csv.WordSpinEdit->setValue(start);
+      csv.DelimeterComboBox->setCurrentIndex(csv.DelimeterComboBox->findText(delimiter));
+      return result;
+    };
+  }
+
+ private slots:
+  void init() {
+    presenter = std::make_unique<RecordingPresenter>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    form = std::make_unique<TMainForm>(*presenter, *dialogs);
+    form->BootstrapSeed = 1;
+    form->show();
+  }
+
+  void cleanup() {
+    form.reset();
+    dialogs.reset();
+    presenter.reset();
+  }
+
+  void startUpState() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Milvastrin"));
+    QCOMPARE(form->size(), QSize(786, 467));
+    QVERIFY(!form->MainPageControl->isVisible());
+    QVERIFY(form->LoadButton->isEnabled());
+    QVERIFY(!form->CountButton->isEnabled());
+    QVERIFY(!form->PrintButton->isEnabled());
+    QVERIFY(form->PrinterSetupBtn->isEnabled() && form->AboutButton->isEnabled());
+    QVERIFY(!form->CalcProgressBar->isVisible() && !form->ProgressLabel->isVisible());
+    QCOMPARE(form->TestDateEdit->date(), QDate::currentDate());
+    QCOMPARE(form->DoseLabel->text(), QStringLiteral("Dose used (ug/ml)"));
+    QCOMPARE(form->YScaleComboBox->currentText(), QStringLiteral("Linear"));
+    QVERIFY(!form->YScaleComboBox->isEnabled());
+    QCOMPARE(form->CalculationMethodComboBox->currentText(),
+             QStringLiteral("Nonlinear regression"));
+    QCOMPARE(form->XScaleComboBox->currentText(), QStringLiteral("Logarithmic (10)"));
+    QCOMPARE(form->AbsorbColorBox->count(), 2);
+    QCOMPARE(form->AbsorbColorBox->itemText(0), QStringLiteral("Yellow"));
+    QCOMPARE(form->AbsorbColorBox->itemText(1), QStringLiteral("Fuchsia"));
+    QCOMPARE(form->AbsorbColorBox->currentText(), QStringLiteral("Yellow"));
+    for (int i = 1; i <= 8; ++i) {
+      auto* list = Find<QComboBox>(form.get(), QStringLiteral("ConcentrationComboBox%1").arg(i));
+      QVERIFY(list);
+      QCOMPARE(list->count(), 14);
+      QCOMPARE(list->currentIndex(), -1);
+      QCOMPARE(list->itemText(0), QStringLiteral("1000; 100; 10; 1"));
+      auto* box = Find<QCheckBox>(form.get(), QStringLiteral("CheckBox%1").arg(i));
+      QVERIFY(box && !box->isChecked() && box->isEnabled());
+    }
+    QCOMPARE(form->ControlComboBox->currentIndex(), -1);
+    const CalcSettings settings = form->SettingsFromControls();
+    QCOMPARE(settings.OutlierSDs, 2);
+    QCOMPARE(settings.Units, std::string("ug/ml"));
+    QVERIFY(!settings.DiscardOutliers);
+    QCOMPARE(settings.IC50Digits, 2);
+    QCOMPARE(settings.UpperPercent, 52);
+    QCOMPARE(settings.LowerPercent, 48);
+    QCOMPARE(settings.ICType, 0);
+    QVERIFY(settings.ShowIndividualValues && !settings.PrintAbsorbanceColors);
+    // The dialogs are made at start-up, once.
+    QVERIFY(form->EditForm && form->AboutForm && form->CSVImportForm);
+    QCOMPARE(form->AboutForm->Label2->text(), QStringLiteral("Version 1.2.0"));
+  }
+
+  void controlsAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("LoadButton") << "LoadButton" << QRect(8, 8, 112, 30);
+    QTest::newRow("CalcProgressBar") << "CalcProgressBar" << QRect(128, 25, 296, 13);
+    QTest::newRow("CountButton") << "CountButton" << QRect(432, 8, 80, 30);
+    QTest::newRow("PrintButton") << "PrintButton" << QRect(518, 8, 59, 30);
+    QTest::newRow("PrinterSetupBtn") << "PrinterSetupBtn" << QRect(584, 8, 110, 30);
+    QTest::newRow("AboutButton") << "AboutButton" << QRect(702, 8, 75, 30);
+    QTest::newRow("PlateGrid") << "PlateGrid" << QRect(286, 1, 469, 199);
+    QTest::newRow("CompoundEdit3") << "CompoundEdit3" << QRect(34, 67, 100, 21);
+    QTest::newRow("ConcentrationComboBox8") << "ConcentrationComboBox8" << QRect(143, 177, 135, 21);
+    QTest::newRow("GraphImage8") << "GraphImage8" << QRect(586, 218, 180, 126);
+    QTest::newRow("ResultGrid5") << "ResultGrid5" << QRect(6, 2, 170, 102);
+  }
+
+  void controlsAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    auto* widget = Find<QWidget>(form.get(), name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->geometry(), geometry);
+  }
+
+  void loadsEachExport_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("wave");
+    QTest::addColumn<QString>("comments");
+    QTest::addColumn<QString>("testName");
+    QTest::newRow("genesis") << "genesis_export.txt"
+                             << "570"
+                             << "MTT assay, HeLa 5000 cells/well, 48 h exposure"
+                             << "";
+    QTest::newRow("procedure summary") << "procedure_summary.txt"
+                                       << ""
+                                       << ""
+                                       << "procedure_summary";
+  }
+
+  void loadsEachExport() {
+    QFETCH(QString, file);
+    QFETCH(QString, wave);
+    QFETCH(QString, comments);
+    QFETCH(QString, testName);
+    form->CommentsEdit->setText(QStringLiteral("old comment"));
+    const QString path = ExamplePath(file.toLatin1().constData());
+    Load(path);
+    QVERIFY(presenter->Messages.empty() && presenter->ErrorReports.isEmpty());
+    QVERIFY(form->MainPageControl->isVisible());
+    QVERIFY(form->CountButton->isEnabled());
+    QVERIFY(!form->PrintButton->isEnabled());
+    QVERIFY(TabShown(form->InfoSheet) && TabShown(form->OptionsSheet));
+    QVERIFY(!TabShown(form->ResultsSheet) && !TabShown(form->GraphsSheet));
+    QCOMPARE(form->MainPageControl->currentWidget(), form->InfoSheet);
+    QCOMPARE(form->PlateGrid->Cell(1, 0), QStringLiteral("1"));
+    QCOMPARE(form->PlateGrid->Cell(0, 8), QStringLiteral("H"));
+    QCOMPARE(form->PlateGrid->Cell(1, 1), QStringLiteral("0.076"));
+    QCOMPARE(form->PlateGrid->Cell(12, 8), QStringLiteral("0.053"));
+    QCOMPARE(static_cast<double>(form->State().plate.At(3, 5).Absorbance), 0.912);
+    QCOMPARE(form->State().plate.LoadedFileName, path.toStdString());
+    QCOMPARE(form->WaveComboBox->currentText(), wave);
+    QCOMPARE(form->CommentsEdit->text(), comments);
+    QCOMPARE(form->TestNameEdit->text(), testName);
+    const QString label = form->FileNameLabel->text();
+    QVERIFY2(label.startsWith(QStringLiteral("Data file: ")), qPrintable(label));
+    QVERIFY2(label.contains(file + QStringLiteral("   [")), qPrintable(label));
+    QVERIFY2(QRegularExpression(QStringLiteral("\\[\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d\\]$"))
+                 .match(label)
+                 .hasMatch(),
+             qPrintable(label));
+    // The path is shortened to 340 pixels in the label's font.
+    const QString shown = label.mid(11, label.indexOf(QStringLiteral("   [")) - 11);
+    QVERIFY(QFontMetrics(form->FileNameLabel->font()).horizontalAdvance(shown) <= 340 ||
+            shown == file);
+  }
+
+  void loadResetsRowsAndKeepsTheirContents() {
+    LoadExampleWithCompounds();
+    Load(ExamplePath("procedure_summary.txt"));
+    QCOMPARE(form->ControlComboBox->currentIndex(), -1);
+    for (int i = 0; i < 8; ++i) {
+      QVERIFY(!form->CheckBoxes[i]->isChecked() && !form->CheckBoxes[i]->isEnabled());
+      QVERIFY(form->CompoundEdits[i]->isHidden() && !form->CompoundEdits[i]->isEnabled());
+      QVERIFY(form->ConcentrationComboBoxes[i]->isHidden());
+    }
+    QCOMPARE(form->CompoundEdits[1]->text(), QStringLiteral("Doxorubicin"));
+    QCOMPARE(form->ConcentrationComboBoxes[1]->currentText(), QStringLiteral("10; 1; 0.1; 0.01"));
+  }
+
+  void cancelledOpenChangesNothing() {
+    Load(ExamplePath("genesis_export.txt"));
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);  // no file chosen
+    QVERIFY(form->MainPageControl->isVisible());
+    QVERIFY(form->CountButton->isEnabled());
+  }
+
+  void csvDialogChoicesAreKept() {
+    dialogs->Scripts.push_back(CsvChoice(1, 2, QStringLiteral("; ")));
+    Load(ExamplePath("plate_with_title.csv"));
+    QCOMPARE(dialogs->ExecutedDialogs, QStringList{QStringLiteral("CSVImportForm")});
+    QVERIFY(presenter->Messages.empty());
+    QVERIFY(form->CountButton->isEnabled());
+    QCOMPARE(form->PlateGrid->Cell(1, 1), QStringLiteral("0.076"));
+    QCOMPARE(form->PlateGrid->Cell(12, 8), QStringLiteral("0.053"));
+    QCOMPARE(form->PlateGrid->Cell(12, 0), QStringLiteral("12"));
+    QCOMPARE(form->PlateGrid->Cell(0, 1), QStringLiteral("A"));
+    QVERIFY(form->FileNameLabel->text().startsWith(QStringLiteral("Data file: ")));
+
+    // On the next import the list starts at the first line again; start
+    // position and delimiter are as the user left them.
+    int shownRow = -2, shownStart = 0;
+    QString shownDelimiter, firstLine;
+    dialogs->Scripts.push_back([&](QDialog& dialog) {
+      auto& csv = static_cast<TCSVImportForm&>(dialog);
+      shownRow = csv.CSVListBox->currentRow();
+      shownStart = csv.WordSpinEdit->value();
+      shownDelimiter = csv.DelimeterComboBox->currentText();
+      firstLine = csv.CSVListBox->item(0)->text();
+      return int(QDialog::Rejected);
+    });
+    Load(ExamplePath("plate_with_title.csv"));
+    QCOMPARE(shownRow, 0);
+    QCOMPARE(shownStart, 2);
+    QCOMPARE(shownDelimiter, QStringLiteral("; "));
+    QCOMPARE(firstLine, QStringLiteral("MTT plate HL-0314, absorbance at 570 nm"));
+    // Cancel leaves the window without a plate.
+    QVERIFY(!form->MainPageControl->isVisible());
+    QVERIFY(!form->CountButton->isEnabled());
+  }
+
+  void csvWellsThatFailAreShownAndDiscarded() {
+    // A good plate first, so that an old value could leak into the new one.
+    Load(ExamplePath("genesis_export.txt"));
+    QTemporaryDir dir;
+    QByteArray text;
+    for (char row = 'A'; row <= 'H'; ++row) {
+      text += QByteArray(1, row) + ";0,25;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5\n";
+    }
+    text.replace("B;0,25;0.5", "B;0,25;x7");
+    text.replace("H;0,25;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5",
+                 "H;0,25;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5;0.5");
+    const QString path = WriteFile(dir, QStringLiteral("plate.csv"), text);
+    dialogs->Scripts.push_back(CsvChoice(0, 2, QStringLiteral("; ")));
+    Load(path);
+    // B2 is not a number; H12 does not exist (empty text).
+    QCOMPARE(presenter->MessageTexts(),
+             (QStringList{QStringLiteral("Error format"), QStringLiteral("Error format")}));
+    QCOMPARE(presenter->Messages[0].Kind, MessageKind::Error);
+    QVERIFY(form->CountButton->isEnabled());
+    QCOMPARE(form->PlateGrid->Cell(1, 1), QStringLiteral("0.25"));
+    QCOMPARE(form->PlateGrid->Cell(2, 2), QStringLiteral("x7"));
+    QCOMPARE(form->PlateGrid->Cell(12, 8), QString());
+    const Well& failed = form->State().plate.At(2, 2);
+    QVERIFY(failed.Discarded);
+    QCOMPARE(static_cast<double>(failed.Absorbance), 0.0);
+    QVERIFY(!form->State().plate.At(2, 3).Discarded);
+  }
+
+  void csvRowsPastTheEndReportOutOfBounds() {
+    dialogs->Scripts.push_back(CsvChoice(8, 2, QStringLiteral("; ")));
+    Load(ExamplePath("plate_with_title.csv"));
+    QCOMPARE(presenter->ErrorReports,
+             QStringList{QStringLiteral("Out of bounds.\n\nPress OK to ignore and risk data "
+                                        "corruption.\nPress Cancel to kill the program.")});
+    QVERIFY(!form->MainPageControl->isVisible());
+    QVERIFY(!form->CountButton->isEnabled());
+  }
+
+  void failingFilesGoToTheErrorReport() {
+    QTemporaryDir dir;
+    const QString bad = WriteFile(dir, QStringLiteral("bad.txt"),
+                                  "LABSYSTEMS GENESIS\nComments:\nkept comment\nRaw data values\n"
+                                  " 1 2 3 4 5 6 7 8 9 10 11 12\nA 0,5 1 1 1 1 1 1 1 1 1 1 1\n");
+    Load(bad);
+    QCOMPARE(presenter->ErrorReports.size(), 1);
+    QVERIFY2(
+        presenter->ErrorReports[0].startsWith(QStringLiteral("\"0,5\" is an invalid float.\n\n")),
+        qPrintable(presenter->ErrorReports[0]));
+    QVERIFY(!form->MainPageControl->isVisible());
+    QCOMPARE(form->CommentsEdit->text(), QStringLiteral("kept comment"));
+
+    Load(dir.filePath(QStringLiteral("missing.txt")));
+    QCOMPARE(presenter->ErrorReports.size(), 2);
+    QVERIFY(presenter->ErrorReports[1].endsWith(
+        QStringLiteral(".\n\nPress OK to ignore and risk data corruption.\n"
+                       "Press Cancel to kill the program.")));
+    QVERIFY(!form->CountButton->isEnabled());
+    QCOMPARE(presenter->Kills, 0);
+  }
+
+  void generalErrorReport_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("period added") << "Division by zero"
+                                  << "Division by zero.";
+    QTest::newRow("period kept") << "Out of bounds."
+                                 << "Out of bounds.";
+    QTest::newRow("quoted") << "\"x\" is an invalid float"
+                            << "\"x\" is an invalid float.";
+  }
+
+  void generalErrorReport() {
+    QFETCH(QString, message);
+    QFETCH(QString, firstLine);
+    QCOMPARE(GeneralErrorReportText(message),
+             firstLine + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
+                                        "Press Cancel to kill the program."));
+    RecordingPresenter answers;
+    RunGuarded(answers, [&] { throw std::runtime_error(message.toStdString()); });
+    QCOMPARE(answers.Kills, 0);
+    answers.ErrorReportAnswer = false;
+    RunGuarded(answers, [&] { throw std::runtime_error(message.toStdString()); });
+    QCOMPARE(answers.Kills, 1);
+    QCOMPARE(answers.ErrorReports.size(), 2);
+  }
+
+  void calculateWithoutControlRowShowsOneMessage() {
+    Load(ExamplePath("genesis_export.txt"));
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    QCOMPARE(presenter->MessageTexts(),
+             QStringList{QStringLiteral("Specify row for control of cells and the medium!")});
+    QVERIFY(!TabShown(form->ResultsSheet));
+    QVERIFY(!form->CalcProgressBar->isVisible() && !form->ProgressLabel->isVisible());
+    QVERIFY(!form->PrintButton->isEnabled());
+    QVERIFY(form->CountButton->isEnabled() && form->LoadButton->isEnabled());
+  }
+
+  void runLocksTheWindowAndDefersClosing() {
+    Load(ExamplePath("genesis_export.txt"));
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    bool locked = false, closed = true, progressShown = false;
+    presenter->OnMessage = [&](MessageKind, const QString&) {
+      if (presenter->Messages.size() != 1) return;
+      locked = form->Running() && !form->LoadButton->isEnabled() &&
+               !form->CountButton->isEnabled() && !form->InfoSheet->isEnabled() &&
+               !form->OptionsSheet->isEnabled() && !form->PrinterSetupBtn->isEnabled();
+      progressShown = form->CalcProgressBar->isVisible();
+      closed = form->close();
+      form->CountButtonClick();  // a second run must not start
+    };
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    // Seven enabled rows without name and doses: two messages each, and no
+    // second run.
+    QCOMPARE(presenter->Messages.size(), std::size_t(14));
+    QVERIFY(locked);
+    QVERIFY(progressShown);
+    QVERIFY(!closed);
+    QVERIFY(!form->Running());
+    QVERIFY(form->LoadButton->isEnabled() && form->InfoSheet->isEnabled());
+    QTRY_VERIFY(!form->isVisible());  // the deferred close
+  }
+
+  void fullCalculation() {
+    LoadExampleWithCompounds();
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    QVERIFY2(presenter->ErrorReports.isEmpty(), qPrintable(presenter->ErrorReports.join('|')));
+    QVERIFY(TabShown(form->ResultsSheet) && TabShown(form->GraphsSheet));
+    QCOMPARE(form->MainPageControl->currentWidget(), form->InfoSheet);
+    QVERIFY(form->PrintButton->isEnabled());
+    QVERIFY(!form->ColorAssessCheckBox->isChecked());
+    QVERIFY(!form->CalcProgressBar->isVisible());
+
+    QCOMPARE(form->CC1Label->text(), QString::fromUtf8("Control of cells:   0.852 ± 0.028"));
+    QCOMPARE(form->CMLabel->text(), QString::fromUtf8("Control of medium:   0.063 ± 0.009"));
+    QCOMPARE(form->CalcMethodLabel->text(), QStringLiteral("Method: Nonlinear regression"));
+    for (int i = 0; i < 8; ++i) {
+      QCOMPARE(form->GroupBoxes[i]->isVisibleTo(form->ResultsSheet), i < 3);
+      QCOMPARE(form->GraphImages[i]->isVisibleTo(form->GraphsSheet), i < 3);
+    }
+    QVERIFY(form->GroupBoxes[0]->title().startsWith(QStringLiteral("Cisplatin, R2=")));
+    QVERIFY(form->IC50Labels[0]->text().startsWith(QStringLiteral("IC50 (Abs.): ")));
+    QVERIFY(form->IC50Labels[0]->text().endsWith(QStringLiteral(" ug/ml")));
+    QVERIFY(form->CalcMethodLabels[0]->text().startsWith(QStringLiteral("95% CI:  ")));
+    QCOMPARE(form->GraphTitleLabels[1]->text(), form->GroupBoxes[1]->title());
+    QCOMPARE(form->GraphLabels[1]->text(), form->IC50Labels[1]->text());
+    QCOMPARE(form->CILabels[1]->text(), form->CalcMethodLabels[1]->text());
+
+    struct Expected {
+      int grid, row;
+      const char* concentration;
+      const char* meanSD;
+      const char* inhibition;
+    };
+    const Expected cells[] = {
+        {0, 0, "Conc.", "Mean ± SD", "% inh."},  {0, 1, "100", "0.077 ± 0.001", "98.31"},
+        {0, 4, "0.1", "0.841 ± 0.004", "1.42"},  {1, 4, "0.01", "0.799 ± 0.019", "6.79"},
+        {2, 2, "100", "0.555 ± 0.309", "37.63"}, {2, 1, "1000", "0.105 ± 0.002", "94.76"},
+    };
+    for (const Expected& cell : cells) {
+      QTableWidget* grid = form->ResultGrids[cell.grid];
+      QCOMPARE(grid->item(cell.row, 0)->text(), QString::fromUtf8(cell.concentration));
+      QCOMPARE(grid->item(cell.row, 1)->text(), QString::fromUtf8(cell.meanSD));
+      QCOMPARE(grid->item(cell.row, 2)->text(), QString::fromUtf8(cell.inhibition));
+    }
+    QCOMPARE(form->ResultGrids[0]->columnWidth(0), 40);
+    QCOMPARE(form->ResultGrids[0]->columnWidth(1), 80);
+    QCOMPARE(form->ResultGrids[0]->columnWidth(2), 38);
+    QCOMPARE(form->ResultGrids[0]->rowHeight(3), 19);
+
+    // Each graph is drawn: its picture holds more than the background.
+    for (int i = 0; i < 3; ++i) {
+      const QImage image = form->GraphImages[i]->pixmap().toImage();
+      QCOMPARE(image.size(), QSize(180, 126));
+      const QRgb background = image.pixel(1, 1);
+      int other = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) other += image.pixel(x, y) != background;
+      QVERIFY2(other > 300, qPrintable(QString::number(other)));
+    }
+  }
+
+  void printWithoutPrinterSavesPdf() {
+    LoadExampleWithCompounds();
+    form->CommentsEdit->setText(QStringLiteral("job title"));
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    dialogs->SaveFiles.push_back(pdf);
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    QCOMPARE(form->Printer().docName(), QStringLiteral("job title"));
+    if (dialogs->SaveRequests == 0) QSKIP("a printer is installed here");
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+
+    // No file chosen: nothing is written and nothing is reported.
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY(presenter->PrintErrors.isEmpty());
+  }
+
+  void aboutBoxLinks() {
+    QList<QUrl> opened;
+    form->AboutForm->OpenUrl = [&](const QUrl& url) { opened << url; };
+    dialogs->Scripts.push_back([](QDialog& dialog) {
+      auto& about = static_cast<TAboutForm&>(dialog);
+      about.show();
+      QTest::mouseClick(about.Label5, Qt::LeftButton);
+      QTest::mouseClick(about.Label6, Qt::LeftButton);
+      QTest::mouseClick(about.Image1, Qt::LeftButton);
+      about.hide();
+      return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(form->AboutButton, Qt::LeftButton);
+    QCOMPARE(dialogs->ExecutedDialogs, QStringList{QStringLiteral("AboutForm")});
+    QCOMPARE(opened.size(), 3);
+    QCOMPARE(opened[0].scheme(), QStringLiteral("https"));
+    QCOMPARE(opened[1].scheme(), QStringLiteral("mailto"));
+    QCOMPARE(opened[1].path(), form->AboutForm->Label6->text());
+    QVERIFY(opened[2] != opened[0]);
+  }
+};
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  PrepareApplication(application);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"

@@ -1,0 +1,94 @@
+// Grabs the main window's pages after a calculation and each dialog into PNG
+// files:  ui_screenshots OUTPUT_FOLDER
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "ui/about_form.h"
+#include "ui/csv_import_form.h"
+#include "ui/edit_form.h"
+#include "ui/main_form.h"
+#include "ui/startup.h"
+#include "ui_test_support.h"
+
+using namespace milvastrin;
+using namespace milvastrin::testing;
+
+namespace {
+
+void Save(QWidget& widget, const QDir& folder, const QString& name) {
+  QCoreApplication::processEvents();
+  widget.grab().save(folder.filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  PrepareApplication(application);
+  const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+  QDir().mkpath(folder.path());
+
+  RecordingPresenter presenter;
+  ScriptedDialogs dialogs;
+  TMainForm form(presenter, dialogs);
+  form.BootstrapSeed = 1;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  Save(form, folder, QStringLiteral("startup"));
+
+  dialogs.OpenFiles.push_back(ExamplePath("genesis_export.txt"));
+  form.LoadButton->click();
+  Choose(form.ControlComboBox, QStringLiteral("H"));
+  const std::array<std::pair<const char*, const char*>, 3> compounds{
+      {{"Cisplatin", "100; 10; 1; 0.1"},
+       {"Doxorubicin", "10; 1; 0.1; 0.01"},
+       {"Etoposide", "1000; 100; 10; 1"}}};
+  for (int i = 0; i < 3; ++i) {
+    form.CompoundEdits[i]->setText(QString::fromLatin1(compounds[i].first));
+    Choose(form.ConcentrationComboBoxes[i], QString::fromLatin1(compounds[i].second));
+  }
+  for (int i = 3; i < 7; ++i) form.CheckBoxes[i]->setChecked(false);
+  Save(form, folder, QStringLiteral("plate_assessment_on"));
+
+  form.CountButton->click();
+  form.MainPageControl->setCurrentWidget(form.ResultsSheet);
+  Save(form, folder, QStringLiteral("results"));
+  form.MainPageControl->setCurrentWidget(form.GraphsSheet);
+  Save(form, folder, QStringLiteral("graphs"));
+  form.MainPageControl->setCurrentWidget(form.OptionsSheet);
+  Save(form, folder, QStringLiteral("options"));
+  form.MainPageControl->setCurrentWidget(form.InfoSheet);
+  Save(form, folder, QStringLiteral("main_window"));
+
+  form.EditForm->SetValueText(QStringLiteral("0.845"));
+  form.EditForm->show();
+  Save(*form.EditForm, folder, QStringLiteral("edit_dialog"));
+  form.EditForm->SetValueText(QStringLiteral("12.3456"));
+  Save(*form.EditForm, folder, QStringLiteral("edit_dialog_unmasked"));
+  form.EditForm->hide();
+
+  form.AboutForm->show();
+  Save(*form.AboutForm, folder, QStringLiteral("about_dialog"));
+  form.AboutForm->hide();
+
+  QFile csv(ExamplePath("plate_with_title.csv"));
+  csv.open(QIODevice::ReadOnly);
+  std::vector<std::string> lines;
+  for (const QByteArray& line : csv.readAll().split('\n')) {
+    if (!line.isEmpty()) lines.push_back(line.toStdString());
+  }
+  form.CSVImportForm->FillLines(lines);
+  form.CSVImportForm->show();
+  Save(*form.CSVImportForm, folder, QStringLiteral("csv_dialog"));
+  form.CSVImportForm->hide();
+
+  for (const QString& text : presenter.MessageTexts()) qInfo("message: %s", qPrintable(text));
+  for (const QString& text : presenter.ErrorReports) qInfo("error report: %s", qPrintable(text));
+  return 0;
+}
