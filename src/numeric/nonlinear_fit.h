@@ -14,8 +14,8 @@ inline constexpr double DefaultParamLow = -1000000;
 inline constexpr double DefaultParamHigh = 1000000;
 
 void FitNonlinear(ModelFunction Model, ModelGradient Gradient, const TVector& X, const TVector& Y,
-                  int32_t Lb, int32_t Ub, int32_t MaxIter, double Tol, TVector& B,
-                  int32_t FirstPar, int32_t LastPar, TMatrix& V);
+                  int32_t Lb, int32_t Ub, int32_t MaxIter, double Tol, TVector& B, int32_t FirstPar,
+                  int32_t LastPar, TMatrix& V);
 
 // Steps of a fit, public for tests and benchmarks.
 void PrepareNonlinearFit(ModelFunction Model, ModelGradient Gradient, const TVector& X,
