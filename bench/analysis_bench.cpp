@@ -73,8 +73,14 @@ void RunPlate(benchmark::State& state, CalcMethod method, int threads) {
 void BM_NonlinearPlate(benchmark::State& state) {
   RunPlate(state, CalcMethod::NonlinearRegression, static_cast<int>(state.range(0)));
 }
-// Argument: bootstrap threads, 0 for all cores.
-BENCHMARK(BM_NonlinearPlate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: bootstrap threads, 0 for all cores. The CPU column is the whole
+// process (all threads).
+BENCHMARK(BM_NonlinearPlate)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_LinearPlate(benchmark::State& state) { RunPlate(state, CalcMethod::LinearRegression, 0); }
 BENCHMARK(BM_LinearPlate)->Unit(benchmark::kMillisecond)->UseRealTime();
