@@ -426,6 +426,7 @@ void TMainForm::BuildGraphsSheet() {
                                  "concentrations are on the abscissa axis "),
                   4, 377, QStringLiteral("Label18"));
   SetBold(Label18);
+  Label18->adjustSize();
 }
 
 }  // namespace milvastrin
