@@ -17,6 +17,9 @@ struct MeanSD {
 // (and for a negative radicand that only rounding produced).
 MeanSD MeanAndSD(std::span<const Extended> values);
 
+// A group whose SD is 0 flags no outlier: its values are equal, even when
+// their computed mean is a rounding step off.
+//
 // Controls of settings.ControlRow (1..8): cells in columns 1-9, medium in
 // 10-12. Sets Outlier on the flagged control wells. Messages only when
 // showMessages is set.

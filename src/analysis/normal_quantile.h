@@ -6,9 +6,9 @@
 
 namespace milvastrin {
 
-Extended LnGammaHalf(int n);                // ln Γ(n/2), n ≥ 1
-Extended GammaQHalf(int n, Extended x);     // Q(n/2, x)
-Extended UpperNormalTail(Extended x);       // P(Z > x)
-Extended UpperNormalQuantile(Extended p);   // z with P(Z > z) = p, 0 < p < 1
+Extended LnGammaHalf(int n);             // ln Γ(n/2), n ≥ 1
+Extended GammaQHalf(int n, Extended x);  // Q(n/2, x)
+Extended UpperNormalTail(Extended x);    // P(Z > x)
+Extended UpperNormalQuantile(Extended p);  // z with P(Z > z) = p; +∞ for p ≤ 0, −∞ for p ≥ 1
 
 }  // namespace milvastrin
