@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 namespace milvastrin {
 
@@ -16,6 +17,9 @@ struct CliResult {
 };
 
 CliResult RunCli(const QStringList& args);
+
+// Several runs, a few at a time: process start-up dominates under the sanitizers.
+std::vector<CliResult> RunCliBatch(const std::vector<QStringList>& runs);
 
 QString Example(const char* name);  // a file of examples/
 QString Fixture(const char* name);  // a file of tests/cli/data/

@@ -7,8 +7,6 @@
 namespace milvastrin {
 namespace {
 
-const QStringList kPlate{Fixture("synthetic_plate.csv"), "--control", "H"};
-
 TEST(CliUsage, HelpAndVersion) {
   const CliResult help = RunCli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
@@ -76,9 +74,13 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
        "bad_wells.csv: wells B5, C7 are not numbers"},
       {{Fixture("genesis_without_data.txt"), "--control", "H"}, "no plate data found"},
   };
-  for (const Case& c : cases) {
+  std::vector<QStringList> runs;
+  for (const Case& c : cases) runs.push_back(c.args);
+  const std::vector<CliResult> results = RunCliBatch(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    const CliResult& result = results[i];
     SCOPED_TRACE(c.args.join(' ').toStdString());
-    const CliResult result = RunCli(c.args);
     EXPECT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.empty());
