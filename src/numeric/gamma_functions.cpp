@@ -68,13 +68,14 @@ double StirlingGamma(double x) {
   return std::exp((x - 0.5) * std::log(x) - x) * Sqrt2Pi * (1 + w * s);
 }
 
-// Gamma near 0: z / (|u| P(|u|)). Held in extended precision because for a
-// denormal u the quotient leaves the double range, which LnGammaFn survives.
-long double SmallGammaTerm(double z, double u) {
+double SmallGammaPolynomial(double u) {
+  return HornerEval(std::fabs(u), u > 0 ? SmallGammaPos : SmallGammaNeg, 8);
+}
+
+// Gamma near 0: z / (|u| P(|u|)). For a denormal u the quotient is infinite.
+double SmallGammaTerm(double z, double u) {
   if (u == 0) return NumErrorResult(-2, LargestFloat);
-  const double au = std::fabs(u);
-  const double p = HornerEval(au, u > 0 ? SmallGammaPos : SmallGammaNeg, 8);
-  return static_cast<long double>(z) / (static_cast<long double>(au) * p);
+  return z / (std::fabs(u) * SmallGammaPolynomial(u));
 }
 
 double StirlingLnGamma(double x) {
@@ -120,10 +121,9 @@ double GammaFn(double x) {
     u += 1;
   }
   if (u <= 0.03125) {
-    const long double r = SmallGammaTerm(z, u);
-    if (std::fabs(r) > LargestFloat)
-      return NumErrorResult(-3, r < 0 ? -LargestFloat : LargestFloat);
-    return static_cast<double>(r);
+    const double r = SmallGammaTerm(z, u);
+    if (std::isinf(r)) return NumErrorResult(-3, r < 0 ? -LargestFloat : LargestFloat);
+    return r;
   }
   while (u < 2) {
     z /= u;
@@ -162,7 +162,13 @@ double LnGammaFn(double x) {
   }
   while (u < 2) {
     if (std::fabs(u) <= 0.03125) {
-      return static_cast<double>(std::log(std::fabs(SmallGammaTerm(z, u))));
+      const double r = SmallGammaTerm(z, u);
+      // The logarithm stays finite where the term itself overflowed.
+      if (std::isinf(r)) {
+        return std::log(std::fabs(z)) - std::log(std::fabs(u)) -
+               std::log(std::fabs(SmallGammaPolynomial(u)));
+      }
+      return std::log(std::fabs(r));
     }
     z /= u;
     u += 1;
