@@ -1,0 +1,42 @@
+#include "cli/plate_input.h"
+
+#include <gtest/gtest.h>
+
+namespace milvastrin {
+namespace {
+
+TEST(WellEdits, FollowTheWellEditorsRules) {
+  Well well{.Absorbance = 0.5L};
+  EditWellAbsorbance(well, 0.5L);  // an equal value changes nothing
+  EXPECT_FALSE(well.ChangedManually);
+  EXPECT_EQ(well.AbsorbanceBeforeEdit, 0);
+
+  EditWellAbsorbance(well, 0.7L);
+  EditWellAbsorbance(well, 0.9L);  // the loaded value stays in AbsorbanceBeforeEdit
+  EXPECT_TRUE(well.ChangedManually);
+  EXPECT_EQ(well.Absorbance, 0.9L);
+  EXPECT_EQ(well.AbsorbanceBeforeEdit, 0.5L);
+  EXPECT_FALSE(well.Discarded);
+}
+
+TEST(WellEdits, CommandLineEditsAndDiscardsReachTheirWells) {
+  const CliOptions options =
+      ParseCommandLine({"plate.csv", "--set", "B3=0.25", "--set", "b3=0.5", "--set", "H12=-1e-3",
+                        "--discard", "A1,h12", "--discard", "C10"});
+  Plate plate;
+  plate.At(2, 3).Absorbance = 0.1L;
+  ApplyWellEdits(options, plate);
+  EXPECT_EQ(plate.At(2, 3).Absorbance, 0.5L);
+  EXPECT_EQ(plate.At(2, 3).AbsorbanceBeforeEdit, 0.1L);
+  EXPECT_EQ(plate.At(8, 12).Absorbance, -0.001L);
+  EXPECT_TRUE(plate.At(8, 12).Discarded);
+  EXPECT_TRUE(plate.At(1, 1).Discarded);
+  EXPECT_TRUE(plate.At(3, 10).Discarded);
+  int discarded = 0;
+  for (const auto& row : plate.Wells)
+    for (const Well& well : row) discarded += well.Discarded ? 1 : 0;
+  EXPECT_EQ(discarded, 3);
+}
+
+}  // namespace
+}  // namespace milvastrin
