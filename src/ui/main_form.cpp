@@ -105,16 +105,17 @@ void TMainForm::ConnectHandlers() {
     connect(box, &QCheckBox::toggled, this,
             [this, box] { Guarded([this, box] { CheckBox1Click(box); }); });
   }
-  // Lists run their handlers on the user's choice only.
-  connect(ControlComboBox, &QComboBox::activated, this,
+  // Lists run their handlers when their choice changes (choosing the same
+  // item again changes nothing); the load clears the control row silently.
+  connect(ControlComboBox, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { ControlComboBoxChange(); }); });
-  connect(XScaleComboBox, &QComboBox::activated, this,
+  connect(XScaleComboBox, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { XScaleComboBoxChange(); }); });
-  connect(MeasureUnitsCombo, &QComboBox::activated, this,
+  connect(MeasureUnitsCombo, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { MeasureUnitsComboChange(); }); });
-  connect(CalculationMethodComboBox, &QComboBox::activated, this,
+  connect(CalculationMethodComboBox, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { CalculationMethodComboBoxChange(); }); });
-  connect(OutlierComboBox, &QComboBox::activated, this,
+  connect(OutlierComboBox, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { OutlierComboBoxChange(); }); });
   connect(OutlierCheckBox, &QCheckBox::toggled, this,
           [this] { Guarded([this] { BadEliminateCheckBoxChange(); }); });

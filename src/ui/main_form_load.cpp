@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -59,7 +60,10 @@ void TMainForm::ResetForLoad() {
   MainPageControl->hide();
   PrintButton->setEnabled(false);
   CountButton->setEnabled(false);
-  ControlComboBox->setCurrentIndex(-1);
+  {
+    const QSignalBlocker silent(ControlComboBox);
+    ControlComboBox->setCurrentIndex(-1);
+  }
   CommentsEdit->clear();
   state_.plate.RowLetters = {"A", "B", "C", "D", "E", "F", "G", "H"};
   state_.settings.ControlRow = 0;

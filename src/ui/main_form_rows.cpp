@@ -29,6 +29,7 @@ void TMainForm::CheckBox1Click(QObject* sender) {
 void TMainForm::ControlComboBoxChange() {
   const int control = ControlComboBox->currentIndex() + 1;
   state_.settings.ControlRow = control;
+  if (control < 1) return;
   for (int i = 1; i <= kPlateRows; ++i) {
     QCheckBox* box = CheckBoxes[i - 1];
     if (i == control) {

@@ -134,6 +134,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(form->AboutForm->Label2->text(), QStringLiteral("Version 1.2.0"));
   }
 
+  void decimalPointWhateverTheLocale() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    RecordingPresenter otherPresenter;
+    ScriptedDialogs otherDialogs;
+    TMainForm other(otherPresenter, otherDialogs);
+    QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
+    QCOMPARE(QLocale().toString(1234.5), QStringLiteral("1234.5"));
+  }
+
   void controlsAtTheirPlaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");

@@ -306,6 +306,9 @@ class PlateGridTest : public QObject {
     QFETCH(int, count);
     QFETCH(QString, first);
     QFETCH(QString, last);
+    Choose(form->XScaleComboBox, scale == QStringLiteral("Linear")
+                                     ? QStringLiteral("Logarithmic (2)")
+                                     : QStringLiteral("Linear"));
     for (QComboBox* list : form->ConcentrationComboBoxes) list->setCurrentIndex(0);
     Choose(form->XScaleComboBox, scale);
     for (QComboBox* list : form->ConcentrationComboBoxes) {

@@ -66,6 +66,10 @@ int main(int argc, char* argv[]) {
   form.MainPageControl->setCurrentWidget(form.InfoSheet);
   Save(form, folder, QStringLiteral("main_window"));
 
+  form.TestNameEdit->setText(QStringLiteral("HL-0314"));
+  dialogs.SaveFiles.push_back(folder.filePath(QStringLiteral("report.pdf")));
+  form.PrintButton->click();
+
   form.EditForm->SetValueText(QStringLiteral("0.845"));
   form.EditForm->show();
   Save(*form.EditForm, folder, QStringLiteral("edit_dialog"));
