@@ -107,6 +107,11 @@ char ParseDelimiter(const std::string& text) {
   Fail("--csv-delimiter", Quoted(text) + " is not one of ; , - . / \\ space");
 }
 
+std::string NonEmpty(const std::string& option, const std::string& text) {
+  if (text.empty()) Fail(option, "needs a file or folder name");
+  return text;
+}
+
 bool IsLogarithmic(DoseScale scale) { return scale != DoseScale::Linear; }
 
 // Checks that need every option: rows against each other, doses against the scale.
@@ -230,6 +235,15 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
          options.CsvStart = static_cast<int>(ParseWholeNumber("--csv-start", v, 1, 50));
        }},
       {"--csv-delimiter", [&](const std::string& v) { options.CsvDelimiter = ParseDelimiter(v); }},
+      {"--report", [&](const std::string& v) { options.ReportFile = NonEmpty("--report", v); }},
+      {"--graphs", [&](const std::string& v) { options.GraphsDir = NonEmpty("--graphs", v); }},
+      {"--test-name", [&](const std::string& v) { options.TestName = v; }},
+      {"--test-date", [&](const std::string& v) { options.TestDate = v; }},
+      {"--cell-line", [&](const std::string& v) { options.CellLine = v; }},
+      {"--researcher", [&](const std::string& v) { options.Researcher = v; }},
+      {"--cell-concentration", [&](const std::string& v) { options.CellConcentration = v; }},
+      {"--wavelength", [&](const std::string& v) { options.WaveLength = v; }},
+      {"--comments", [&](const std::string& v) { options.Comments = v; }},
       {"--format",
        [&](const std::string& v) {
          options.Format = ParseChoice<OutputFormat>(
@@ -312,7 +326,12 @@ Delimited files:
   --csv-delimiter C         ; , - . / \ or space (default ;)
 Output:
   --format F                text | json (default text)
+  --report FILE.pdf         also write the one-page report as an A4 PDF
+  --graphs DIR              also write each compound's graph as DIR/<row>.png
   --help, --version
+Test information of the report (defaults: what the file gives, today's date):
+  --test-name T  --test-date D  --cell-line L  --researcher R
+  --cell-concentration C  --wavelength W  --comments C
 
 Exit status: 0 the run completed, 1 the run stopped, 2 bad usage or input.
 )";

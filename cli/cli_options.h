@@ -47,6 +47,13 @@ struct CliOptions {
   int CsvStart = 1;
   char CsvDelimiter = ';';
   OutputFormat Format = OutputFormat::Text;
+  // Outputs beyond the printed results.
+  std::string ReportFile;  // one-page PDF report
+  std::string GraphsDir;   // one PNG graph per compound, named by its row letter
+  // Test information of the report; unset fields come from the plate file
+  // (test name, wave length, comments) or are empty (the date is today's).
+  std::optional<std::string> TestName, TestDate, CellLine, Researcher, CellConcentration,
+      WaveLength, Comments;
 };
 
 // args excludes the program name. Throws UsageError.

@@ -1,14 +1,18 @@
 // milvastrin-cli: the calculation of one plate file without a window.
 
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
 #include "cli/plate_input.h"
+#include "cli/report_files.h"
 #include "cli/run_report.h"
 
 namespace {
@@ -19,7 +23,21 @@ constexpr int kExitBadInput = 2;
 
 void PrintError(const std::string& text) { std::cerr << "milvastrin-cli: " << text << '\n'; }
 
-int Main(const std::vector<std::string>& args) {
+// The report and graphs are painted by Qt, which needs an application object;
+// the offscreen platform needs no display and no printer.
+// Qt's own diagnostics (no runtime folder, fonts) mean nothing to a user of
+// the tool, whose errors are its own one-line messages.
+void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) std::cerr << "milvastrin-cli: " << text.toStdString() << '\n';
+}
+
+std::unique_ptr<QGuiApplication> StartPainting(int& argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(DropQtDiagnostics);
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int Main(int argc, char** argv, const std::vector<std::string>& args) {
   using namespace milvastrin;
   CliOptions options;
   try {
@@ -45,6 +63,8 @@ int Main(const std::vector<std::string>& args) {
     return kExitBadInput;
   }
 
+  const milvastrin::TestInfo testInfo = ReportTestInfo(options, loaded);
+  const std::string modificationTime = loaded.modificationTime;
   const CliRun run = ExecuteRun(options, std::move(loaded));
   std::cout << (options.Format == OutputFormat::Json ? RunToJson(options, run)
                                                      : RunToText(options, run));
@@ -57,6 +77,15 @@ int Main(const std::vector<std::string>& args) {
     PrintError("calculation stopped at the row checks (see the messages)");
     return kExitStopped;
   }
+  if (!options.ReportFile.empty() || !options.GraphsDir.empty()) {
+    try {
+      const auto application = StartPainting(argc, argv);
+      WriteReportFiles(options, run, testInfo, modificationTime);
+    } catch (const std::exception& e) {
+      PrintError(e.what());
+      return kExitBadInput;
+    }
+  }
   return kExitCompleted;
 }
 
@@ -64,7 +93,7 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   try {
-    return Main(std::vector<std::string>(argv + 1, argv + argc));
+    return Main(argc, argv, std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
     PrintError(std::string("internal error: ") + e.what());
   } catch (...) {

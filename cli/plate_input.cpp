@@ -58,6 +58,10 @@ LoadedPlate LoadPlateFile(const CliOptions& options) {
   loaded.kind = kind;
   ApplyPlateImport(import, loaded.plate);
   loaded.plate.LoadedFileName = path;
+  loaded.waveLength = import.WaveLength;
+  loaded.comments = import.Comments;
+  loaded.testName = import.TestName;
+  loaded.modificationTime = file.ModificationTime;
   return loaded;
 }
 

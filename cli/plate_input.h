@@ -2,7 +2,9 @@
 // The plate a command line asks for: the file read in its own format, then
 // the hand edits and discards applied as the well editor would.
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "cli/cli_options.h"
 #include "import/plate_import.h"
@@ -19,6 +21,9 @@ class InputError : public std::runtime_error {
 struct LoadedPlate {
   Plate plate;
   ImportKind kind = ImportKind::DelimitedText;
+  // What the file says beyond the wells, for the report.
+  std::optional<std::string> waveLength, comments, testName;
+  std::string modificationTime;  // "DD/MM/YYYY hh:nn"
 };
 
 // Throws InputError. A delimited file with any well that is not a number is

@@ -1,0 +1,23 @@
+#pragma once
+// The report PDF and the graph PNGs of a completed run. They are drawn by
+// Qt's painter and need a QGuiApplication (the offscreen platform will do).
+
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/cli_run.h"
+#include "cli/plate_input.h"
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+// The report's test information: the options, else what the file gave, and
+// today's date.
+TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded);
+
+// Writes what --report and --graphs ask for. Throws std::runtime_error naming
+// the file that could not be written.
+void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
+                      const std::string& modificationTime);
+
+}  // namespace milvastrin
