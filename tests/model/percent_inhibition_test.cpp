@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "numeric/float_trap.h"
 
 namespace milvastrin {
@@ -29,6 +31,34 @@ TEST(PercentInhibition, EqualControlMeansTrap) {
     FAIL() << "expected an invalid-operation trap";
   } catch (const FloatingPointError& e) {
     EXPECT_STREQ(e.what(), "Invalid floating point operation");
+  }
+}
+
+// Unmasked hardware would trap an infinite intermediate result; the run must
+// end with the overflow text rather than clamp an infinity to 0 or 100.
+TEST(PercentInhibition, OverflowingStepsTrap) {
+  const Extended huge = std::numeric_limits<Extended>::max();
+  const struct {
+    const char* what;
+    Extended absorbance;
+    ControlStats stats;
+  } cases[] = {
+      {"times 100", huge / 2, {.CellsMean = 0.8L, .CellsSD = 0, .MediumMean = 0.1L, .MediumSD = 0}},
+      {"absorbance difference",
+       huge,
+       {.CellsMean = 0, .CellsSD = 0, .MediumMean = -huge, .MediumSD = 0}},
+      {"control difference",
+       0,
+       {.CellsMean = huge, .CellsSD = 0, .MediumMean = -huge, .MediumSD = 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      PercentInhibition(c.absorbance, c.stats);
+      ADD_FAILURE() << "expected an overflow trap";
+    } catch (const FloatingPointError& e) {
+      EXPECT_STREQ(e.what(), "Floating point overflow");
+    }
   }
 }
 
