@@ -125,7 +125,7 @@ void FitStraightLineWeighted(int32_t Lb, int32_t Ub, const TVector& X, const TVe
     Sw += w;
     Swx += w * X[i];
     Swy += w * Y[i];
-    Swxx += w * X[i] * X[i];
+    Swxx += w * (X[i] * X[i]);
     Swxy += w * X[i] * Y[i];
   }
   const double D = Swxx * Sw - Swx * Swx;

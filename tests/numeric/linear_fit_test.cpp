@@ -196,6 +196,44 @@ TEST_F(LinearFitTest, WeightTwoCountsAsAPointTwice) {
   }
 }
 
+TEST_F(LinearFitTest, WeightedSumOfSquaresSquaresXBeforeWeighting) {
+  // Swxx accumulates w·(X·X); (w·X)·X rounds differently here, and the Hill
+  // start values, and with them the whole simplex path, inherit the last bit.
+  // Expected values: the closed form evaluated term by term in doubles.
+  struct Case {
+    std::vector<double> x, s;
+    double b0, b1, v00, v01, v11;
+  };
+  const Case cases[] = {
+      {{1.1, 2.3, 3.7},
+       {1, 3, 7},
+       -0x1.8fe4f8c8412p-4,
+       0x1.fa02c3a5b386p-1,
+       0x1.b79b42303883bp+2,
+       -0x1.2ede0faa004edp+2,
+       0x1.def1b7d28b229p+1},
+      {{0.1, 0.2, 0.3},
+       {0.3, 0.7, 1.1},
+       -0x1.6c5e3bae54ccp-2,
+       0x1.a907da4e87114p+3,
+       0x1.bfbba64a41758p-2,
+       -0x1.7241f693a1c3ep+1,
+       0x1.6e15fcdbe0966p+4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x[0]);
+    Line w = MakeLine(c.x, {1, 2, 4}, c.s);
+    FitStraightLineWeighted(1, 3, w.X, w.Y, w.S, w.B, w.V);
+    ASSERT_EQ(GetNumError(), 0);
+    EXPECT_EQ(w.B[0], c.b0);
+    EXPECT_EQ(w.B[1], c.b1);
+    EXPECT_EQ(w.V[0][0], c.v00);
+    EXPECT_EQ(w.V[0][1], c.v01);
+    EXPECT_EQ(w.V[1][0], c.v01);
+    EXPECT_EQ(w.V[1][1], c.v11);
+  }
+}
+
 TEST_F(LinearFitTest, StraightLineFailuresLeaveOutputsAlone) {
   struct Case {
     const char* name;
