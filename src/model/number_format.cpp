@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace milvastrin {
@@ -23,6 +24,27 @@ std::string NonFiniteText(Extended value) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// from_chars refuses a value below the normal range, which still has a
+// nearest subnormal extended. strtold rounds it correctly; the text it gets
+// has no decimal point, so the locale cannot change how it reads.
+Extended ReadBelowNormalRange(std::string_view mantissaAndExponent, int64_t exponent) {
+  std::string digits;
+  int64_t fractionDigits = 0;
+  bool seenPoint = false;
+  for (const char c : mantissaAndExponent) {
+    if (c == '.') {
+      seenPoint = true;
+    } else if (IsDigit(c)) {
+      digits.push_back(c);
+      if (seenPoint) ++fractionDigits;
+    } else {
+      break;
+    }
+  }
+  const std::string plain = digits + "e" + std::to_string(exponent - fractionDigits);
+  return std::strtold(plain.c_str(), nullptr);
+}
 
 }  // namespace
 
@@ -138,7 +160,8 @@ std::optional<Extended> ParseDecimal(std::string_view text) {
   const auto result = std::from_chars(first, text.data() + text.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     if (leadingPosition + exponent > 0) return std::nullopt;  // beyond the largest extended
-    return 0.0L;
+    const Extended tiny = ReadBelowNormalRange(text.substr(mantissaStart), exponent);
+    return negative ? -tiny : tiny;
   }
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
   return negative ? -value : value;

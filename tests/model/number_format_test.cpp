@@ -167,6 +167,11 @@ TEST(ParseDecimal, Grammar) {
       {"--1", std::nullopt},
       {"1e99999", std::nullopt},  // beyond the extended range
       {"1e-99999", 0.0L},         // too small: zero
+      {"1e-4940", 1e-4940L},      // subnormal extended values keep their nearest value
+      {"-2.5e-4945", -2.5e-4945L},
+      {"3.6e-4951", std::numeric_limits<Extended>::denorm_min()},
+      {"0.00000000004e-4940", std::numeric_limits<Extended>::denorm_min()},
+      {"1e-4952", 0.0L},
       {"0e99999", 0.0L},
       {"1.18973149535723176502e+4932", std::numeric_limits<Extended>::max()},
   };
