@@ -1,0 +1,48 @@
+#include "analysis/plate_quality.h"
+
+#include <cmath>
+
+#include "model/number_format.h"
+
+namespace milvastrin {
+
+namespace {
+
+// Nothing here may end a run: a quotient that is not finite is reported as
+// undefined instead.
+std::optional<Extended> FiniteOrEmpty(Extended value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<Extended> CoefficientOfVariation(Extended mean, Extended sd) {
+  if (mean == 0) return std::nullopt;
+  return FiniteOrEmpty(sd / std::fabs(mean) * 100);
+}
+
+}  // namespace
+
+PlateQuality ComputePlateQuality(const ControlStats& controls) {
+  PlateQuality quality;
+  const Extended window = std::fabs(controls.CellsMean - controls.MediumMean);
+  if (window != 0)
+    quality.ZPrime = FiniteOrEmpty(1 - 3 * (controls.CellsSD + controls.MediumSD) / window);
+  quality.CVCells = CoefficientOfVariation(controls.CellsMean, controls.CellsSD);
+  quality.CVMedium = CoefficientOfVariation(controls.MediumMean, controls.MediumSD);
+  return quality;
+}
+
+bool IsPoorPlate(const PlateQuality& quality) {
+  return !quality.ZPrime || *quality.ZPrime < kPoorZPrime;
+}
+
+std::string PlateQualityText(const PlateQuality& quality) {
+  const auto shown = [](const std::optional<Extended>& value, int decimals, const char* unit) {
+    return value ? FormatFixed(*value, decimals) + unit : std::string("n/a");
+  };
+  return "Z'-factor: " + shown(quality.ZPrime, 2, "") +
+         "   CV cells: " + shown(quality.CVCells, 1, "%") +
+         "   CV medium: " + shown(quality.CVMedium, 1, "%");
+}
+
+}  // namespace milvastrin
