@@ -116,7 +116,13 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, ControlStat
 
   for (int row = 1; row <= kPlateRows; ++row) {
     if (!settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
-    FillRecord(plate, row, settings, controls, results[static_cast<size_t>(row - 1)], context);
+    std::vector<ReportedMessage>& messages = output.RowMessages[static_cast<size_t>(row - 1)];
+    AnalysisContext rowContext = context;
+    rowContext.ReportMessage = [&](MessageKind kind, const std::string& text) {
+      messages.push_back({kind, text});
+      ReportMessage(context, kind, text);
+    };
+    FillRecord(plate, row, settings, controls, results[static_cast<size_t>(row - 1)], rowContext);
   }
 
   output.CellsLabel = CellsLabelText(controls);

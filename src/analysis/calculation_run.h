@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_context.h"
 #include "analysis/result_texts.h"
@@ -24,6 +25,9 @@ struct RunOutput {
   // Visible for the enabled rows of a completed run only.
   std::array<RowTexts, kPlateRows> Rows{};
   bool EnablePrint = false;
+  // The messages of each enabled row's triplets and IC50 estimate, in order
+  // (they also went to the context), so that tables can give each compound its own.
+  std::array<std::vector<ReportedMessage>, kPlateRows> RowMessages{};
 };
 
 // The model a run reads and writes; the main window owns one.

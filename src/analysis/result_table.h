@@ -1,0 +1,53 @@
+#pragma once
+// The results of a run as a table, one line per compound: the columns of the
+// command-line tool's CSV and of the window's "Copy results". Cells are plain
+// text; a value the window does not show (an unavailable IC50, limits of no
+// interval, the fit statistics of the two-point method) is an empty cell.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_context.h"
+#include "analysis/plate_quality.h"
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+// file, row, name, method, ic50, ci_low, ci_high, imax, r2, response_level,
+// units, extrapolated, z_prime, messages.
+std::vector<std::string> ResultTableHeader();
+
+// The compound of plate row (1..8) after a completed run under settings.
+// messages are those of its triplets and IC50 estimate.
+std::vector<std::string> ResultTableCells(const std::string& file, int row,
+                                          const CompoundResult& record,
+                                          const CalcSettings& settings, const PlateQuality& quality,
+                                          std::span<const ReportedMessage> messages);
+
+// The four triplet rows of the result grid as columns: dose_1, mean_1, sd_1,
+// inhibition_1, ..., inhibition_4.
+std::vector<std::string> TripletTableHeader();
+std::vector<std::string> TripletTableCells(const CompoundResult& record);
+
+// An available IC50 outside the doses of its row: reported, but not
+// bracketed by data.
+bool IsExtrapolated(const CompoundResult& record);
+
+// "two-point", "linear", "nonlinear"; empty for no method.
+const char* MethodName(int32_t method);
+
+// 17 significant digits, "." always; empty when not finite.
+std::string TableNumber(Extended value);
+
+// "warning: ... | error: ...".
+std::string JoinedMessages(std::span<const ReportedMessage> messages);
+
+// One line of comma-separated cells, quoted as RFC 4180 asks (CR LF ended).
+std::string CsvLine(const std::vector<std::string>& cells);
+
+// One line of tab-separated cells for a spreadsheet paste; tabs and line
+// ends inside a cell become spaces.
+std::string TabSeparatedLine(const std::vector<std::string>& cells);
+
+}  // namespace milvastrin
