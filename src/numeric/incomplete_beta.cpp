@@ -142,7 +142,7 @@ double IncompleteBeta(double a, double b, double x) {
       const double gb = GammaFn(b);
       t *= gab / (ga * gb);
     } else {
-      y += t + LnGammaFn(a + b) - LnGammaFn(a) - LnGammaFn(b) + std::log(w / a);
+      y = y + t + LnGammaFn(a + b) - LnGammaFn(a) - LnGammaFn(b) + std::log(w / a);
       t = y < MinLog ? 0 : std::exp(y);
     }
   }

@@ -160,6 +160,23 @@ TEST(IncompleteBetaFunctions, ValuesAndDomain) {
   CheckCodedCases(std::begin(cases), std::end(cases));
 }
 
+TEST(IncompleteBetaFunctions, LogarithmicClosingSumsLeftToRight) {
+  // The fraction closed with logarithms of the gamma functions (the path of
+  // t(999, 0.975)). Expected: a ln x + b ln(1 - x) + lnΓ(a+b) - lnΓ(a) -
+  // lnΓ(b) + ln(w/a) summed left to right in doubles; summing the terms after
+  // the first apart moves the result by hundreds of ulps.
+  const struct {
+    double a, b, x, expected;
+  } cases[] = {
+      {499.5, 0.5, 0.995, 0x1.9e162e57f92cap-6},
+      {10.5, 200.5, 0.05, 0x1.16a15040fec1ap-1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << ", " << c.b << ", " << c.x);
+    EXPECT_EQ(IncompleteBeta(c.a, c.b, c.x), c.expected);
+  }
+}
+
 TEST(Quantiles, ValuesAndDomain) {
   const CodedCase cases[] = {
       {"z(0.975)", [] { return InverseNormal(0.975); }, 1.959963984540054, 1e-15, Untouched},
