@@ -164,6 +164,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (options.Help || options.Version) return options;
 
   CalcSettings& settings = options.Settings;
+  bool graphFormatGiven = false;
   using Handler = std::function<void(const std::string&)>;
   const std::map<std::string, Handler> valued{
       {"--control",
@@ -246,8 +247,17 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       {"--comments", [&](const std::string& v) { options.Comments = v; }},
       {"--format",
        [&](const std::string& v) {
-         options.Format = ParseChoice<OutputFormat>(
-             "--format", v, {{"text", OutputFormat::Text}, {"json", OutputFormat::Json}});
+         options.Format = ParseChoice<OutputFormat>("--format", v,
+                                                    {{"text", OutputFormat::Text},
+                                                     {"json", OutputFormat::Json},
+                                                     {"csv", OutputFormat::Csv}});
+       }},
+      {"--graph-format",
+       [&](const std::string& v) {
+         graphFormatGiven = true;
+         options.GraphFileFormat = ParseChoice<GraphFormat>(
+             "--graph-format", v,
+             {{"png", GraphFormat::Png}, {"svg", GraphFormat::Svg}, {"pdf", GraphFormat::Pdf}});
        }},
   };
 
@@ -266,6 +276,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       settings.DiscardOutliers = true;
       continue;
     }
+    if (arg == "--pool") {
+      options.Pool = true;
+      continue;
+    }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const auto handler = valued.find(name);
@@ -280,9 +294,16 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (files.empty()) throw UsageError("no plate file given");
-  if (files.size() > 1)
-    throw UsageError("more than one plate file given: " + Quoted(files[0]) + ", " +
-                     Quoted(files[1]));
+  // One report and one set of graph files per command: with several plates
+  // they would overwrite each other.
+  if (files.size() > 1 && !options.ReportFile.empty())
+    Fail("--report",
+         "writes the report of one plate file, " + std::to_string(files.size()) + " are given");
+  if (files.size() > 1 && !options.GraphsDir.empty())
+    Fail("--graphs",
+         "writes the graphs of one plate file, " + std::to_string(files.size()) + " are given");
+  if (graphFormatGiven && options.GraphsDir.empty()) Fail("--graph-format", "needs --graphs");
+  options.PlateFiles = files;
   options.PlateFile = files[0];
   // The nonlinear fit works on the percent scale; the window forces it too.
   if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
@@ -295,9 +316,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return R"(Usage: milvastrin-cli PLATE_FILE [options]
+       milvastrin-cli PLATE_FILE... [options]
 
 Computes the IC50 values of one 96-well plate file: a plate-reader export, or
-any delimited text file (8 lines of 12 values, see --csv-*).
+any delimited text file (8 lines of 12 values, see --csv-*). Several files are
+run one after the other with the same options.
 
 Plate layout:
   --control ROW             row of the controls, A..H: cells in columns 1-9,
@@ -325,15 +348,22 @@ Delimited files:
   --csv-start P             field where the 12 values begin, 1..50 (default 1)
   --csv-delimiter C         ; , - . / \ or space (default ;)
 Output:
-  --format F                text | json (default text)
+  --format F                text | json | csv (default text)
+  --pool                    after the plates, the geometric mean IC50 of each
+                            compound found on two or more plates, with its
+                            95% confidence interval
   --report FILE.pdf         also write the one-page report as an A4 PDF
-  --graphs DIR              also write each compound's graph as DIR/<row>.png
+  --graphs DIR              also write each compound's graph as DIR/<row>.<format>
+  --graph-format F          png | svg | pdf, the graphs' format (default png)
+                            (--report and --graphs take one plate file)
   --help, --version
 Test information of the report (defaults: what the file gives, today's date):
   --test-name T  --test-date D  --cell-line L  --researcher R
   --cell-concentration C  --wavelength W  --comments C
 
 Exit status: 0 the run completed, 1 the run stopped, 2 bad usage or input.
+With several files: 2 if any file could not be used, else 1 if any run
+stopped, else 0.
 )";
 }
 

@@ -9,6 +9,7 @@
 
 #include "import/plate_import.h"
 #include "model/assay_model.h"
+#include "qtcanvas/graph_export.h"
 
 namespace milvastrin {
 
@@ -30,11 +31,14 @@ struct WellEdit {
   std::string ValueText;  // as typed, for the settings echo
 };
 
-enum class OutputFormat { Text, Json };
+enum class OutputFormat { Text, Json, Csv };
 
 struct CliOptions {
   bool Help = false;
   bool Version = false;
+  // Every plate file, in the order given; each is run with the same options.
+  std::vector<std::string> PlateFiles;
+  // The file of the run at hand (the first one after parsing).
   std::string PlateFile;
   // Everything the run reads; ControlRow 0 when --control was not given, so
   // the run itself reports the missing control row.
@@ -47,9 +51,12 @@ struct CliOptions {
   int CsvStart = 1;
   char CsvDelimiter = ';';
   OutputFormat Format = OutputFormat::Text;
+  // After the plates, pool each compound's IC50s over the plates it is on.
+  bool Pool = false;
   // Outputs beyond the printed results.
   std::string ReportFile;  // one-page PDF report
-  std::string GraphsDir;   // one PNG graph per compound, named by its row letter
+  std::string GraphsDir;   // one graph per compound, named by its row letter
+  GraphFormat GraphFileFormat = GraphFormat::Png;
   // Test information of the report; unset fields come from the plate file
   // (test name, wave length, comments) or are empty (the date is today's).
   std::optional<std::string> TestName, TestDate, CellLine, Researcher, CellConcentration,

@@ -27,6 +27,12 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
   return run;
 }
 
+CliOptions OptionsForFile(const CliOptions& options, const std::string& file) {
+  CliOptions forFile = options;
+  forFile.PlateFile = file;
+  return forFile;
+}
+
 const char* ImportKindName(ImportKind kind) {
   switch (kind) {
     case ImportKind::GenesisExport:

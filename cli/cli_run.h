@@ -26,6 +26,16 @@ struct CliRun {
 
 CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded);
 
+// One plate file of a command: its run, or why the file could not be used.
+struct PlateOutcome {
+  std::string File;
+  std::optional<std::string> InputError;
+  std::optional<CliRun> Run;  // set when the file was read
+};
+
+// The options of one plate file of the command.
+CliOptions OptionsForFile(const CliOptions& options, const std::string& file);
+
 // "genesis", "procedure-summary", "delimited".
 const char* ImportKindName(ImportKind kind);
 const char* MessageKindName(MessageKind kind);

@@ -1,4 +1,4 @@
-// milvastrin-cli: the calculation of one plate file without a window.
+// milvastrin-cli: the calculation of plate files without a window.
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -55,32 +55,53 @@ int Main(int argc, char** argv, const std::vector<std::string>& args) {
     return kExitCompleted;
   }
 
-  LoadedPlate loaded;
-  try {
-    loaded = LoadPlateFile(options);
-  } catch (const InputError& e) {
-    PrintError(e.what());
-    return kExitBadInput;
+  // Every file runs with the same options; one that cannot be used is
+  // reported and the others still run.
+  const bool batch = options.PlateFiles.size() > 1;
+  const auto named = [batch](const std::string& file, const std::string& text) {
+    return batch && text.find(file) == std::string::npos ? file + ": " + text : text;
+  };
+  std::vector<PlateOutcome> plates;
+  milvastrin::TestInfo testInfo;
+  std::string modificationTime;
+  bool anyUnusable = false;
+  for (const std::string& file : options.PlateFiles) {
+    const CliOptions forFile = OptionsForFile(options, file);
+    PlateOutcome& plate = plates.emplace_back();
+    plate.File = file;
+    LoadedPlate loaded;
+    try {
+      loaded = LoadPlateFile(forFile);
+    } catch (const InputError& e) {
+      PrintError(named(file, e.what()));
+      if (!batch) return kExitBadInput;
+      plate.InputError = e.what();
+      anyUnusable = true;
+      continue;
+    }
+    testInfo = ReportTestInfo(forFile, loaded);
+    modificationTime = loaded.modificationTime;
+    plate.Run = ExecuteRun(forFile, std::move(loaded));
   }
 
-  const milvastrin::TestInfo testInfo = ReportTestInfo(options, loaded);
-  const std::string modificationTime = loaded.modificationTime;
-  const CliRun run = ExecuteRun(options, std::move(loaded));
-  std::cout << (options.Format == OutputFormat::Json ? RunToJson(options, run)
-                                                     : RunToText(options, run));
+  std::cout << CommandOutput(options, plates);
   std::cout.flush();
-  if (run.Error) {
-    PrintError("calculation stopped: " + *run.Error);
-    return kExitStopped;
+  bool anyStopped = false;
+  for (const PlateOutcome& plate : plates) {
+    if (!plate.Run || plate.Run->Completed()) continue;
+    anyStopped = true;
+    if (plate.Run->Error)
+      PrintError(named(plate.File, "calculation stopped: " + *plate.Run->Error));
+    else
+      PrintError(named(plate.File, "calculation stopped at the row checks (see the messages)"));
   }
-  if (!run.Completed()) {
-    PrintError("calculation stopped at the row checks (see the messages)");
-    return kExitStopped;
-  }
+  if (anyUnusable) return kExitBadInput;
+  if (anyStopped) return kExitStopped;
+  // --report and --graphs take one plate file (checked with the options).
   if (!options.ReportFile.empty() || !options.GraphsDir.empty()) {
     try {
       const auto application = StartPainting(argc, argv);
-      WriteReportFiles(options, run, testInfo, modificationTime);
+      WriteReportFiles(options, *plates.front().Run, testInfo, modificationTime);
     } catch (const std::exception& e) {
       PrintError(e.what());
       return kExitBadInput;

@@ -7,6 +7,7 @@
 
 #include "import/text_helpers.h"
 #include "output/report.h"
+#include "qtcanvas/graph_export.h"
 #include "qtcanvas/report_export.h"
 
 namespace milvastrin {
@@ -52,10 +53,11 @@ void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestIn
     for (int row = 1; row <= kPlateRows; ++row) {
       if (!state.settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
       const std::filesystem::path file =
-          std::filesystem::path(options.GraphsDir) / (state.plate.RowLetters[row - 1] + ".png");
-      WriteGraphPng(file.string(), state.results[static_cast<size_t>(row - 1)],
-                    state.settings.XScale, state.settings.YScale,
-                    state.settings.ShowIndividualValues);
+          std::filesystem::path(options.GraphsDir) /
+          (state.plate.RowLetters[row - 1] + "." + GraphFormatName(options.GraphFileFormat));
+      WriteGraphFile(file.string(), options.GraphFileFormat,
+                     state.results[static_cast<size_t>(row - 1)], state.settings.XScale,
+                     state.settings.YScale, state.settings.ShowIndividualValues);
     }
   }
   if (!options.ReportFile.empty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// The report PDF and the graph PNGs of a completed run. They are drawn by
+// The report PDF and the graph files of a completed run. They are drawn by
 // Qt's painter and need a QGuiApplication (the offscreen platform will do).
 
 #include <string>

@@ -1,5 +1,8 @@
+#include <optional>
 #include <string>
 
+#include "analysis/plate_quality.h"
+#include "analysis/result_table.h"
 #include "cli/json_writer.h"
 #include "cli/run_report.h"
 
@@ -100,6 +103,28 @@ void WriteNumberField(JsonWriter& json, const char* key, Extended value) {
   json.Number(value);
 }
 
+void WriteOptionalField(JsonWriter& json, const char* key, const std::optional<Extended>& value) {
+  json.Key(key);
+  if (value)
+    json.Number(*value);
+  else
+    json.Null();
+}
+
+void WritePlateQuality(JsonWriter& json, const CliRun& run) {
+  json.Key("plate_quality");
+  if (!run.ControlsComputed) {
+    json.Null();
+    return;
+  }
+  const PlateQuality quality = ComputePlateQuality(run.State.controls);
+  json.BeginObject(true);
+  WriteOptionalField(json, "z_prime", quality.ZPrime);
+  WriteOptionalField(json, "cv_cells", quality.CVCells);
+  WriteOptionalField(json, "cv_medium", quality.CVMedium);
+  json.EndObject();
+}
+
 void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts) {
   json.BeginObject();
   json.Key("row");
@@ -109,6 +134,11 @@ void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, cons
   json.Key("method");
   json.Integer(record.MethodUsed);
   WriteNumberField(json, "ic50", record.IC50);
+  json.Key("extrapolated");
+  if (record.IC50 != 0)
+    json.Bool(IsExtrapolated(record));
+  else
+    json.Null();
   WriteNumberField(json, "ci_low", record.CILow);
   WriteNumberField(json, "ci_high", record.CIHigh);
   WriteNumberField(json, "imax", record.Imax);
@@ -163,8 +193,7 @@ void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, cons
 
 }  // namespace
 
-std::string RunToJson(const CliOptions& options, const CliRun& run) {
-  JsonWriter json;
+void WriteRunJson(JsonWriter& json, const CliOptions& options, const CliRun& run) {
   json.BeginObject();
   json.Key("file");
   json.String(options.PlateFile);
@@ -184,6 +213,7 @@ std::string RunToJson(const CliOptions& options, const CliRun& run) {
   else
     json.Null();
   WriteControl(json, run);
+  WritePlateQuality(json, run);
   json.Key("compounds");
   json.BeginArray();
   if (run.Completed()) {
@@ -210,6 +240,34 @@ std::string RunToJson(const CliOptions& options, const CliRun& run) {
   }
   json.EndArray();
   json.EndObject();
+}
+
+void WriteUnusableFileJson(JsonWriter& json, const CliOptions& options, const std::string& error) {
+  json.BeginObject();
+  json.Key("file");
+  json.String(options.PlateFile);
+  json.Key("import_kind");
+  json.Null();
+  json.Key("completed");
+  json.Bool(false);
+  json.Key("error");
+  json.String(error);
+  WriteSettings(json, options);
+  for (const char* key : {"method_label", "control", "plate_quality"}) {
+    json.Key(key);
+    json.Null();
+  }
+  for (const char* key : {"compounds", "outliers", "messages"}) {
+    json.Key(key);
+    json.BeginArray(true);
+    json.EndArray();
+  }
+  json.EndObject();
+}
+
+std::string RunToJson(const CliOptions& options, const CliRun& run) {
+  JsonWriter json;
+  WriteRunJson(json, options, run);
   return json.Text();
 }
 

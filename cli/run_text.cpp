@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <string>
 
+#include "analysis/plate_quality.h"
+#include "analysis/result_table.h"
 #include "cli/run_report.h"
 
 namespace milvastrin {
@@ -44,6 +46,7 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
     text += "Control row: " + std::string(1, static_cast<char>('A' + control - 1)) + "\n";
     text += CellsLabelText(run.State.controls) + "\n";
     text += MediumLabelText(run.State.controls) + "\n";
+    text += PlateQualityText(ComputePlateQuality(run.State.controls)) + "\n";
   }
   if (run.Completed()) {
     text += run.Output.MethodLabel + "\n";
@@ -51,7 +54,8 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
       const RowTexts& row = run.Output.Rows[i];
       if (!row.Visible) continue;
       text += "\n" + std::string(1, static_cast<char>('A' + i)) + ": " + row.Title + "\n";
-      text += "   " + row.IC50Text + "\n";
+      const bool extrapolated = IsExtrapolated(run.State.results[i]);
+      text += "   " + row.IC50Text + (extrapolated ? " (extrapolated)" : "") + "\n";
       if (!row.IntervalText.empty()) text += "   " + row.IntervalText + "\n";
       text += GridText(row.Grid);
     }

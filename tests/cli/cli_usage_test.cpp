@@ -25,7 +25,13 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
   const QString plate = Fixture("synthetic_plate.csv");
   const Case cases[] = {
       {{}, "no plate file given"},
-      {{plate, plate}, "more than one plate file given"},
+      {{plate, plate, "--report", "r.pdf"},
+       "--report: writes the report of one plate file, 2 are given"},
+      {{plate, plate, plate, "--graphs", "g"},
+       "--graphs: writes the graphs of one plate file, 3 are given"},
+      {{plate, "--graph-format", "svg"}, "--graph-format: needs --graphs"},
+      {{plate, "--graphs", "g", "--graph-format", "eps"},
+       "--graph-format: \"eps\" is not one of png, svg, pdf"},
       {{Fixture("missing.csv")}, "missing.csv"},
       {{Fixture("")}, "Cannot read file"},
       {{plate, "--colour", "red"}, "unknown option \"--colour\""},
@@ -68,7 +74,7 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
       {{plate, "--csv-start", "51"}, "--csv-start: 51 is outside 1..50"},
       {{plate, "--csv-line", "0"}, "--csv-line: 0 is outside"},
       {{plate, "--csv-delimiter", "tab"}, "--csv-delimiter: \"tab\" is not one of"},
-      {{plate, "--format", "xml"}, "--format: \"xml\" is not one of text, json"},
+      {{plate, "--format", "xml"}, "--format: \"xml\" is not one of text, json, csv"},
       {{plate, "--csv-line", "10"}, "Out of bounds."},
       {{Fixture("bad_wells.csv"), "--csv-start", "2"},
        "bad_wells.csv: wells B5, C7 are not numbers"},
