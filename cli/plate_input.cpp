@@ -32,8 +32,7 @@ LoadedPlate LoadPlateFile(const CliOptions& options) {
   } catch (const std::exception& e) {
     throw InputError(e.what());
   }
-  const std::string firstLine = file.Lines.empty() ? std::string() : file.Lines.front();
-  const ImportKind kind = DetectImportKind(firstLine);
+  const ImportKind kind = DetectImportKind(file.Lines.front());
 
   PlateImport import;
   if (kind == ImportKind::DelimitedText) {
@@ -47,7 +46,7 @@ LoadedPlate LoadPlateFile(const CliOptions& options) {
     if (!import.FailedWells.empty())
       throw InputError(path + ": " + FailedWellsText(import.FailedWells));
   } else {
-    const std::vector<std::string> rest(file.Lines.begin() + 1, file.Lines.end());
+    const TextLines rest = file.Lines.WithoutFirst();
     import = kind == ImportKind::GenesisExport ? ReadGenesisExport(rest)
                                                : ReadProcedureSummaryExport(rest, path);
     if (import.Failure) throw InputError(path + ": " + *import.Failure);

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "import/plate_file.h"
 #include "import/plate_import.h"
 #include "import/text_helpers.h"
+#include "import/text_lines.h"
 #include "model/dose_sequence.h"
 #include "model/number_format.h"
 
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto byteAt = [&](size_t i) { return i < size ? data[i] : uint8_t{0}; };
 
-  const std::vector<std::string> lines = SplitLines(bytes);
-  const std::string firstLine = lines.empty() ? std::string() : lines.front();
-  const std::vector<std::string> rest(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
+  const TextLines lines = SplitLines(std::string(bytes));
+  const std::string firstLine(lines.front());
+  const TextLines rest = lines.WithoutFirst();
 
   DetectImportKind(firstLine);
   Consume(ReadGenesisExport(rest));

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace milvastrin {
 namespace {
@@ -25,11 +26,16 @@ PlateFileText ReadPlateFileText(const std::string& path) {
 
   std::ifstream file(path, std::ios::binary);
   if (!file) ThrowFileError("Cannot open file", path, errno);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Reserved to the size on disk so a large file is not copied while it grows.
+  std::string bytes;
+  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
+  std::array<char, 1 << 16> chunk;
+  while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0)
+    bytes.append(chunk.data(), static_cast<size_t>(file.gcount()));
   if (file.bad()) ThrowFileError("Cannot read file", path, errno);
 
   PlateFileText text;
-  text.Lines = SplitLines(bytes);
+  text.Lines = SplitLines(std::move(bytes));
   std::tm local{};
   const std::time_t modified = info.st_mtime;
   if (::localtime_r(&modified, &local) != nullptr)

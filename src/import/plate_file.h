@@ -2,15 +2,15 @@
 // Reading a plate file from disk: its lines and its modification time.
 
 #include <string>
-#include <vector>
 
 #include "import/text_helpers.h"
+#include "import/text_lines.h"
 
 namespace milvastrin {
 
 struct PlateFileText {
-  std::vector<std::string> Lines;  // every line, the first included (see SplitLines)
-  std::string ModificationTime;    // local time, "DD/MM/YYYY hh:nn"
+  TextLines Lines;               // every line, the first included (see SplitLines)
+  std::string ModificationTime;  // local time, "DD/MM/YYYY hh:nn"
 };
 
 // Throws std::runtime_error with a readable message (naming the file) when

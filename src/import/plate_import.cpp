@@ -21,7 +21,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 // The file's lines in order; reading past the last one gives an empty line.
 class LineCursor {
  public:
-  LineCursor(const std::vector<std::string>& lines, size_t first) : lines_(lines), next_(first) {}
+  LineCursor(const TextLines& lines, size_t first) : lines_(lines), next_(first) {}
   bool AtEnd() const { return next_ >= lines_.size(); }
   std::string_view Next() {
     if (AtEnd()) return {};
@@ -29,7 +29,7 @@ class LineCursor {
   }
 
  private:
-  const std::vector<std::string>& lines_;
+  const TextLines& lines_;
   size_t next_;
 };
 
@@ -99,14 +99,14 @@ std::string FileNameWithoutExtension(const std::string& path) {
 
 }  // namespace
 
-ImportKind DetectImportKind(const std::string& firstLine) {
-  const std::string_view start = std::string_view(firstLine).substr(0, 17);
+ImportKind DetectImportKind(std::string_view firstLine) {
+  const std::string_view start = firstLine.substr(0, 17);
   if (start == kProcedureSummaryMarker) return ImportKind::ProcedureSummaryExport;
   if (start == kGenesisMarker) return ImportKind::GenesisExport;
   return ImportKind::DelimitedText;
 }
 
-PlateImport ReadGenesisExport(const std::vector<std::string>& lines) {
+PlateImport ReadGenesisExport(const TextLines& lines) {
   PlateImport import;
   import.Kind = ImportKind::GenesisExport;
   LineCursor cursor(lines, 0);
@@ -124,8 +124,7 @@ PlateImport ReadGenesisExport(const std::vector<std::string>& lines) {
   return import;
 }
 
-PlateImport ReadProcedureSummaryExport(const std::vector<std::string>& lines,
-                                       const std::string& path) {
+PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path) {
   PlateImport import;
   import.Kind = ImportKind::ProcedureSummaryExport;
   import.TestName = FileNameWithoutExtension(path);
@@ -139,8 +138,8 @@ PlateImport ReadProcedureSummaryExport(const std::vector<std::string>& lines,
   return import;
 }
 
-PlateImport ScanDelimitedRows(const std::vector<std::string>& lines, int firstRow,
-                              int startPosition, char delimiter) {
+PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPosition,
+                              char delimiter) {
   PlateImport import;
   import.Kind = ImportKind::DelimitedText;
   for (int c = 0; c < kPlateColumns; ++c) import.ColumnCaptions[c] = std::to_string(c + 1);
@@ -165,7 +164,7 @@ PlateImport ScanDelimitedRows(const std::vector<std::string>& lines, int firstRo
   return import;
 }
 
-std::optional<PlateImport> ReadDelimitedRows(const std::vector<std::string>& lines, int firstRow,
+std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
                                              int startPosition, char delimiter) {
   PlateImport import = ScanDelimitedRows(lines, firstRow, startPosition, delimiter);
   if (!import.HasPlate) return std::nullopt;

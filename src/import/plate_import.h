@@ -6,8 +6,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "import/text_lines.h"
 #include "model/assay_model.h"
 
 namespace milvastrin {
@@ -38,24 +40,23 @@ struct PlateImport {
   std::vector<WellPosition> FailedWells;
 };
 
-ImportKind DetectImportKind(const std::string& firstLine);
+ImportKind DetectImportKind(std::string_view firstLine);
 
 // lines: every line of the file after the first.
-PlateImport ReadGenesisExport(const std::vector<std::string>& lines);
-PlateImport ReadProcedureSummaryExport(const std::vector<std::string>& lines,
-                                       const std::string& path);
+PlateImport ReadGenesisExport(const TextLines& lines);
+PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path);
 
 // lines: every line of the file, the first included. firstRow is 0-based,
 // startPosition 1..50. Returns nullopt when a row lies past the end of the
 // file ("Out of bounds.").
-std::optional<PlateImport> ReadDelimitedRows(const std::vector<std::string>& lines, int firstRow,
+std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
                                              int startPosition, char delimiter);
 
 // The same read for a caller that reports the failing wells of the rows read
 // before a missing one: then HasPlate is false, Failure is "Out of bounds."
 // and FailedWells lists the failures met so far.
-PlateImport ScanDelimitedRows(const std::vector<std::string>& lines, int firstRow,
-                              int startPosition, char delimiter);
+PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPosition,
+                              char delimiter);
 
 // "Out of bounds." and "\"%s\" is an invalid float".
 inline constexpr const char* kOutOfBoundsMessage = "Out of bounds.";

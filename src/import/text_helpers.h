@@ -28,11 +28,6 @@ using TextWidthMeasure = std::function<int(const std::string&)>;
 std::string ShortenPathToWidth(const std::string& path, int maxWidth,
                                const TextWidthMeasure& textWidth);
 
-// Splits file bytes into lines: CR LF, LF and a lone CR each end a line and
-// are not part of it. Bytes that are not valid UTF-8 are taken as Latin-1 and
-// re-encoded, so every line is valid UTF-8.
-std::vector<std::string> SplitLines(std::string_view bytes);
-
 // "DD/MM/YYYY hh:nn" of a local time.
 std::string FormatFileTime(int day, int month, int year, int hour, int minute);
 

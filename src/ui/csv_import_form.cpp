@@ -86,9 +86,10 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
   OkBtn->setFocus();
 }
 
-void TCSVImportForm::FillLines(const std::vector<std::string>& lines) {
+void TCSVImportForm::FillLines(const TextLines& lines) {
   CSVListBox->clear();
-  for (const std::string& line : lines) CSVListBox->addItem(QString::fromStdString(line));
+  for (const std::string_view line : lines)
+    CSVListBox->addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
   if (CSVListBox->count() > 0) CSVListBox->setCurrentRow(0);
   OkBtn->setFocus();
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "import/text_lines.h"
+
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -22,7 +24,7 @@ class TCSVImportForm : public QDialog {
   explicit TCSVImportForm(QWidget* parent = nullptr);
 
   // Empties the list, fills it with the lines and selects the first.
-  void FillLines(const std::vector<std::string>& lines);
+  void FillLines(const TextLines& lines);
 
   int FirstRow() const;       // 0-based line index
   int StartPosition() const;  // 1..50

@@ -27,8 +27,7 @@ void TMainForm::LoadButtonClick() {
 
   const std::string path = chosen.toStdString();
   const PlateFileText file = ReadPlateFileText(path);
-  const std::string firstLine = file.Lines.empty() ? std::string() : file.Lines.front();
-  const ImportKind kind = DetectImportKind(firstLine);
+  const ImportKind kind = DetectImportKind(file.Lines.front());
 
   if (kind == ImportKind::DelimitedText) {
     CSVImportForm->FillLines(file.Lines);
@@ -44,8 +43,7 @@ void TMainForm::LoadButtonClick() {
     return;
   }
 
-  const std::vector<std::string> rest(
-      file.Lines.empty() ? file.Lines.end() : file.Lines.begin() + 1, file.Lines.end());
+  const TextLines rest = file.Lines.WithoutFirst();
   const PlateImport import = kind == ImportKind::GenesisExport
                                  ? ReadGenesisExport(rest)
                                  : ReadProcedureSummaryExport(rest, path);

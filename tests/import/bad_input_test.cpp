@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "import/plate_import.h"
-#include "import/text_helpers.h"
+#include "import/text_lines.h"
 
 namespace milvastrin {
 namespace {
@@ -20,8 +20,8 @@ struct Outcome {
 };
 
 Outcome ReadEveryWay(const std::string& bytes) {
-  std::vector<std::string> lines = SplitLines(bytes);
-  DetectImportKind(lines.empty() ? std::string() : lines.front());
+  const TextLines lines = SplitLines(bytes);
+  DetectImportKind(lines.front());
   return {ReadGenesisExport(lines), ReadProcedureSummaryExport(lines, bytes.substr(0, 64)),
           ReadDelimitedRows(lines, 0, 2, ' ')};
 }

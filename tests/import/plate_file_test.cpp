@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "import/plate_import.h"
 
@@ -31,7 +32,7 @@ void ExpectFixturePlate(const PlateImport& import) {
 PlateImport ReadExport(const std::string& path) {
   const PlateFileText text = ReadPlateFileText(path);
   EXPECT_FALSE(text.Lines.empty());
-  const std::vector<std::string> rest(text.Lines.begin() + 1, text.Lines.end());
+  const TextLines rest = text.Lines.WithoutFirst();
   switch (DetectImportKind(text.Lines.front())) {
     case ImportKind::GenesisExport:
       return ReadGenesisExport(rest);
@@ -144,7 +145,8 @@ TEST(ReadPlateFileText, ModificationTimeInLocalTime) {
     const ScopedTimeZone east("XST-13");
     const PlateFileText text = ReadPlateFileText(path);
     EXPECT_EQ(text.ModificationTime, "15/03/2024 00:42");
-    EXPECT_EQ(text.Lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(std::vector<std::string>(text.Lines.begin(), text.Lines.end()),
+              (std::vector<std::string>{"a", "b"}));
   }
   std::filesystem::remove(path);
 }

@@ -51,49 +51,6 @@ TEST(ParseNumber, AcceptsTheUsualNotationOnly) {
   EXPECT_EQ(ParseNumber("\xC2\xB5"), std::nullopt);
 }
 
-TEST(SplitLines, EveryLineEndEndsALine) {
-  using Lines = std::vector<std::string>;
-  const struct {
-    std::string bytes;
-    Lines lines;
-  } cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},
-      {"a\rb\r", {"a", "b"}},
-      {"a\r\r\nb", {"a", "", "b"}},  // a lone CR, then CR LF
-      {"a\n\r", {"a", ""}},          // LF then a lone CR: LF CR is not one line end
-      {"\r\n\r\n", {"", ""}},
-      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(SplitLines(c.bytes), c.lines);
-  }
-}
-
-TEST(SplitLines, KeepsInvalidUtf8AsLatin1) {
-  const struct {
-    std::string bytes;
-    std::string line;
-  } cases[] = {
-      {"5000/\xB5l", "5000/\xC2\xB5l"},                          // Latin-1 micro sign
-      {"\xC2\xB5", "\xC2\xB5"},                                  // valid UTF-8 is kept as it is
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},                          // euro sign, three bytes
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // four bytes
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // overlong form
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // surrogate
-      {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
-      {"\xE2\x82", "\xC3\xA2\xC2\x82"},                          // cut short by the end
-      {"\xFF", "\xC3\xBF"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(SplitLines(c.bytes), std::vector<std::string>{c.line});
-  }
-}
-
 // One pixel per byte: widths are string lengths.
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
