@@ -32,14 +32,16 @@ void TMainForm::LoadButtonClick() {
   if (kind == ImportKind::DelimitedText) {
     CSVImportForm->FillLines(file.Lines);
     if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return;
-    const std::optional<PlateImport> import =
-        ReadDelimitedRows(file.Lines, CSVImportForm->FirstRow(), CSVImportForm->StartPosition(),
+    const PlateImport import =
+        ScanDelimitedRows(file.Lines, CSVImportForm->FirstRow(), CSVImportForm->StartPosition(),
                           CSVImportForm->Delimiter());
-    if (!import) throw std::runtime_error(kOutOfBoundsMessage);
-    for (std::size_t k = 0; k < import->FailedWells.size(); ++k) {
+    // Each failed well has its box at once, as it is read; a row past the end
+    // of the file stops the read after the rows before it.
+    for (std::size_t k = 0; k < import.FailedWells.size(); ++k) {
       presenter_.ShowMessage(MessageKind::Error, QStringLiteral("Error format"));
     }
-    CompletePlateLoad(*import, path, file.ModificationTime, 350);
+    if (!import.HasPlate) throw std::runtime_error(import.Failure.value_or(kOutOfBoundsMessage));
+    CompletePlateLoad(import, path, file.ModificationTime, 350);
     return;
   }
 

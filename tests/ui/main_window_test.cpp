@@ -311,6 +311,28 @@ class MainWindowTest : public QObject {
     QVERIFY(!form->CountButton->isEnabled());
   }
 
+  void csvFailuresBeforeTheMissingRowComeFirst() {
+    // Three rows only: B3 and C1 fail, then row D is past the end.
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("short.csv"),
+                                   "A;1;1;1;1;1;1;1;1;1;1;1;1\n"
+                                   "B;1;1;x;1;1;1;1;1;1;1;1;1\n"
+                                   "C;-;1;1;1;1;1;1;1;1;1;1;1\n");
+    QStringList order;
+    presenter->OnMessage = [&](MessageKind, const QString& text) {
+      order << text + QString::number(presenter->ErrorReports.size());
+    };
+    dialogs->Scripts.push_back(CsvChoice(0, 2, QStringLiteral("; ")));
+    Load(path);
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("Error format0"), QStringLiteral("Error format0")}));
+    QCOMPARE(presenter->Messages[1].Kind, MessageKind::Error);
+    QCOMPARE(presenter->ErrorReports.size(), 1);
+    QVERIFY(presenter->ErrorReports[0].startsWith(QStringLiteral("Out of bounds.\n\n")));
+    QVERIFY(!form->MainPageControl->isVisible());
+    QVERIFY(!form->CountButton->isEnabled());
+  }
+
   void failingFilesGoToTheErrorReport() {
     QTemporaryDir dir;
     const QString bad = WriteFile(dir, QStringLiteral("bad.txt"),
