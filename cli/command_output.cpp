@@ -1,4 +1,3 @@
-#include <numeric>
 #include <string>
 
 #include "analysis/plate_quality.h"
@@ -121,23 +120,12 @@ std::string PlateCsv(const PlateOutcome& plate) {
         run.ControlsComputed && quality.ZPrime ? TableNumber(*quality.ZPrime) : "";
     return CsvLine(PlateOnlyCells(plate.File, zPrime, messages));
   }
-  // The control messages come first in a run and concern every compound.
-  const size_t rowMessages =
-      std::accumulate(run.Output.RowMessages.begin(), run.Output.RowMessages.end(), size_t{0},
-                      [](size_t sum, const std::vector<ReportedMessage>& messages) {
-                        return sum + messages.size();
-                      });
-  const std::vector<ReportedMessage> plateMessages(
-      run.Messages.begin(),
-      run.Messages.begin() + static_cast<std::ptrdiff_t>(run.Messages.size() - rowMessages));
   std::string lines;
   for (size_t i = 0; i < kPlateRows; ++i) {
     if (!run.Output.Rows[i].Visible) continue;
-    std::vector<ReportedMessage> messages = plateMessages;
-    messages.insert(messages.end(), run.Output.RowMessages[i].begin(),
-                    run.Output.RowMessages[i].end());
     lines += CsvLine(ResultTableCells(plate.File, static_cast<int>(i + 1), run.State.results[i],
-                                      run.State.settings, quality, messages));
+                                      run.State.settings, quality,
+                                      CompoundMessages(run.Messages, run.Output, i)));
   }
   if (lines.empty())
     lines = CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",

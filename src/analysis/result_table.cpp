@@ -45,6 +45,20 @@ std::vector<std::string> ResultTableCells(const std::string& file, int row,
           JoinedMessages(messages)};
 }
 
+std::vector<ReportedMessage> CompoundMessages(std::span<const ReportedMessage> runMessages,
+                                              const RunOutput& output, size_t rowIndex) {
+  size_t rowMessages = 0;
+  for (const std::vector<ReportedMessage>& messages : output.RowMessages)
+    rowMessages += messages.size();
+  // The control messages are the ones before any row's.
+  const size_t controlMessages = runMessages.size() - std::min(rowMessages, runMessages.size());
+  std::vector<ReportedMessage> messages(
+      runMessages.begin(), runMessages.begin() + static_cast<std::ptrdiff_t>(controlMessages));
+  const std::vector<ReportedMessage>& own = output.RowMessages.at(rowIndex);
+  messages.insert(messages.end(), own.begin(), own.end());
+  return messages;
+}
+
 std::vector<std::string> TripletTableHeader() {
   std::vector<std::string> header;
   for (int d = 1; d <= kDosesPerRow; ++d)

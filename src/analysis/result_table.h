@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
+#include "analysis/calculation_run.h"
 #include "analysis/plate_quality.h"
 #include "model/assay_model.h"
 
@@ -24,6 +25,12 @@ std::vector<std::string> ResultTableCells(const std::string& file, int row,
                                           const CompoundResult& record,
                                           const CalcSettings& settings, const PlateQuality& quality,
                                           std::span<const ReportedMessage> messages);
+
+// The messages of a compound of a completed run, given every message of the
+// run in order: the control messages, which concern every compound, then
+// those of its own triplets and IC50 (rowIndex 0..7).
+std::vector<ReportedMessage> CompoundMessages(std::span<const ReportedMessage> runMessages,
+                                              const RunOutput& output, size_t rowIndex);
 
 // The four triplet rows of the result grid as columns: dose_1, mean_1, sd_1,
 // inhibition_1, ..., inhibition_4.
