@@ -15,6 +15,7 @@
 #include "import/plate_import.h"
 #include "ui/message_presenter.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -139,6 +140,7 @@ class TMainForm : public QWidget {
   QLabel* CC3Label;
   QLabel* CMLabel;
   QLabel* CalcMethodLabel;
+  QAction* CopyResultsAction;
 
   // Graphs.
   std::array<QFrame*, kPlateRows> Bevels{};
@@ -178,6 +180,8 @@ class TMainForm : public QWidget {
   bool closeRequested_ = false;
   // Control means for the assessment colours of the paint in progress.
   std::optional<ControlStats> assessment_;
+  // The shown results as "Copy results" puts them on the clipboard.
+  QString resultsText_;
 };
 
 }  // namespace milvastrin

@@ -12,10 +12,13 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <vector>
 
 #include "analysis/calculation_run.h"
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
+#include "ui/plate_quality_label.h"
+#include "ui/results_copy.h"
 
 namespace milvastrin {
 namespace {
@@ -59,8 +62,10 @@ void TMainForm::CountButtonClick() {
   CalcProgressBar->show();
   ProgressLabel->show();
 
+  std::vector<ReportedMessage> messages;
   AnalysisContext context;
-  context.ReportMessage = [this](MessageKind kind, const std::string& text) {
+  context.ReportMessage = [this, &messages](MessageKind kind, const std::string& text) {
+    messages.push_back({kind, text});
     presenter_.ShowMessage(kind, QString::fromStdString(text));
   };
   context.ReportProgress = [this](int position) {
@@ -83,7 +88,9 @@ void TMainForm::CountButtonClick() {
       RunCalculation(state_.plate, settings, state_.controls, state_.results, context);
   // A run stopped by its checks changes nothing else.
   scope.printAfter = output.Completed || printBefore;
-  if (output.Completed) ShowRunOutput(output, settings);
+  if (!output.Completed) return;
+  resultsText_ = ResultsClipboardText(state_, output, messages);
+  ShowRunOutput(output, settings);
 }
 
 void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& settings) {
@@ -92,6 +99,7 @@ void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& setti
   MainPageControl->setCurrentIndex(results);
   SetLabel(CC1Label, output.CellsLabel);
   SetLabel(CMLabel, output.MediumLabel);
+  ShowPlateQuality(CC2Label, state_.controls);
 
   for (int i = 0; i < kPlateRows; ++i) {
     const RowTexts& row = output.Rows[i];

@@ -22,6 +22,7 @@
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
 #include "ui/result_grid_delegate.h"
+#include "ui/results_copy.h"
 
 namespace milvastrin {
 namespace {
@@ -376,6 +377,7 @@ void TMainForm::BuildResultsSheet() {
   CC3Label = Label(ResultsSheet, QString(), 372, 348, QStringLiteral("CC3Label"));
   CMLabel = Label(ResultsSheet, QString(), 556, 348, QStringLiteral("CMLabel"));
   CalcMethodLabel = Label(ResultsSheet, QString(), 12, 370, QStringLiteral("CalcMethodLabel"));
+  CopyResultsAction = AddCopyResultsAction(ResultsSheet, [this] { return resultsText_; });
 }
 
 void TMainForm::BuildGraphsSheet() {

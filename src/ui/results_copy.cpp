@@ -1,0 +1,48 @@
+#include "ui/results_copy.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "analysis/plate_quality.h"
+#include "analysis/result_table.h"
+
+namespace milvastrin {
+
+QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
+                             std::span<const ReportedMessage> runMessages) {
+  if (!output.Completed) return {};
+  std::vector<std::string> header = ResultTableHeader();
+  const std::vector<std::string> triplets = TripletTableHeader();
+  header.insert(header.end(), triplets.begin(), triplets.end());
+  std::string text = TabSeparatedLine(header);
+  const PlateQuality quality = ComputePlateQuality(state.controls);
+  for (size_t i = 0; i < kPlateRows; ++i) {
+    if (!output.Rows[i].Visible) continue;
+    std::vector<std::string> cells =
+        ResultTableCells(state.plate.LoadedFileName, static_cast<int>(i + 1), state.results[i],
+                         state.settings, quality, CompoundMessages(runMessages, output, i));
+    const std::vector<std::string> values = TripletTableCells(state.results[i]);
+    cells.insert(cells.end(), values.begin(), values.end());
+    text += TabSeparatedLine(cells);
+  }
+  return QString::fromStdString(text);
+}
+
+QAction* AddCopyResultsAction(QWidget* page, std::function<QString()> text) {
+  auto* action = new QAction(QStringLiteral("Copy results"), page);
+  action->setObjectName(QStringLiteral("CopyResultsAction"));
+  action->setShortcut(QKeySequence::Copy);
+  // The page is hidden while another tab is current, and its shortcut with it.
+  action->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(action, &QAction::triggered, page, [text = std::move(text)] {
+    const QString table = text();
+    if (!table.isEmpty()) QGuiApplication::clipboard()->setText(table);
+  });
+  page->addAction(action);
+  page->setContextMenuPolicy(Qt::ActionsContextMenu);
+  return action;
+}
+
+}  // namespace milvastrin
