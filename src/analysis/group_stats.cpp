@@ -18,7 +18,7 @@ MeanSD MeanAndSD(std::span<const Extended> values) {
   const Extended mean = s / n;
   if (values.size() == 1) return {mean, 0};
   // Nearly equal values can leave Q − N·mean² a rounding step below zero.
-  const Extended radicand = (q - n * mean * mean) / (n - 1);
+  const Extended radicand = (q - n * (mean * mean)) / (n - 1);
   return {mean, radicand > 0 ? std::sqrt(radicand) : 0};
 }
 

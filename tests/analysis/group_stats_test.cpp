@@ -34,6 +34,30 @@ TEST(MeanAndSD, SampleStatistics) {
   }
 }
 
+// The one-pass SD subtracts N times the squared mean: (N·mean)·mean rounds
+// differently, and the cancellation in Q − N·mean² carries that rounding into
+// the 15th digit of the SD. Values where the two orders part.
+TEST(MeanAndSD, SubtractsNTimesTheSquaredMean) {
+  const std::vector<std::vector<Extended>> cases = {
+      {0.128L, 0.128L, 0.1305L}, {0.170L, 0.235L, 0.205L}, {0.184L, 0.197L, 0.1930L},
+      {0.226L, 0.226L, 0.2285L}, {0.254L, 0.267L, 0.2630L},
+  };
+  for (const std::vector<Extended>& values : cases) {
+    SCOPED_TRACE(::testing::PrintToString(values));
+    Extended s = 0;
+    Extended q = 0;
+    for (const Extended x : values) {
+      s += x;
+      q += x * x;
+    }
+    const Extended n = 3;
+    const Extended mean = s / n;
+    const Extended squaredMean = mean * mean;
+    const Extended expected = std::sqrt((q - n * squaredMean) / (n - 1));
+    EXPECT_EQ(MeanAndSD(values).SD, expected);
+  }
+}
+
 // Q − N·mean² of equal values can come out a rounding step below zero; that
 // must give an SD of 0, not a trap or NaN.
 TEST(MeanAndSD, EqualValuesGiveZeroOrTinySD) {
@@ -49,7 +73,7 @@ TEST(MeanAndSD, EqualValuesGiveZeroOrTinySD) {
         q += x * x;
       }
       const Extended m = s / n;
-      if (q - n * m * m < 0) ++negativeRadicands;
+      if (q - n * (m * m) < 0) ++negativeRadicands;
       const MeanSD r = MeanAndSD(values);
       ASSERT_TRUE(std::isfinite(r.SD)) << "v=" << static_cast<double>(v) << " n=" << n;
       ASSERT_LE(r.SD, 1e-9L * v) << "v=" << static_cast<double>(v) << " n=" << n;
