@@ -39,7 +39,7 @@ TEST(MeanAndSD, SampleStatistics) {
 // the 15th digit of the SD. Values where the two orders part.
 TEST(MeanAndSD, SubtractsNTimesTheSquaredMean) {
   const std::vector<std::vector<Extended>> cases = {
-      {0.128L, 0.128L, 0.1305L}, {0.170L, 0.235L, 0.205L}, {0.184L, 0.197L, 0.1930L},
+      {0.128L, 0.128L, 0.1305L}, {0.170L, 0.235L, 0.205L},  {0.184L, 0.197L, 0.1930L},
       {0.226L, 0.226L, 0.2285L}, {0.254L, 0.267L, 0.2630L},
   };
   for (const std::vector<Extended>& values : cases) {
