@@ -35,8 +35,8 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   // Shift the doses so that none is negative (logarithms of doses below 1).
   double smallest = 0;
   for (j = 1; j <= n; ++j) smallest = j == 1 ? X[j] : std::min(smallest, X[j]);
-  const double shift = smallest < 0 ? -smallest : 0;
-  for (j = 1; j <= n; ++j) X[j] += shift;
+  const Extended shift = smallest < 0 ? -smallest : 0;
+  for (j = 1; j <= n; ++j) X[j] = static_cast<double>(X[j] + shift);
 
   const double paramTwoHigh = HillParamTwoHigh(xScale, X, n);
   SetHillFitOptions(paramTwoHigh);

@@ -84,6 +84,20 @@ TEST(NonlinearIC50, LinearDoseScaleFitsHalfEffectAbove100) {
   EXPECT_LT(record.CIHigh, 255);
 }
 
+// The shift is added in extended precision and the sum rounded into the
+// library's double vector. Shifted by 1, the dose 2^-53 + 2^-65 lands just
+// above the midpoint 1 + 2^-53: rounded once to double it becomes 1 + 2^-52,
+// rounded to extended first it is the midpoint itself, which goes to 1.
+TEST(NonlinearIC50, ShiftIsAddedInExtendedPrecision) {
+  const Extended dose = std::ldexp(1.0L, -53) + std::ldexp(1.0L, -65);
+  CompoundResult record = TripletPointRecord({dose, 0, -0.5L, -1}, {90, 80, 40, 0});
+  MessageRecorder recorder;
+  recorder.Context.Seed = 2;
+  recorder.Context.Threads = 1;
+  EstimateIC50Nonlinear(record, DoseScale::Linear, recorder.Context);
+  EXPECT_EQ(record.CurveX[200], 1);
+}
+
 TEST(NonlinearIC50, HalfEffectBound) {
   struct Case {
     DoseScale scale;
