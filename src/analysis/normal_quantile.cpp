@@ -4,6 +4,8 @@
 #include <limits>
 #include <numbers>
 
+#include "numeric/float_trap.h"
+
 namespace milvastrin {
 
 namespace {
@@ -75,14 +77,18 @@ Extended UpperNormalQuantile(Extended p) {
   Extended z = 0;
   Extended q = 0.5L;
   Extended d = 1;
-  while (d > 1e-10L) {
+  // Below a tail of about 1e-11 the tail's rounding error moves z by more
+  // than the stopping step and the iteration would wander for ever; every
+  // other p stops within 500 passes.
+  constexpr int kMaxPasses = 1000;
+  for (int pass = 0; d > 1e-10L && pass < kMaxPasses; ++pass) {
     const Extended zOld = z;
     const Extended t = -std::log(2 * kPi) / 2 - z * z / 2;  // ln of the normal density at z
     if (std::fabs(z) < 0.01L) {
       z = z + std::exp(-t) * (q - p);
     } else {
       // Newton's step in logarithmic form keeps far-tail steps from overshooting.
-      z = z + std::log(1 + std::exp(-t) * (q - p) * z) / z;
+      z = z + TrappedLog(1 + CheckedFinite(std::exp(-t)) * (q - p) * z) / z;
     }
     q = UpperNormalTail(z);
     d = std::fabs(z - zOld);

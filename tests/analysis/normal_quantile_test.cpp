@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/float_trap.h"
+
 namespace milvastrin {
 namespace {
 
@@ -89,6 +91,31 @@ TEST(NormalQuantile, InvertsTheTailAndAgreesWithBoost) {
     const double tolerance = 1e-11 + 1e-18 / static_cast<double>(std::min(p, 1 - p));
     EXPECT_NEAR(static_cast<double>(z), static_cast<double>(expected), tolerance);
     EXPECT_NEAR(static_cast<double>(UpperNormalTail(z) / p), 1.0, 1e-9);
+  }
+}
+
+// Far out the tail is 0 or 1 − sum with an absolute error near 1e-19: the
+// logarithmic step can get a non-positive argument, whose logarithm traps
+// like any other (probits of inhibitions within about 1e-16 % of 0 or 100).
+TEST(NormalQuantile, FarTailStepTrapsOnANonPositiveLogarithm) {
+  for (const Extended p : {2e-18L, 1e-19L, 1e-20L, 1 - 5e-19L, 1 - 1e-19L}) {
+    SCOPED_TRACE(static_cast<double>(p));
+    EXPECT_THROW(UpperNormalQuantile(p), FloatingPointError);
+  }
+}
+
+// Where the tail's rounding error moves z by more than the 1e-10 stopping
+// step, Newton's method wanders for ever; it gives up after 1000 passes
+// (every other p stops within 500) with a z as close as that error allows.
+TEST(NormalQuantile, StopsWhereTheTailIsTooCoarseToConverge) {
+  const boost::math::normal_distribution<Extended> normal;
+  const Reference cases[] = {
+      {1e-11L, 0, 1e-6}, {1e-12L, 0, 1e-6}, {1e-15L, 0, 1e-3}, {1 - 1e-10L, 0, 1e-6}};
+  for (const Reference& r : cases) {
+    SCOPED_TRACE(static_cast<double>(r.argument));
+    const Extended expected = boost::math::quantile(boost::math::complement(normal, r.argument));
+    EXPECT_NEAR(static_cast<double>(UpperNormalQuantile(r.argument)), static_cast<double>(expected),
+                r.tolerance);
   }
 }
 
