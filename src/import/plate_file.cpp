@@ -17,7 +17,20 @@ namespace {
   throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
 }
 
+std::string LocalTimeText(std::time_t time) {
+  std::tm local{};
+  if (::localtime_r(&time, &local) == nullptr) return {};
+  return FormatFileTime(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
+                        local.tm_min);
+}
+
 }  // namespace
+
+std::string FileModificationTime(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) ThrowFileError("Cannot open file", path, errno);
+  return LocalTimeText(info.st_mtime);
+}
 
 PlateFileText ReadPlateFileText(const std::string& path) {
   struct stat info {};
@@ -36,11 +49,7 @@ PlateFileText ReadPlateFileText(const std::string& path) {
 
   PlateFileText text;
   text.Lines = SplitLines(std::move(bytes));
-  std::tm local{};
-  const std::time_t modified = info.st_mtime;
-  if (::localtime_r(&modified, &local) != nullptr)
-    text.ModificationTime = FormatFileTime(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
-                                           local.tm_hour, local.tm_min);
+  text.ModificationTime = LocalTimeText(info.st_mtime);
   return text;
 }
 

@@ -17,6 +17,10 @@ struct PlateFileText {
 // the file cannot be opened or read. The file is closed in every case.
 PlateFileText ReadPlateFileText(const std::string& path);
 
+// The file's last modification in local time, "DD/MM/YYYY hh:nn". Throws
+// std::runtime_error naming the file when it cannot be found.
+std::string FileModificationTime(const std::string& path);
+
 // "Data file: " + the path shortened to labelWidth + "   [" + time + "]".
 std::string FileLabelText(const std::string& path, int labelWidth,
                           const TextWidthMeasure& textWidth, const std::string& modificationTime);

@@ -44,7 +44,7 @@ void TMainForm::PrintButtonClick() {
     printer_->setDocName(CommentsEdit->text());
     printer_->setResolution(600);
     // The file time is read now: a file gone since the load ends the print.
-    report.fileModificationTime = ReadPlateFileText(state_.plate.LoadedFileName).ModificationTime;
+    report.fileModificationTime = FileModificationTime(state_.plate.LoadedFileName);
     if (toPdf) {
       WriteReportPdf(pdfPath.toStdString(), report, context);
     } else {

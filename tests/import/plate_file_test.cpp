@@ -140,6 +140,7 @@ TEST(ReadPlateFileText, ModificationTimeInLocalTime) {
   {
     const ScopedTimeZone utc("UTC0");
     EXPECT_EQ(ReadPlateFileText(path).ModificationTime, "14/03/2024 11:42");
+    EXPECT_EQ(FileModificationTime(path), "14/03/2024 11:42");
   }
   {
     const ScopedTimeZone east("XST-13");
@@ -149,6 +150,7 @@ TEST(ReadPlateFileText, ModificationTimeInLocalTime) {
               (std::vector<std::string>{"a", "b"}));
   }
   std::filesystem::remove(path);
+  EXPECT_THROW(FileModificationTime(path), std::runtime_error);
 }
 
 TEST(ReadPlateFileText, ErrorsNameTheFile) {
