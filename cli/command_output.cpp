@@ -51,14 +51,6 @@ void WritePlateJson(JsonWriter& json, const CliOptions& options, const PlateOutc
     WriteUnusableFileJson(json, forFile, plate.InputError.value_or(""));
 }
 
-void WriteOptionalNumber(JsonWriter& json, const char* key, const std::optional<Extended>& value) {
-  json.Key(key);
-  if (value)
-    json.Number(*value);
-  else
-    json.Null();
-}
-
 std::string CommandJson(const CliOptions& options, const std::vector<PlateOutcome>& plates) {
   JsonWriter json;
   if (!options.Pool && plates.size() == 1) {
@@ -85,10 +77,14 @@ std::string CommandJson(const CliOptions& options, const std::vector<PlateOutcom
       json.Integer(compound.K);
       json.Key("unavailable");
       json.Integer(compound.Unavailable);
-      WriteOptionalNumber(json, "ic50", compound.IC50);
-      WriteOptionalNumber(json, "ci_low", compound.CILow);
-      WriteOptionalNumber(json, "ci_high", compound.CIHigh);
-      WriteOptionalNumber(json, "sd_log10", compound.SDLog10);
+      json.Key("ic50");
+      json.Number(compound.IC50);
+      json.Key("ci_low");
+      json.Number(compound.CILow);
+      json.Key("ci_high");
+      json.Number(compound.CIHigh);
+      json.Key("sd_log10");
+      json.Number(compound.SDLog10);
       json.Key("units");
       json.String(options.Settings.Units);
       json.EndObject();

@@ -149,6 +149,13 @@ void JsonWriter::Number(Extended value) {
   out_ += JsonNumber(value);
 }
 
+void JsonWriter::Number(const std::optional<Extended>& value) {
+  if (value)
+    Number(*value);
+  else
+    Null();
+}
+
 void JsonWriter::Integer(int64_t value) {
   BeforeValue();
   out_ += std::to_string(value);

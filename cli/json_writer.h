@@ -3,6 +3,7 @@
 // strings escaped (and made valid UTF-8), numbers with 17 significant digits.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ class JsonWriter {
   // Shortest round trip is not the aim: 17 significant digits of the value,
   // locale-independent; null for a value that is not finite.
   void Number(Extended value);
+  // null when there is no value.
+  void Number(const std::optional<Extended>& value);
   void Integer(int64_t value);
   void Unsigned(uint64_t value);
   void Bool(bool value);

@@ -98,17 +98,10 @@ void WriteControl(JsonWriter& json, const CliRun& run) {
   json.EndObject();
 }
 
-void WriteNumberField(JsonWriter& json, const char* key, Extended value) {
+template <class Value>
+void WriteNumberField(JsonWriter& json, const char* key, const Value& value) {
   json.Key(key);
   json.Number(value);
-}
-
-void WriteOptionalField(JsonWriter& json, const char* key, const std::optional<Extended>& value) {
-  json.Key(key);
-  if (value)
-    json.Number(*value);
-  else
-    json.Null();
 }
 
 void WritePlateQuality(JsonWriter& json, const CliRun& run) {
@@ -119,9 +112,9 @@ void WritePlateQuality(JsonWriter& json, const CliRun& run) {
   }
   const PlateQuality quality = ComputePlateQuality(run.State.controls);
   json.BeginObject(true);
-  WriteOptionalField(json, "z_prime", quality.ZPrime);
-  WriteOptionalField(json, "cv_cells", quality.CVCells);
-  WriteOptionalField(json, "cv_medium", quality.CVMedium);
+  WriteNumberField(json, "z_prime", quality.ZPrime);
+  WriteNumberField(json, "cv_cells", quality.CVCells);
+  WriteNumberField(json, "cv_medium", quality.CVMedium);
   json.EndObject();
 }
 
