@@ -1,7 +1,5 @@
 #include "cli/cli_run.h"
 
-#include <exception>
-
 namespace milvastrin {
 
 CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
@@ -16,14 +14,10 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
     run.Messages.push_back({kind, text});
   };
   context.Seed = options.Seed;
-  try {
-    run.Output = RunCalculation(run.State, context);
-    run.ControlsComputed = run.Output.Completed;
-  } catch (const std::exception& e) {
-    // Floating-point traps and unreadable doses end the run after the checks.
-    run.Error = e.what();
-    run.ControlsComputed = true;
-  }
+  run.Output = RunCalculation(run.State, context);
+  // Floating-point traps and unreadable doses end the run after the checks.
+  if (!run.Output.StopError.empty()) run.Error = run.Output.StopError;
+  run.ControlsComputed = run.Output.Completed || run.Error.has_value();
   return run;
 }
 

@@ -44,6 +44,12 @@ std::optional<Extended> HillRefitEstimate(const TVector& X, const TVector& Ystar
   return HillDoseAtLevel(B, targetY);
 }
 
+uint64_t BootstrapClockSeed() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
 int RefitProgressPosition(int k) {
   int position = k / 10;
   const int rest = k % 10;
@@ -208,12 +214,6 @@ void RunRefitsOnWorkers(const BootstrapInput& in, std::vector<RefitResult>& resu
   }
 }
 
-uint64_t ClockSeed() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
 int WorkerCount(const AnalysisContext& context) {
   const int requested =
       context.Threads > 0 ? context.Threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -225,7 +225,7 @@ int WorkerCount(const AnalysisContext& context) {
 bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
                  CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
                  const AnalysisContext& context) {
-  const uint64_t seed = context.Seed ? *context.Seed : ClockSeed();
+  const uint64_t seed = context.Seed ? *context.Seed : BootstrapClockSeed();
   std::seed_seq seedSequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
   std::mt19937 generator(seedSequence);
 
