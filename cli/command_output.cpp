@@ -108,7 +108,7 @@ std::vector<std::string> PlateOnlyCells(const std::string& file, const std::stri
 std::string PlateCsv(const PlateOutcome& plate) {
   if (!plate.Run) return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError));
   const CliRun& run = *plate.Run;
-  const PlateQuality quality = ComputePlateQuality(run.State.controls);
+  const PlateQuality quality = ComputePlateQuality(run.State);
   if (!run.Completed()) {
     std::string messages = JoinedMessages(run.Messages);
     if (run.Error) messages += (messages.empty() ? "" : " | ") + ("error: " + *run.Error);

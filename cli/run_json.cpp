@@ -110,7 +110,7 @@ void WritePlateQuality(JsonWriter& json, const CliRun& run) {
     json.Null();
     return;
   }
-  const PlateQuality quality = ComputePlateQuality(run.State.controls);
+  const PlateQuality quality = ComputePlateQuality(run.State);
   json.BeginObject(true);
   WriteNumberField(json, "z_prime", quality.ZPrime);
   WriteNumberField(json, "cv_cells", quality.CVCells);

@@ -46,7 +46,7 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
     text += "Control row: " + std::string(1, static_cast<char>('A' + control - 1)) + "\n";
     text += CellsLabelText(run.State.controls) + "\n";
     text += MediumLabelText(run.State.controls) + "\n";
-    text += PlateQualityText(ComputePlateQuality(run.State.controls)) + "\n";
+    text += PlateQualityText(ComputePlateQuality(run.State)) + "\n";
   }
   if (run.Completed()) {
     text += run.Output.MethodLabel + "\n";

@@ -73,8 +73,10 @@ Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseSc
     record.Slope = B[1];
     record.X50 = TrappedDivide(record.TargetY - B[0], static_cast<Extended>(B[1]));
 
+    // Before the bootstrap, so that an IC50 past the range fails alone.
+    const Extended ic50 = InverseDoseTransform(xScale, record.X50);
     BootstrapCI(CalcMethod::LinearRegression, X, Y, Ycalc, n, record, xScale, 0, 0, context);
-    return InverseDoseTransform(xScale, record.X50);
+    return ic50;
   } catch (const FloatingPointError&) {
     return fail();
   }

@@ -99,9 +99,11 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
     if (!(B[3] > kSmallestAcceptedSlope) || B[1] <= record.TargetY) return fail();
 
     record.X50 = HillDoseAtLevel(B, record.TargetY);
+    // Before the bootstrap, so that an IC50 past the range fails alone.
+    const Extended ic50 = InverseDoseTransform(xScale, record.X50 - shift);
     BootstrapCI(CalcMethod::NonlinearRegression, X, Y, Ycalc, n, record, xScale, shift,
                 paramTwoHigh, context);
-    return InverseDoseTransform(xScale, record.X50 - shift);
+    return ic50;
   } catch (const FloatingPointError&) {
     return fail();
   }

@@ -22,14 +22,29 @@ std::optional<Extended> CoefficientOfVariation(Extended mean, Extended sd) {
 
 }  // namespace
 
-PlateQuality ComputePlateQuality(const ControlStats& controls) {
+ControlsInUse UsedControls(const Plate& plate, int controlRow) {
+  if (controlRow < 1 || controlRow > kPlateRows) return {false, false};
+  const auto anyKept = [&](int first, int last) {
+    for (int c = first; c <= last; ++c)
+      if (!plate.At(controlRow, c).Discarded) return true;
+    return false;
+  };
+  return {anyKept(1, 9), anyKept(10, 12)};
+}
+
+PlateQuality ComputePlateQuality(const ControlStats& controls, ControlsInUse used) {
   PlateQuality quality;
   const Extended window = std::fabs(controls.CellsMean - controls.MediumMean);
-  if (window != 0)
+  if (used.Cells && used.Medium && window != 0)
     quality.ZPrime = FiniteOrEmpty(1 - 3 * (controls.CellsSD + controls.MediumSD) / window);
-  quality.CVCells = CoefficientOfVariation(controls.CellsMean, controls.CellsSD);
-  quality.CVMedium = CoefficientOfVariation(controls.MediumMean, controls.MediumSD);
+  if (used.Cells) quality.CVCells = CoefficientOfVariation(controls.CellsMean, controls.CellsSD);
+  if (used.Medium)
+    quality.CVMedium = CoefficientOfVariation(controls.MediumMean, controls.MediumSD);
   return quality;
+}
+
+PlateQuality ComputePlateQuality(const AssayState& state) {
+  return ComputePlateQuality(state.controls, UsedControls(state.plate, state.settings.ControlRow));
 }
 
 bool IsPoorPlate(const PlateQuality& quality) {

@@ -103,7 +103,7 @@ void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& setti
   MainPageControl->setCurrentIndex(results);
   SetLabel(CC1Label, output.CellsLabel);
   SetLabel(CMLabel, output.MediumLabel);
-  ShowPlateQuality(CC2Label, state_.controls);
+  ShowPlateQuality(CC2Label, state_);
 
   for (int i = 0; i < kPlateRows; ++i) {
     const RowTexts& row = output.Rows[i];

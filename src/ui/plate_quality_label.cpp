@@ -7,8 +7,8 @@
 
 namespace milvastrin {
 
-void ShowPlateQuality(QLabel* label, const ControlStats& controls) {
-  const PlateQuality quality = ComputePlateQuality(controls);
+void ShowPlateQuality(QLabel* label, const AssayState& state) {
+  const PlateQuality quality = ComputePlateQuality(state);
   label->setText(QString::fromStdString(PlateQualityText(quality)));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText,

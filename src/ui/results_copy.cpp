@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
@@ -16,8 +18,9 @@ QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
   std::vector<std::string> header = ResultTableHeader();
   const std::vector<std::string> triplets = TripletTableHeader();
   header.insert(header.end(), triplets.begin(), triplets.end());
+  header.push_back("seed");
   std::string text = TabSeparatedLine(header);
-  const PlateQuality quality = ComputePlateQuality(state.controls);
+  const PlateQuality quality = ComputePlateQuality(state);
   for (size_t i = 0; i < kPlateRows; ++i) {
     if (!output.Rows[i].Visible) continue;
     std::vector<std::string> cells =
@@ -25,6 +28,7 @@ QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
                          state.settings, quality, CompoundMessages(runMessages, output, i));
     const std::vector<std::string> values = TripletTableCells(state.results[i]);
     cells.insert(cells.end(), values.begin(), values.end());
+    cells.push_back(std::to_string(output.Seed));
     text += TabSeparatedLine(cells);
   }
   return QString::fromStdString(text);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "analysis/group_stats.h"
 
@@ -63,7 +64,7 @@ TEST(PlateQuality, HandComputedPlates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const PlateQuality quality =
-        ComputePlateQuality(StatsOf(ControlRowPlate(c.cells, c.medium), c.discardOutliers));
+        ComputePlateQuality(StatsOf(ControlRowPlate(c.cells, c.medium), c.discardOutliers), {});
     ASSERT_TRUE(quality.ZPrime && quality.CVCells && quality.CVMedium);
     // The statistics are extended sums of nine decimal values: 1e-12 covers
     // their rounding and the double references.
@@ -90,11 +91,44 @@ TEST(PlateQuality, UndefinedValuesAreNotAvailable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const PlateQuality quality = ComputePlateQuality(c.controls);
+    const PlateQuality quality = ComputePlateQuality(c.controls, {});
     EXPECT_EQ(PlateQualityText(quality), c.text);
   }
-  EXPECT_TRUE(IsPoorPlate(ComputePlateQuality({0.5L, 0, 0.5L, 0})));
-  EXPECT_FALSE(IsPoorPlate(ComputePlateQuality({0.8L, 0, 0.1L, 0})));
+  EXPECT_TRUE(IsPoorPlate(ComputePlateQuality({0.5L, 0, 0.5L, 0}, {})));
+  EXPECT_FALSE(IsPoorPlate(ComputePlateQuality({0.8L, 0, 0.1L, 0}, {})));
+}
+
+// A control whose wells are all discarded has placeholder zeros, not
+// statistics: neither Z' nor its CV comes from them.
+TEST(PlateQuality, FullyDiscardedControlGivesNoValues) {
+  struct Case {
+    const char* label;
+    std::vector<int> discarded;  // columns of the control row
+    const char* text;
+  };
+  const Case cases[] = {
+      {"all medium wells", {10, 11, 12}, "Z'-factor: n/a   CV cells: 2.0%   CV medium: n/a"},
+      {"all cell wells",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       "Z'-factor: n/a   CV cells: n/a   CV medium: 20.0%"},
+      // One medium well left is a real statistic (SD 0).
+      {"two medium wells", {10, 12}, "Z'-factor: 0.93   CV cells: 2.0%   CV medium: 0.0%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AssayState state;
+    state.plate = ControlRowPlate(kCells, kMedium);
+    for (const int column : c.discarded) state.plate.At(8, column).Discarded = true;
+    state.settings.ControlRow = 8;
+    state.controls = StatsOf(state.plate, false);
+    const PlateQuality quality = ComputePlateQuality(state);
+    EXPECT_EQ(PlateQualityText(quality), c.text);
+    EXPECT_TRUE(IsPoorPlate(quality) == !quality.ZPrime.has_value());
+  }
+  // Without a control row nothing is in use.
+  AssayState none;
+  EXPECT_EQ(PlateQualityText(ComputePlateQuality(none)),
+            "Z'-factor: n/a   CV cells: n/a   CV medium: n/a");
 }
 
 }  // namespace

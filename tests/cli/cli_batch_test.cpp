@@ -250,6 +250,9 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
       "discarded values.";
   size_t line = 1;
   for (const QJsonValue& plate : json["plates"].toArray()) {
+    EXPECT_TRUE(plate["plate_quality"]["z_prime"].isNull());
+    EXPECT_TRUE(plate["plate_quality"]["cv_medium"].isNull());
+    EXPECT_TRUE(plate["plate_quality"]["cv_cells"].isDouble());
     for (const QJsonValue& compound : plate["compounds"].toArray()) {
       const auto& record = csv.at(line++);
       SCOPED_TRACE(record[0] + " " + record[1]);
@@ -266,8 +269,8 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
       EXPECT_EQ(record[9], "50");
       EXPECT_EQ(record[10], "ug/ml");
       EXPECT_EQ(record[11], ic50 == 0 ? "" : "false");
-      // Medium mean 0: Z' = 1 − 3·0 / 1.
-      EXPECT_EQ(record[12], "1");
+      // Every medium well discarded: no Z' from its placeholder zeros.
+      EXPECT_EQ(record[12], "");
       // The control message concerns every compound, the discarded triplet
       // only row B.
       const std::string& messages = record[13];

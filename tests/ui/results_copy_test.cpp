@@ -30,12 +30,13 @@ class ResultsCopyTest : public QObject {
   std::unique_ptr<TMainForm> form;
 
   // The Genesis example, control row H, Cisplatin and Etoposide in rows A
-  // and C, two-point method.
-  void Calculate(double mediumWell10 = -1) {
+  // and C, two-point method unless another is given.
+  void Calculate(double mediumWell10 = -1,
+                 const QString& method = QStringLiteral("Simple (two points)")) {
     dialogs->OpenFiles.push_back(ExamplePath("genesis_export.txt"));
     QTest::mouseClick(form->LoadButton, Qt::LeftButton);
     Choose(form->ControlComboBox, QStringLiteral("H"));
-    Choose(form->CalculationMethodComboBox, QStringLiteral("Simple (two points)"));
+    Choose(form->CalculationMethodComboBox, method);
     form->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
     Choose(form->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
     form->CompoundEdits[2]->setText(QStringLiteral("Etoposide"));
@@ -105,13 +106,14 @@ class ResultsCopyTest : public QObject {
     QCOMPARE(header.mid(0, 14),
              (QStringList{"file", "row", "name", "method", "ic50", "ci_low", "ci_high", "imax",
                           "r2", "response_level", "units", "extrapolated", "z_prime", "messages"}));
-    QCOMPARE(header.size(), 30);
+    QCOMPARE(header.size(), 31);
     QCOMPARE(header.mid(14, 4), (QStringList{"dose_1", "mean_1", "sd_1", "inhibition_1"}));
-    QCOMPARE(header.last(), QStringLiteral("inhibition_4"));
+    QCOMPARE(header[29], QStringLiteral("inhibition_4"));
+    QCOMPARE(header.last(), QStringLiteral("seed"));
 
     const QStringList a = lines[1].split('\t');
     const QStringList c = lines[2].split('\t');
-    QCOMPARE(a.size(), 30);
+    QCOMPARE(a.size(), 31);
     QCOMPARE(a.mid(0, 4),
              (QStringList{ExamplePath("genesis_export.txt"), "A", "Cisplatin", "two-point"}));
     QCOMPARE(c.mid(1, 3), (QStringList{"C", "Etoposide", "two-point"}));
@@ -128,6 +130,12 @@ class ResultsCopyTest : public QObject {
     QCOMPARE(QString::number(a[17].toDouble(), 'f', 2), QStringLiteral("98.31"));
     QCOMPARE(c[26], QStringLiteral("1"));
 
+    // The seed of the run, drawn from the clock: an unsigned integer.
+    bool isNumber = false;
+    a.last().toULongLong(&isNumber);
+    QVERIFY(isNumber);
+    QCOMPARE(c.last(), a.last());
+
     // The same action from the page's context menu.
     QCOMPARE(form->ResultsSheet->contextMenuPolicy(), Qt::ActionsContextMenu);
     QVERIFY(form->ResultsSheet->actions().contains(form->CopyResultsAction));
@@ -135,6 +143,33 @@ class ResultsCopyTest : public QObject {
     clipboard->clear();
     form->CopyResultsAction->trigger();
     QCOMPARE(clipboard->text().split('\n').size(), 4);
+  }
+
+  // The seed a Calculate drew from the clock, given back, gives every
+  // interval again.
+  void recordedSeedReproducesTheIntervals() {
+    const auto copied = [this] {
+      form->MainPageControl->setCurrentWidget(form->ResultsSheet);
+      form->CopyResultsAction->trigger();
+      return QGuiApplication::clipboard()->text().split('\n');
+    };
+    QVERIFY(!form->BootstrapSeed.has_value());
+    Calculate(-1, QStringLiteral("Linear regression"));
+    const QStringList first = copied();
+    QCOMPARE(first.size(), 4);
+    const QStringList a = first[1].split('\t');
+    bool isNumber = false;
+    const qulonglong seed = a.last().toULongLong(&isNumber);
+    QVERIFY(isNumber);
+    QVERIFY(!a[5].isEmpty() && !a[6].isEmpty());  // ci_low, ci_high
+
+    // Another plate state in between, so that nothing is left from the first run.
+    form = std::make_unique<TMainForm>(*presenter, *dialogs);
+    form->show();
+    form->BootstrapSeed = seed;
+    Calculate(-1, QStringLiteral("Linear regression"));
+    const QStringList again = copied();
+    QCOMPARE(again, first);
   }
 };
 
