@@ -370,3 +370,192 @@ TEST(RunCalculation, DoseWordThatIsNotANumberEndsTheRun) {
 
 }  // namespace
 }  // namespace milvastrin
+
+namespace milvastrin {
+namespace {
+
+// Well inhibitions at the doses 1000, 100, 10, 1 (three wells each) against
+// the controls of MakePlate: absorbance 1 − I/125.
+void SetInhibitions(Plate& plate, int row, const std::array<Extended, 12>& inhibitions) {
+  for (int c = 1; c <= 12; ++c)
+    plate.At(row, c).Absorbance = 1 - inhibitions[static_cast<size_t>(c - 1)] / 125;
+}
+
+struct Compound {
+  int row;
+  const char* name;
+  std::array<Extended, 12> inhibitions;
+};
+
+// Two sound compounds around weak and inactive ones: inhibitions of 3-13 %
+// rising slowly with dose, none at all, and responses symmetric in the dose
+// (a straight line of slope exactly 0).
+const Compound kScreen[] = {
+    {1, "Good", {90, 88, 92, 60, 62, 58, 40, 41, 39, 10, 9, 11}},
+    {2, "Weak", {13, 7, 10, 5, 12, 8, 9, 3, 6, 4, 8, 3}},
+    {3, "Inactive", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {4, "Weak2", {11, 5, 13, 8, 3, 12, 9, 4, 7, 6, 10, 3}},
+    {5, "Good2", {95, 93, 94, 75, 70, 72, 30, 35, 33, 8, 6, 7}},
+    {6, "Flat", {40, 40, 40, 70, 70, 70, 70, 70, 70, 40, 40, 40}},
+};
+
+struct ScreenRun {
+  RunOutput output;
+  std::array<CompoundResult, kPlateRows> results{};
+};
+
+ScreenRun RunScreen(CalcMethod method, DoseScale xScale, uint64_t seed, bool onlyGood) {
+  Plate plate = MakePlate();
+  CalcSettings settings = TwoPointSettings();
+  settings.Method = method;
+  settings.XScale = xScale;
+  for (const Compound& c : kScreen) {
+    SetInhibitions(plate, c.row, c.inhibitions);
+    if (!onlyGood || std::string(c.name).starts_with("Good"))
+      EnableRow(settings, c.row, c.name, "1000; 100; 10; 1");
+  }
+  ControlStats controls;
+  ScreenRun run;
+  AnalysisContext context;
+  context.Seed = seed;
+  run.output = RunCalculation(plate, settings, controls, run.results, context);
+  return run;
+}
+
+// A trap inside one compound's estimate fails that estimate or its interval;
+// the run completes, and the sound compounds come out as in a run without
+// the others.
+TEST(RunCalculation, WeakCompoundsDoNotStopTheRun) {
+  const std::string linearBootstrap =
+      "Bootstrapping failed. 95% CI for IC50 will not be estimated.";
+  struct Case {
+    CalcMethod method;
+    DoseScale xScale;
+    uint64_t seed;
+    // The messages of rows B, C, D and F (Weak, Inactive, Weak2, Flat).
+    std::array<std::vector<std::string>, 4> messages;
+    bool weak2Interval;  // Weak2's bootstrap did not fail
+  };
+  const Case cases[] = {
+      // Weak2's refits give an interval past the range of the dose scale:
+      // the overflow fails its bootstrap only.
+      {CalcMethod::LinearRegression,
+       DoseScale::Log10,
+       2,
+       {{{},
+         {"Linear regression failed for Inactive"},
+         {linearBootstrap},
+         {"Linear regression failed for Flat"}}},
+       false},
+      {CalcMethod::LinearRegression,
+       DoseScale::Log10,
+       3,
+       {{{},
+         {"Linear regression failed for Inactive"},
+         {linearBootstrap},
+         {"Linear regression failed for Flat"}}},
+       false},
+      {CalcMethod::LinearRegression,
+       DoseScale::Log10,
+       1,
+       {{{}, {"Linear regression failed for Inactive"}, {}, {"Linear regression failed for Flat"}}},
+       true},
+      {CalcMethod::NonlinearRegression,
+       DoseScale::Linear,
+       1,
+       {{{"Nonlinear regression failed for Weak"},
+         {"Nonlinear regression failed for Inactive"},
+         {"Nonlinear regression failed for Weak2"},
+         {"Bootstrapping failed for compound Flat. 95% CI for its IC50 will not be estimated. "
+          "This is probably due to poor data quality, repeating test is recommended."}}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.method) << " seed " << c.seed);
+    const ScreenRun all = RunScreen(c.method, c.xScale, c.seed, false);
+    EXPECT_TRUE(all.output.Completed);
+    EXPECT_EQ(all.output.StopError, "");
+    EXPECT_EQ(all.output.Seed, c.seed);
+    const ScreenRun good = RunScreen(c.method, c.xScale, c.seed, true);
+    for (const int row : {1, 5}) {
+      const CompoundResult& a = all.results[static_cast<size_t>(row - 1)];
+      const CompoundResult& b = good.results[static_cast<size_t>(row - 1)];
+      EXPECT_GT(a.IC50, 0);
+      EXPECT_EQ(a.IC50, b.IC50);
+      EXPECT_EQ(a.CILow, b.CILow);
+      EXPECT_EQ(a.CIHigh, b.CIHigh);
+      EXPECT_EQ(all.output.Rows[static_cast<size_t>(row - 1)].IntervalText,
+                good.output.Rows[static_cast<size_t>(row - 1)].IntervalText);
+    }
+    const int rows[] = {2, 3, 4, 6};
+    for (size_t k = 0; k < 4; ++k) {
+      const auto i = static_cast<size_t>(rows[k] - 1);
+      std::vector<std::string> texts;
+      for (const ReportedMessage& m : all.output.RowMessages[i]) texts.push_back(m.Text);
+      EXPECT_EQ(texts, c.messages[k]) << "row " << rows[k];
+      EXPECT_TRUE(all.output.RowFinished[i]);
+      // A failed estimate leaves no IC50 and no interval; a failed bootstrap
+      // keeps the IC50 of the main fit.
+      const CompoundResult& r = all.results[i];
+      const bool estimateFailed =
+          !texts.empty() && texts[0].find("regression failed") != std::string::npos;
+      if (estimateFailed) {
+        EXPECT_EQ(r.IC50, 0);
+      }
+      if (estimateFailed || (rows[k] == 4 && !c.weak2Interval)) {
+        EXPECT_EQ(r.CILow, 0);
+        EXPECT_EQ(r.CIHigh, 0);
+      }
+    }
+    if (c.method == CalcMethod::LinearRegression) {
+      const CompoundResult& weak2 = all.results[3];
+      EXPECT_GT(weak2.IC50, 0);  // kept when only its interval failed
+      EXPECT_EQ(weak2.CILow != 0, c.weak2Interval);
+    }
+  }
+}
+
+// The seed a run drew from the clock, given back, gives every interval again.
+TEST(RunCalculation, DrawnSeedReproducesTheIntervals) {
+  Plate plate = MakePlate();
+  CalcSettings settings = TwoPointSettings();
+  settings.Method = CalcMethod::LinearRegression;
+  settings.XScale = DoseScale::Log10;
+  for (const Compound& c : kScreen) {
+    SetInhibitions(plate, c.row, c.inhibitions);
+    if (c.row == 1 || c.row == 5) EnableRow(settings, c.row, c.name, "1000; 100; 10; 1");
+  }
+  ControlStats controls;
+  std::array<CompoundResult, kPlateRows> drawn{};
+  const RunOutput first = RunCalculation(plate, settings, controls, drawn, AnalysisContext{});
+  AnalysisContext again;
+  again.Seed = first.Seed;
+  std::array<CompoundResult, kPlateRows> given{};
+  const RunOutput second = RunCalculation(plate, settings, controls, given, again);
+  EXPECT_EQ(second.Seed, first.Seed);
+  for (const size_t i : {0u, 4u}) {
+    EXPECT_GT(drawn[i].CIHigh, drawn[i].CILow);
+    EXPECT_EQ(given[i].CILow, drawn[i].CILow);
+    EXPECT_EQ(given[i].CIHigh, drawn[i].CIHigh);
+  }
+}
+
+// Control statistics whose sums overflow end the run with the overflow trap,
+// not an SD of 0; the rows are untouched.
+TEST(RunCalculation, OverflowInTheControlsStopsTheRun) {
+  Plate plate = MakePlate();
+  plate.At(kControl, 1).Absorbance = 1e3000L;
+  SetRow(plate, 1, {0.28L, 0.52L, 0.68L, 0.92L});
+  CalcSettings settings = TwoPointSettings();
+  EnableRow(settings, 1, "Cmp", "1000; 100; 10; 1");
+  ControlStats controls;
+  std::array<CompoundResult, kPlateRows> results{};
+  const RunOutput output = RunCalculation(plate, settings, controls, results, AnalysisContext{});
+  EXPECT_EQ(output.StopError, "Floating point overflow");
+  EXPECT_FALSE(output.Completed);
+  EXPECT_FALSE(output.RowFinished[0]);
+  EXPECT_TRUE(results[0].Name.empty());
+}
+
+}  // namespace
+}  // namespace milvastrin

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "message_recorder.h"
+#include "numeric/float_trap.h"
 
 namespace milvastrin {
 namespace {
@@ -92,6 +93,30 @@ struct TripletCase {
   double sd;
   std::array<bool, 3> outliers;
 };
+
+// Sums past the extended range are the overflow trap, never a NaN radicand
+// that would show as an SD of 0.
+TEST(MeanAndSD, OverflowingSumsTrap) {
+  const std::vector<std::vector<Extended>> cases = {
+      {1e3000L, 1, 1},        // Σx² overflows
+      {1e2470L, 1e2470L},     // Σx² overflows, both values finite squares apart
+      {1e4932L, 1e4932L, 1},  // Σx overflows
+      {1e3000L},              // one value: Σx² still overflows
+  };
+  for (const std::vector<Extended>& values : cases) {
+    SCOPED_TRACE(static_cast<double>(values.size()));
+    try {
+      MeanAndSD(values);
+      ADD_FAILURE() << "no trap";
+    } catch (const FloatingPointError& e) {
+      EXPECT_EQ(e.Kind(), FloatTrapKind::Overflow);
+    }
+  }
+  // Large values within the range keep their statistics.
+  const MeanSD large = MeanAndSD(std::vector<Extended>{1e2000L, 3e2000L});
+  EXPECT_NEAR(static_cast<double>(large.Mean / 1e2000L), 2, 1e-15);
+  EXPECT_NEAR(static_cast<double>(large.SD / 1e2000L), std::sqrt(2.0), 1e-15);
+}
 
 TEST(TripletStats, OutlierTestAndRecomputation) {
   const double third = 1.0 / 3.0;
