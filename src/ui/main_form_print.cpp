@@ -6,11 +6,16 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "import/plate_file.h"
 #include "output/report.h"
 #include "qtcanvas/report_export.h"
 #include "ui/main_form.h"
+#include "ui/print_queue.h"
+#include "ui/printer_choice.h"
 
 namespace milvastrin {
 
@@ -43,10 +48,21 @@ void TMainForm::PrintButtonClick() {
   try {
     printer_->setDocName(CommentsEdit->text());
     printer_->setResolution(600);
+    // The layout's coordinates start at the paper's corner, as in the PDF;
+    // what falls outside the printable area is lost, nothing is moved.
+    printer_->setFullPage(true);
     // The file time is read now: a file gone since the load ends the print.
     report.fileModificationTime = FileModificationTime(state_.plate.LoadedFileName);
     if (toPdf) {
       WriteReportPdf(pdfPath.toStdString(), report, context);
+    } else if (printer_->outputFormat() == QPrinter::NativeFormat) {
+      const std::string queue = printer_->printerName().toStdString();
+      if (const std::string refusal = PrinterRefusal(queue); !refusal.empty())
+        throw std::runtime_error(refusal);
+      const int lastJob = LastJobId(queue);
+      DrawReportOnDevice(*printer_, report, context);
+      if (const std::string failure = JobFailure(queue, lastJob); !failure.empty())
+        throw std::runtime_error(failure);
     } else {
       DrawReportOnDevice(*printer_, report, context);
     }
@@ -59,9 +75,14 @@ void TMainForm::PrintButtonClick() {
 }
 
 void TMainForm::BitBtn1Click() {
-  QPrintDialog dialog(printer_.get(), this);
-  dialog.setWindowTitle(QStringLiteral("Printer setup"));
-  dialogs_.Exec(dialog);
+  // Qt's dialog changes its printer while the user chooses, also when the
+  // choice is then cancelled.
+  std::unique_ptr<QPrinter> choice = CopyPrinter(*printer_);
+  choice->setDocName(DocumentFileName(CommentsEdit->text()));
+  QPrintDialog dialog(choice.get(), this);
+  dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+  MakeSetupDialog(dialog);
+  if (dialogs_.Exec(dialog) == QDialog::Accepted) printer_ = std::move(choice);
 }
 
 }  // namespace milvastrin

@@ -1,5 +1,6 @@
 // The main window: start-up, loading each kind of file, the CSV dialog, a
-// whole calculation, printing, the About box and the general error report.
+// whole calculation, the About box and the general error report (printing:
+// printing_test.cpp).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -474,26 +475,6 @@ class MainWindowTest : public QObject {
         for (int x = 0; x < image.width(); ++x) other += image.pixel(x, y) != background;
       QVERIFY2(other > 300, qPrintable(QString::number(other)));
     }
-  }
-
-  void printWithoutPrinterSavesPdf() {
-    LoadExampleWithCompounds();
-    form->CommentsEdit->setText(QStringLiteral("job title"));
-    QTest::mouseClick(form->CountButton, Qt::LeftButton);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    dialogs->SaveFiles.push_back(pdf);
-    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
-    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
-    QCOMPARE(form->Printer().docName(), QStringLiteral("job title"));
-    if (dialogs->SaveRequests == 0) QSKIP("a printer is installed here");
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.read(5) == "%PDF-");
-
-    // No file chosen: nothing is written and nothing is reported.
-    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
-    QVERIFY(presenter->PrintErrors.isEmpty());
   }
 
   void aboutBoxLinks() {

@@ -29,6 +29,8 @@ void Save(QWidget& widget, const QDir& folder, const QString& name) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // No print system: "Print" saves the PDF and never reaches a real printer.
+  qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
   QApplication application(argc, argv);
   PrepareApplication(application);
   const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());

@@ -1,0 +1,381 @@
+// "Print" and "Printer setup" against a real print system: the private
+// scheduler of tools/test-print-system.sh, reached through CUPS_SERVER. Its
+// queues write the last job they printed to <scheduler folder>/out/<queue>.
+
+#include <cups/cups.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "ui/main_form.h"
+#include "ui/startup.h"
+#include "ui_test_support.h"
+
+using namespace milvastrin;
+using namespace milvastrin::testing;
+
+namespace {
+
+QString SchedulerFolder() {
+  return QFileInfo(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))).absolutePath();
+}
+
+struct Job {
+  int id;
+  QString title;
+  ipp_jstate_t state;
+};
+
+std::vector<Job> Jobs(const QString& queue) {
+  cups_job_t* jobs = nullptr;
+  const int count =
+      cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+  std::vector<Job> list;
+  for (int i = 0; i < count; ++i)
+    list.push_back({jobs[i].id, QString::fromUtf8(jobs[i].title), jobs[i].state});
+  cupsFreeJobs(count, jobs);
+  return list;
+}
+
+// Waits until the job has left the queue; false when it takes too long.
+bool WaitForJob(const QString& queue, int id) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 60000) {
+    for (const Job& job : Jobs(queue)) {
+      if (job.id == id && job.state >= IPP_JSTATE_CANCELED) return true;
+    }
+    QTest::qWait(100);
+  }
+  return false;
+}
+
+struct Word {
+  QString text;
+  double x, y;
+};
+
+// The words of a PDF page with the top-left corners of their boxes, in points.
+std::vector<Word> PageWords(const QString& pdf) {
+  QProcess tool;
+  tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  tool.waitForFinished(60000);
+  const QString html = QString::fromUtf8(tool.readAllStandardOutput());
+  static const QRegularExpression word(QStringLiteral(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+  std::vector<Word> words;
+  for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
+    words.push_back(
+        {match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
+  }
+  return words;
+}
+
+// The first page's width and height in points.
+QSizeF PageSize(const QString& pdf) {
+  QProcess tool;
+  tool.start(QStringLiteral("pdfinfo"), {pdf});
+  tool.waitForFinished(60000);
+  static const QRegularExpression size(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+  const QRegularExpressionMatch match = size.match(QString::fromUtf8(tool.readAllStandardOutput()));
+  return {match.captured(1).toDouble(), match.captured(2).toDouble()};
+}
+
+// The box of the page's dark pixels at 100 dpi (1 pixel is 0.72 pt).
+QRect InkBox(const QString& pdf, const QString& imageBase) {
+  QProcess tool;
+  tool.start(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+              QStringLiteral("-singlefile"), pdf, imageBase});
+  tool.waitForFinished(60000);
+  const QImage image =
+      QImage(imageBase + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+  QRect box;
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* line = image.constScanLine(y);
+    for (int x = 0; x < image.width(); ++x) {
+      if (line[x] < 128) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+int RunTool(const QString& program, const QStringList& arguments) {
+  QProcess tool;
+  tool.start(program, arguments);
+  tool.waitForFinished(60000);
+  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+// Talks to no print system while alive, as on a machine without printers.
+class NoPrintSystem {
+ public:
+  NoPrintSystem() {
+    cupsSetServer(QDir(SchedulerFolder()).filePath(QStringLiteral("none.sock")).toUtf8());
+  }
+  ~NoPrintSystem() { cupsSetServer(nullptr); }
+  NoPrintSystem(const NoPrintSystem&) = delete;
+  NoPrintSystem& operator=(const NoPrintSystem&) = delete;
+};
+
+}  // namespace
+
+class PrintingTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<RecordingPresenter> presenter;
+  std::unique_ptr<ScriptedDialogs> dialogs;
+  std::unique_ptr<TMainForm> form;
+  QTemporaryDir dir;
+
+  // The example plate with three compounds, calculated, commented.
+  void Calculate(const QString& comments) {
+    dialogs->OpenFiles.push_back(ExamplePath("genesis_export.txt"));
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    const std::array<std::pair<QString, QString>, 3> compounds{
+        {{QStringLiteral("Cisplatin"), QStringLiteral("100; 10; 1; 0.1")},
+         {QStringLiteral("Doxorubicin"), QStringLiteral("10; 1; 0.1; 0.01")},
+         {QStringLiteral("Etoposide"), QStringLiteral("1000; 100; 10; 1")}}};
+    for (int i = 0; i < 3; ++i) {
+      form->CompoundEdits[i]->setText(compounds[i].first);
+      Choose(form->ConcentrationComboBoxes[i], compounds[i].second);
+    }
+    for (int i = 3; i < 7; ++i) form->CheckBoxes[i]->setChecked(false);
+    form->CommentsEdit->setText(comments);
+    form->TestNameEdit->setText(QStringLiteral("HL-0314"));
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    QVERIFY(form->PrintButton->isEnabled());
+  }
+
+  // Chooses a printer in "Printer setup" and presses OK or Cancel there.
+  void SetUpPrinter(const QString& printer, bool accept) {
+    dialogs->Scripts.push_back([=](QDialog& dialog) {
+      auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+      if (printers != nullptr) printers->setCurrentIndex(printers->findText(printer));
+      accept ? dialog.accept() : dialog.reject();
+      return dialog.result();
+    });
+    QTest::mouseClick(form->PrinterSetupBtn, Qt::LeftButton);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!qgetenv("CUPS_SERVER").isEmpty(), "runs against the test print system only");
+    QVERIFY(dir.isValid());
+  }
+
+  void init() {
+    presenter = std::make_unique<RecordingPresenter>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    form = std::make_unique<TMainForm>(*presenter, *dialogs);
+    form->BootstrapSeed = 1;
+    form->show();
+  }
+
+  void cleanup() {
+    form.reset();
+    dialogs.reset();
+    presenter.reset();
+  }
+
+  void printSendsOnePageWhereTheLayoutPutsIt_data() {
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("postScript");
+    // Both have hardware margins larger than Qt's default ones.
+    QTest::newRow("PDF printer, 18/36 pt margins") << QStringLiteral("MilvastrinPDF") << false;
+    QTest::newRow("PostScript printer, 12 pt margins") << QStringLiteral("MilvastrinPS") << true;
+  }
+
+  void printSendsOnePageWhereTheLayoutPutsIt() {
+    QFETCH(QString, queue);
+    QFETCH(bool, postScript);
+    const QString comments = QStringLiteral("HL-60 5/3, second plate");
+    Calculate(comments);
+
+    // The same report through the PDF written where no printer is installed.
+    const QString expected = dir.filePath(queue + QStringLiteral("-expected.pdf"));
+    {
+      const NoPrintSystem none;
+      dialogs->SaveFiles.push_back(expected);
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    }
+    QCOMPARE(dialogs->SaveRequests, 1);
+
+    SetUpPrinter(queue, true);
+    QCOMPARE(form->Printer().printerName(), queue);
+    const QString output = QDir(SchedulerFolder()).filePath(QStringLiteral("out/") + queue);
+    QFile::remove(output);
+    const std::vector<Job> before = Jobs(queue);
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    QCOMPARE(dialogs->SaveRequests, 1);
+
+    const std::vector<Job> after = Jobs(queue);
+    QCOMPARE(after.size(), before.size() + 1);
+    const Job& job = after.back();
+    QCOMPARE(job.title, comments);
+    QVERIFY(WaitForJob(queue, job.id));
+    QCOMPARE(Jobs(queue).back().state, IPP_JSTATE_COMPLETED);
+
+    QString printed = output;
+    if (postScript) {
+      printed = dir.filePath(queue + QStringLiteral(".pdf"));
+      QCOMPARE(RunTool(QStringLiteral("ps2pdf"), {output, printed}), 0);
+    }
+    // A4 is 595.276 x 841.890 pt; printer descriptions round it to whole points.
+    const QSizeF paper = PageSize(printed);
+    QVERIFY2(std::abs(paper.width() - 595.276) < 0.5 && std::abs(paper.height() - 841.89) < 0.5,
+             qPrintable(QStringLiteral("%1 x %2").arg(paper.width()).arg(paper.height())));
+    // The rules and the plate table bound the ink: where the page puts them.
+    const QRect inkWanted = InkBox(expected, dir.filePath(queue + QStringLiteral("-expected")));
+    const QRect inkPrinted = InkBox(printed, dir.filePath(queue));
+    QVERIFY(inkWanted.width() > 600 && inkWanted.height() > 900);
+    for (const auto& [wanted, got] :
+         {std::pair{inkWanted.topLeft(), inkPrinted.topLeft()},
+          std::pair{inkWanted.bottomRight(), inkPrinted.bottomRight()}}) {
+      QVERIFY2((got - wanted).manhattanLength() <= 2,
+               qPrintable(QStringLiteral("ink corner at %1, %2 instead of %3, %4")
+                              .arg(got.x())
+                              .arg(got.y())
+                              .arg(wanted.x())
+                              .arg(wanted.y())));
+    }
+    // PostScript keeps no text; the PDF keeps each word where it was.
+    if (postScript) return;
+    const std::vector<Word> want = PageWords(expected);
+    const std::vector<Word> got = PageWords(printed);
+    QVERIFY(want.size() > 300);
+    QCOMPARE(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      QCOMPARE(got[i].text, want[i].text);
+      QVERIFY2(got[i].x == want[i].x && got[i].y == want[i].y,
+               qPrintable(QStringLiteral("%1 at %2, %3 instead of %4, %5")
+                              .arg(got[i].text)
+                              .arg(got[i].x)
+                              .arg(got[i].y)
+                              .arg(want[i].x)
+                              .arg(want[i].y)));
+    }
+  }
+
+  void printerFaultShowsTheErrorBox_data() {
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("queue rejecting jobs")
+        << QStringLiteral("MilvastrinReject") << false
+        << QStringLiteral(
+               "The printer \"MilvastrinReject\" does not accept jobs: Paper jam in tray 2");
+    QTest::newRow("printer removed after its choice")
+        << QStringLiteral("MilvastrinGone") << true
+        << QStringLiteral(
+               "The printer \"MilvastrinGone\" is not available: The printer or class does not "
+               "exist.");
+  }
+
+  void printerFaultShowsTheErrorBox() {
+    QFETCH(QString, queue);
+    QFETCH(bool, removed);
+    QFETCH(QString, message);
+    if (removed) {
+      QCOMPARE(RunTool(QStringLiteral("lpadmin"), {"-p", queue, "-E", "-v", "file:///dev/null"}),
+               0);
+    }
+    Calculate(QStringLiteral("fault"));
+    SetUpPrinter(queue, true);
+    QCOMPARE(form->Printer().printerName(), queue);
+    if (removed) QCOMPARE(RunTool(QStringLiteral("lpadmin"), {"-x", queue}), 0);
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QCOMPARE(presenter->PrintErrors, QStringList{message});
+    QVERIFY(presenter->ErrorReports.isEmpty());
+    QVERIFY(Jobs(queue).empty());
+    QCOMPARE(dialogs->SaveRequests, 0);
+  }
+
+  void printerSetupCancelledChangesNothing() {
+    form->CommentsEdit->setText(QStringLiteral("HL-60 5/3"));
+    QPrinter& before = form->Printer();
+    const QString name = before.printerName();
+    const QPageLayout layout = before.pageLayout();
+    QCOMPARE(name, QStringLiteral("MilvastrinPDF"));
+
+    QString title, accept, documentName;
+    bool copiesShown = true;
+    dialogs->Scripts.push_back([&](QDialog& dialog) {
+      title = dialog.windowTitle();
+      auto* buttons = dialog.findChild<QDialogButtonBox*>();
+      accept = buttons->button(QDialogButtonBox::Ok)->text();
+      auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabs"));
+      copiesShown = tabs == nullptr ||
+                    tabs->indexOf(dialog.findChild<QWidget*>(QStringLiteral("copiesTab"))) >= 0;
+      auto& print = static_cast<QPrintDialog&>(dialog);
+      documentName = print.printer()->docName();
+      // A printer with other paper margins, then "Print to file", then Cancel.
+      auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+      printers->setCurrentIndex(printers->findText(QStringLiteral("MilvastrinPS")));
+      printers->setCurrentIndex(printers->count() - 1);
+      dialog.reject();
+      return dialog.result();
+    });
+    QTest::mouseClick(form->PrinterSetupBtn, Qt::LeftButton);
+    QCOMPARE(dialogs->ExecutedDialogs, QStringList{QStringLiteral("PrinterSetupDialog")});
+    QCOMPARE(title, QStringLiteral("Printer setup"));
+    QCOMPARE(accept, QStringLiteral("OK"));
+    QVERIFY(!copiesShown);
+    // "Print to file" proposes <folder>/<document name>.pdf: one file name.
+    QCOMPARE(documentName, QStringLiteral("HL-60 5-3"));
+
+    QCOMPARE(&form->Printer(), &before);
+    QCOMPARE(form->Printer().printerName(), name);
+    QCOMPARE(form->Printer().outputFormat(), QPrinter::NativeFormat);
+    QVERIFY(form->Printer().pageLayout().isEquivalentTo(layout));
+    QVERIFY(form->Printer().outputFileName().isEmpty());
+  }
+
+  void printWithoutPrinterSavesPdf() {
+    const NoPrintSystem none;
+    Calculate(QStringLiteral("job title"));
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    dialogs->SaveFiles.push_back(pdf);
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    QCOMPARE(dialogs->SaveRequests, 1);
+    QCOMPARE(form->Printer().docName(), QStringLiteral("job title"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+
+    // No file chosen: nothing is written and nothing is reported.
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QCOMPARE(dialogs->SaveRequests, 2);
+    QVERIFY(presenter->PrintErrors.isEmpty());
+  }
+};
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  PrepareApplication(application);
+  PrintingTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "printing_test.moc"

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A private print system for the window tests: a CUPS scheduler of its own,
+# configured, spooling and logging in FOLDER and reached only through the
+# socket FOLDER/cups.sock, so the machine's printers and settings stay
+# untouched.
+#   tools/test-print-system.sh start FOLDER   start it with the test queues
+#   tools/test-print-system.sh stop FOLDER    stop it
+# Queues (each writes the last job it printed to FOLDER/out/<queue>):
+# all on A4 paper:
+#   MilvastrinPDF      PDF printer with 18/36 pt hardware margins (the default)
+#   MilvastrinPS       PostScript printer with 12 pt margins
+#   MilvastrinReject   a printer that refuses every job
+set -euo pipefail
+
+action="${1:?usage: $0 start|stop FOLDER}"
+folder="$(realpath -m "${2:?usage: $0 start|stop FOLDER}")"
+socket="$folder/cups.sock"
+pidfile="$folder/cupsd.pid"
+
+stop() {
+  if [[ -f "$pidfile" ]]; then
+    local pid
+    pid="$(cat "$pidfile")"
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid"
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+    rm -f "$pidfile"
+  fi
+}
+
+case "$action" in
+  stop)
+    stop
+    exit 0
+    ;;
+  start) ;;
+  *) echo "usage: $0 start|stop FOLDER" >&2; exit 2 ;;
+esac
+
+stop
+rm -rf "$folder"
+mkdir -p "$folder"/{conf/ppd,conf/ssl,spool/tmp,cache,state,log,out}
+# Filters and backends run as lp: they write the spool's temporary files and
+# the queues' output.
+chown lp:lp "$folder"/{spool/tmp,out}
+chmod 0755 "$folder" "$folder/conf"
+chmod 0710 "$folder/spool"
+chgrp lp "$folder/spool"
+
+cat >"$folder/conf/cups-files.conf" <<EOF
+ServerRoot $folder/conf
+RequestRoot $folder/spool
+TempDir $folder/spool/tmp
+CacheDir $folder/cache
+StateDir $folder/state
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+AccessLog $folder/log/access_log
+ErrorLog $folder/log/error_log
+PageLog $folder/log/page_log
+User lp
+Group lp
+SystemGroup root
+FileDevice Yes
+Sandboxing Relaxed
+Printcap $folder/printcap
+EOF
+
+cat >"$folder/conf/cupsd.conf" <<EOF
+Listen $socket
+LogLevel info
+Browsing No
+DefaultAuthType None
+WebInterface No
+MaxJobs 100
+PreserveJobHistory Yes
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+
+# In the foreground of its own session, detached from the caller's output,
+# so that its id is known and the caller does not wait for it.
+setsid cupsd -f -c "$folder/conf/cupsd.conf" -s "$folder/conf/cups-files.conf" \
+  </dev/null >>"$folder/log/cupsd.out" 2>&1 &
+echo $! >"$pidfile"
+export CUPS_SERVER="$socket"
+for _ in $(seq 100); do
+  lpstat -r >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if ! lpstat -r >/dev/null 2>&1; then
+  echo "the test scheduler did not start; its log:" >&2
+  cat "$folder/log/error_log" >&2 || true
+  exit 1
+fi
+
+# The PostScript printer: the PDF queue package's PostScript description with
+# 12 pt unprintable margins on A4.
+sed -e 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "12 12 583 830"|' \
+  /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >"$folder/ps-printer.ppd"
+
+queue() {
+  local name="$1" ppd="$2"
+  : >"$folder/out/$name"
+  chown lp:lp "$folder/out/$name"
+  rm -f "$folder/out/$name"
+  lpadmin -p "$name" -E -v "file://$folder/out/$name" -P "$ppd" -o PageSize=A4 \
+    -o printer-error-policy=abort-job \
+    2>&1 | grep -v -i 'deprecated' >&2 || true
+}
+queue MilvastrinPDF /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+queue MilvastrinPS "$folder/ps-printer.ppd"
+queue MilvastrinReject /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+cupsreject -r "Paper jam in tray 2" MilvastrinReject
+lpadmin -d MilvastrinPDF
+lpstat -p -d >/dev/null
