@@ -146,7 +146,8 @@ TEST(ReferenceBlock, AWellFailsWhenEitherBlockHasNoNumber) {
       {"A\t0.75\t\tn/a", '\t', "n/a", std::nullopt},
       {"A\tx\t\ty", '\t', "x", std::nullopt},                  // the measurement's text first
       {"A\t1e4932\t\t-1e4932", '\t', "1e4932", std::nullopt},  // beyond the extended range
-      {"A;0,75;0,125", ';', "0.625", 0.625L},                  // the word rule, commas as periods
+      {"A\t1e-4940\t\t3e-4945", '\t', "9.9997e-4941", 1e-4940L - 3e-4945L},  // below normal
+      {"A;0,75;0,125", ';', "0.625", 0.625L},  // the word rule, commas as periods
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -160,6 +161,7 @@ TEST(ReferenceBlock, AWellFailsWhenEitherBlockHasNoNumber) {
     EXPECT_EQ(failed, !c.value);
     if (c.value) {
       EXPECT_EQ(import->Absorbances[0][0], *c.value);
+      EXPECT_EQ(ParseNumber(c.text), *c.value);  // the shown text reads back
     }
   }
 }
