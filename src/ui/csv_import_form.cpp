@@ -33,7 +33,7 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("CSVImportForm"));
   setWindowTitle(QStringLiteral("Import CSV file"));
-  // The specified 627 x 379, and one line for the reference block below the buttons.
+  // One line below the buttons holds the reference block.
   setFixedSize(627, 409);
 
   Label1 = PlacedLabel(QStringLiteral("Select first row of values from the data below. Note that "
