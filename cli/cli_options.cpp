@@ -102,9 +102,10 @@ void ParseDiscards(const std::string& text, std::vector<WellPosition>& discards)
 
 char ParseDelimiter(const std::string& text) {
   if (text == "space" || text == " ") return ' ';
+  if (text == "tab" || text == "\t") return kTabDelimiter;
   if (text.size() == 1 && std::string_view(";,-./\\").find(text[0]) != std::string_view::npos)
     return text[0];
-  Fail("--csv-delimiter", Quoted(text) + " is not one of ; , - . / \\ space");
+  Fail("--csv-delimiter", Quoted(text) + " is not one of ; , - . / \\ space tab");
 }
 
 std::string NonEmpty(const std::string& option, const std::string& text) {
@@ -236,6 +237,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
          options.CsvStart = static_cast<int>(ParseWholeNumber("--csv-start", v, 1, 50));
        }},
       {"--csv-delimiter", [&](const std::string& v) { options.CsvDelimiter = ParseDelimiter(v); }},
+      {"--reference-start",
+       [&](const std::string& v) {
+         options.ReferenceStart = static_cast<int>(ParseWholeNumber("--reference-start", v, 1, 50));
+       }},
       {"--report", [&](const std::string& v) { options.ReportFile = NonEmpty("--report", v); }},
       {"--graphs", [&](const std::string& v) { options.GraphsDir = NonEmpty("--graphs", v); }},
       {"--test-name", [&](const std::string& v) { options.TestName = v; }},
@@ -346,7 +351,10 @@ Wells:
 Delimited files:
   --csv-line N              line of plate row A, from 1 (default 1)
   --csv-start P             field where the 12 values begin, 1..50 (default 1)
-  --csv-delimiter C         ; , - . / \ or space (default ;)
+  --csv-delimiter C         ; , - . / \ space or tab (default ;); with tab every
+                            tab separates a field, empty fields count
+  --reference-start P       subtract the reference block whose first value is
+                            at field P of the same lines (e.g. 660 nm from 562 nm)
 Output:
   --format F                text | json | csv (default text)
   --pool                    after the plates, the geometric mean IC50 of each

@@ -49,7 +49,9 @@ struct CliOptions {
   std::optional<uint64_t> Seed;
   int CsvLine = 1;  // 1-based line of plate row A
   int CsvStart = 1;
-  char CsvDelimiter = ';';
+  char CsvDelimiter = ';';  // kTabDelimiter for "tab"
+  // Field of a reference block to subtract from every well (delimited files).
+  std::optional<int> ReferenceStart;
   OutputFormat Format = OutputFormat::Text;
   // After the plates, pool each compound's IC50s over the plates it is on.
   bool Pool = false;

@@ -37,7 +37,8 @@ LoadedPlate LoadPlateFile(const CliOptions& options) {
   PlateImport import;
   if (kind == ImportKind::DelimitedText) {
     const std::optional<PlateImport> rows =
-        ReadDelimitedRows(file.Lines, options.CsvLine - 1, options.CsvStart, options.CsvDelimiter);
+        ReadDelimitedRows(file.Lines, options.CsvLine - 1, options.CsvStart, options.CsvDelimiter,
+                          options.ReferenceStart);
     if (!rows)
       throw InputError(path + ": " + kOutOfBoundsMessage + " Plate rows A..H from line " +
                        std::to_string(options.CsvLine) + " need 8 lines; the file has " +
@@ -46,6 +47,11 @@ LoadedPlate LoadPlateFile(const CliOptions& options) {
     if (!import.FailedWells.empty())
       throw InputError(path + ": " + FailedWellsText(import.FailedWells));
   } else {
+    // Computing on uncorrected absorbances would pass for a corrected run.
+    if (options.ReferenceStart)
+      throw InputError(path +
+                       ": --reference-start applies to delimited files, not to a plate-reader "
+                       "export");
     const TextLines rest = file.Lines.WithoutFirst();
     import = kind == ImportKind::GenesisExport ? ReadGenesisExport(rest)
                                                : ReadProcedureSummaryExport(rest, path);

@@ -55,6 +55,11 @@ void WriteSettings(JsonWriter& json, const CliOptions& options) {
     json.Unsigned(*options.Seed);
   else
     json.Null();
+  json.Key("reference_start");
+  if (options.ReferenceStart)
+    json.Integer(*options.ReferenceStart);
+  else
+    json.Null();
   json.Key("discard");
   json.BeginArray(true);
   for (const WellPosition& well : options.Discards) json.String(WellName(well));

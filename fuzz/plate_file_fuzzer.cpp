@@ -1,10 +1,13 @@
 // Feeds arbitrary file bytes through everything "Open data file" does with
 // them: line splitting, recognition, both export readers and the delimited
-// reader, with the dialog's choices taken from the first bytes.
+// reader, with the dialog's choices (and a reference block) taken from the
+// first bytes.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +20,8 @@
 
 namespace {
 
-constexpr std::array<char, 7> kDelimiters{';', ',', '-', '.', '/', '\\', ' '};
+constexpr std::array<char, 8> kDelimiters{';', ',',  '-', '.',
+                                          '/', '\\', ' ', milvastrin::kTabDelimiter};
 
 void Consume(const milvastrin::PlateImport& import) {
   if (!import.HasPlate) return;
@@ -27,6 +31,25 @@ void Consume(const milvastrin::PlateImport& import) {
     for (const milvastrin::Extended value : row) {
       milvastrin::FormatGeneral(value, 15);
       milvastrin::FormatFixed(value, 3);
+    }
+  }
+}
+
+// Every well read shows a text that reads back to its absorbance, so a file
+// holding the shown texts (the differences, with a reference block) gives the
+// same plate.
+void CheckShownTextsReadBack(const milvastrin::PlateImport& import) {
+  std::array<std::array<bool, milvastrin::kPlateColumns>, milvastrin::kPlateRows> failed{};
+  for (const milvastrin::WellPosition& well : import.FailedWells)
+    failed[static_cast<size_t>(well.Row - 1)][static_cast<size_t>(well.Column - 1)] = true;
+  for (size_t r = 0; r < milvastrin::kPlateRows; ++r) {
+    for (size_t c = 0; c < milvastrin::kPlateColumns; ++c) {
+      if (failed[r][c]) continue;
+      const std::optional<milvastrin::Extended> value =
+          milvastrin::ParseNumber(import.WellTexts[r][c]);
+      if (!value || *value != import.Absorbances[r][c] ||
+          std::signbit(*value) != std::signbit(import.Absorbances[r][c]))
+        __builtin_trap();
     }
   }
 }
@@ -49,8 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int firstRow = byteAt(0) % 24 - 2;
   const int startPosition = 1 + byteAt(1) % 50;
   const char delimiter = kDelimiters[byteAt(2) % kDelimiters.size()];
-  if (const auto import = ReadDelimitedRows(lines, firstRow, startPosition, delimiter))
+  const std::optional<int> referenceStart =
+      byteAt(4) % 2 == 0 ? std::nullopt : std::optional<int>(1 + byteAt(4) / 2 % 50);
+  if (const auto import =
+          ReadDelimitedRows(lines, firstRow, startPosition, delimiter, referenceStart)) {
+    CheckShownTextsReadBack(*import);
     Consume(*import);
+  }
 
   const auto width = [](const std::string& text) { return static_cast<int>(text.size()); };
   FileLabelText(firstLine, byteAt(3) % 64, width, "01/01/2000 00:00");

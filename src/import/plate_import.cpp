@@ -1,7 +1,10 @@
 #include "import/plate_import.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "import/text_helpers.h"
 
@@ -50,6 +53,22 @@ std::array<std::string_view, N> WordsFrom(std::string_view line, int64_t first, 
   return words;
 }
 
+// Fields first..first+N-1 of a tab-separated line (empty where there is none).
+template <size_t N>
+std::array<std::string_view, N> TabFieldsFrom(std::string_view line, int64_t first) {
+  std::array<std::string_view, N> fields{};
+  const int64_t last = first + static_cast<int64_t>(N) - 1;
+  size_t pos = 0;
+  for (int64_t n = 1; n <= last; ++n) {
+    const size_t tab = line.find(kTabDelimiter, pos);
+    const size_t end = tab == std::string_view::npos ? line.size() : tab;
+    if (n >= first) fields[static_cast<size_t>(n - first)] = line.substr(pos, end - pos);
+    if (tab == std::string_view::npos) break;
+    pos = tab + 1;
+  }
+  return fields;
+}
+
 std::string CommasToPeriods(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -61,6 +80,44 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
   return text;
+}
+
+template <size_t N>
+std::array<std::string_view, N> DelimitedFieldsFrom(std::string_view line, int64_t first,
+                                                    char delimiter) {
+  return delimiter == kTabDelimiter ? TabFieldsFrom<N>(line, first)
+                                    : WordsFrom<N>(line, first, delimiter);
+}
+
+// The shortest text that ParseNumber reads back to exactly this value.
+std::string ShortestText(Extended value) {
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+struct DelimitedWell {
+  std::string Text;  // as the grid shows it
+  std::optional<Extended> Value;
+};
+
+// Trimmed, and with commas as periods for the delimiters of the word rule.
+DelimitedWell ReadDelimitedWell(std::string_view field, char delimiter) {
+  const std::string_view trimmed = TrimBlanks(field);
+  std::string text = delimiter == kTabDelimiter ? std::string(trimmed) : CommasToPeriods(trimmed);
+  const std::optional<Extended> value = ParseNumber(text);
+  return {std::move(text), value};
+}
+
+// Measurement minus reference. A failed well shows the text that is not a
+// number, the measurement's first.
+DelimitedWell SubtractReference(DelimitedWell measured, const DelimitedWell& reference) {
+  if (!measured.Value) return measured;
+  if (!reference.Value) return {reference.Text, std::nullopt};
+  const Extended difference = *measured.Value - *reference.Value;
+  // Beyond the extended range: a file holding this difference would not read either.
+  if (!std::isfinite(difference)) return {measured.Text, std::nullopt};
+  return {ShortestText(difference), difference};
 }
 
 // A header line and eight row lines. The first well text that is not a number
@@ -139,7 +196,7 @@ PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string
 }
 
 PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPosition,
-                              char delimiter) {
+                              char delimiter, std::optional<int> referenceStart) {
   PlateImport import;
   import.Kind = ImportKind::DelimitedText;
   for (int c = 0; c < kPlateColumns; ++c) import.ColumnCaptions[c] = std::to_string(c + 1);
@@ -150,14 +207,18 @@ PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPos
       import.Failure = kOutOfBoundsMessage;
       return import;
     }
-    const auto words =
-        WordsFrom<kPlateColumns>(lines[static_cast<size_t>(index)], startPosition, delimiter);
+    const std::string_view line = lines[static_cast<size_t>(index)];
+    const auto fields = DelimitedFieldsFrom<kPlateColumns>(line, startPosition, delimiter);
+    std::array<std::string_view, kPlateColumns> referenceFields{};
+    if (referenceStart)
+      referenceFields = DelimitedFieldsFrom<kPlateColumns>(line, *referenceStart, delimiter);
     for (int c = 0; c < kPlateColumns; ++c) {
-      const std::string text = CommasToPeriods(TrimBlanks(words[c]));
-      const std::optional<Extended> value = ParseNumber(text);
-      import.Absorbances[r][c] = value.value_or(0);
-      if (!value) import.FailedWells.push_back({r + 1, c + 1});
-      import.WellTexts[r][c] = text;
+      DelimitedWell well = ReadDelimitedWell(fields[c], delimiter);
+      if (referenceStart)
+        well = SubtractReference(std::move(well), ReadDelimitedWell(referenceFields[c], delimiter));
+      import.Absorbances[r][c] = well.Value.value_or(0);
+      if (!well.Value) import.FailedWells.push_back({r + 1, c + 1});
+      import.WellTexts[r][c] = std::move(well.Text);
     }
   }
   import.HasPlate = true;
@@ -165,8 +226,9 @@ PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPos
 }
 
 std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
-                                             int startPosition, char delimiter) {
-  PlateImport import = ScanDelimitedRows(lines, firstRow, startPosition, delimiter);
+                                             int startPosition, char delimiter,
+                                             std::optional<int> referenceStart) {
+  PlateImport import = ScanDelimitedRows(lines, firstRow, startPosition, delimiter, referenceStart);
   if (!import.HasPlate) return std::nullopt;
   return import;
 }

@@ -46,17 +46,30 @@ ImportKind DetectImportKind(std::string_view firstLine);
 PlateImport ReadGenesisExport(const TextLines& lines);
 PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path);
 
+// The tab reads a line as tab-separated fields: every tab separates, so empty
+// fields count (field 1 is the text before the first tab) and a comma is no
+// decimal separator. Every other delimiter follows the word rule of NthWord,
+// with commas read as periods.
+inline constexpr char kTabDelimiter = '\t';
+
 // lines: every line of the file, the first included. firstRow is 0-based,
 // startPosition 1..50. Returns nullopt when a row lies past the end of the
 // file ("Out of bounds.").
+// referenceStart: the field of the same lines where a reference block begins;
+// each well then holds measurement - reference, computed in extended precision
+// and shown as the shortest text that reads back to the same value, so the
+// plate is the one a file holding the differences gives. A well that is not a
+// number in either block, or whose difference is beyond the extended range,
+// fails.
 std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
-                                             int startPosition, char delimiter);
+                                             int startPosition, char delimiter,
+                                             std::optional<int> referenceStart = std::nullopt);
 
 // The same read for a caller that reports the failing wells of the rows read
 // before a missing one: then HasPlate is false, Failure is "Out of bounds."
 // and FailedWells lists the failures met so far.
 PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPosition,
-                              char delimiter);
+                              char delimiter, std::optional<int> referenceStart = std::nullopt);
 
 // "Out of bounds." and "\"%s\" is an invalid float".
 inline constexpr const char* kOutOfBoundsMessage = "Out of bounds.";

@@ -1,11 +1,14 @@
 #include "ui/csv_import_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+
+#include "import/plate_import.h"
 
 namespace milvastrin {
 namespace {
@@ -30,7 +33,8 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("CSVImportForm"));
   setWindowTitle(QStringLiteral("Import CSV file"));
-  setFixedSize(627, 379);
+  // One line below the buttons holds the reference block.
+  setFixedSize(627, 409);
 
   Label1 = PlacedLabel(QStringLiteral("Select first row of values from the data below. Note that "
                                       "subsequent rows (2-8) have to follow immediately"),
@@ -59,7 +63,7 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
   DelimeterComboBox->setFont(bold);
   DelimeterComboBox->addItems({QStringLiteral("; "), QStringLiteral(", "), QStringLiteral("- "),
                                QStringLiteral(". "), QStringLiteral("/ "), QStringLiteral("\\ "),
-                               QStringLiteral("spaces")});
+                               QStringLiteral("spaces"), QStringLiteral("Tab")});
   DelimeterComboBox->setCurrentIndex(0);
 
   Label4 = PlacedLabel(QStringLiteral("Note that decimal separator used in your data file could be "
@@ -83,6 +87,18 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
   CancelBtn->setGeometry(323, 344, 85, 30);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
+  ReferenceCheckBox = new QCheckBox(QStringLiteral("Subtract reference block at position"), this);
+  ReferenceCheckBox->setObjectName(QStringLiteral("ReferenceCheckBox"));
+  ReferenceCheckBox->move(8, 382);
+  ReferenceCheckBox->adjustSize();
+  ReferenceSpinEdit = new QSpinBox(this);
+  ReferenceSpinEdit->setObjectName(QStringLiteral("ReferenceSpinEdit"));
+  ReferenceSpinEdit->setGeometry(ReferenceCheckBox->geometry().right() + 8, 380, 50, 22);
+  ReferenceSpinEdit->setRange(1, 50);
+  ReferenceSpinEdit->setValue(1);
+  ReferenceSpinEdit->setEnabled(false);
+  connect(ReferenceCheckBox, &QCheckBox::toggled, ReferenceSpinEdit, &QSpinBox::setEnabled);
+
   OkBtn->setFocus();
 }
 
@@ -101,7 +117,13 @@ int TCSVImportForm::StartPosition() const { return WordSpinEdit->value(); }
 char TCSVImportForm::Delimiter() const {
   const QString item = DelimeterComboBox->currentText().trimmed();
   if (item.isEmpty() || item == QStringLiteral("spaces")) return ' ';
+  if (item == QStringLiteral("Tab")) return kTabDelimiter;
   return item.at(0).toLatin1();
+}
+
+std::optional<int> TCSVImportForm::ReferenceStart() const {
+  if (!ReferenceCheckBox->isChecked()) return std::nullopt;
+  return ReferenceSpinEdit->value();
 }
 
 }  // namespace milvastrin

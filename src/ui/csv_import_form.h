@@ -4,11 +4,13 @@
 // position and delimiter from one import to the next.
 
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "import/text_lines.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -28,7 +30,9 @@ class TCSVImportForm : public QDialog {
 
   int FirstRow() const;       // 0-based line index
   int StartPosition() const;  // 1..50
-  char Delimiter() const;     // the chosen item's character, ' ' for "spaces"
+  char Delimiter() const;     // the chosen item's character, ' ' for "spaces", tab for "Tab"
+  // The field of the reference block to subtract, when the box is checked.
+  std::optional<int> ReferenceStart() const;
 
   QLabel* Label1;
   QListWidget* CSVListBox;
@@ -40,6 +44,8 @@ class TCSVImportForm : public QDialog {
   QLabel* Label5;
   QPushButton* OkBtn;
   QPushButton* CancelBtn;
+  QCheckBox* ReferenceCheckBox;
+  QSpinBox* ReferenceSpinEdit;
 };
 
 }  // namespace milvastrin

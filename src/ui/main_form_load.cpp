@@ -34,7 +34,7 @@ void TMainForm::LoadButtonClick() {
     if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return;
     const PlateImport import =
         ScanDelimitedRows(file.Lines, CSVImportForm->FirstRow(), CSVImportForm->StartPosition(),
-                          CSVImportForm->Delimiter());
+                          CSVImportForm->Delimiter(), CSVImportForm->ReferenceStart());
     // Each failed well has its box at once, as it is read; a row past the end
     // of the file stops the read after the rows before it.
     for (std::size_t k = 0; k < import.FailedWells.size(); ++k) {

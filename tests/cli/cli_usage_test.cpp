@@ -73,7 +73,14 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
       {{plate, "--set", "B3=1e99999"}, "\"1e99999\" is not a number"},
       {{plate, "--csv-start", "51"}, "--csv-start: 51 is outside 1..50"},
       {{plate, "--csv-line", "0"}, "--csv-line: 0 is outside"},
-      {{plate, "--csv-delimiter", "tab"}, "--csv-delimiter: \"tab\" is not one of"},
+      {{plate, "--csv-delimiter", "|"}, "--csv-delimiter: \"|\" is not one of"},
+      {{plate, "--reference-start", "0"}, "--reference-start: 0 is outside 1..50"},
+      {{Example("genesis_export.txt"), "--reference-start", "14"},
+       "--reference-start applies to delimited files"},
+      // Field 15 is the empty field between the two blocks: column 1 has no reference.
+      {{Example("tab_export_562_660.txt"), "--csv-line", "4", "--csv-start", "3", "--csv-delimiter",
+        "tab", "--reference-start", "15"},
+       "wells A1, B1, C1, D1, E1, F1, G1, H1 are not numbers"},
       {{plate, "--format", "xml"}, "--format: \"xml\" is not one of text, json, csv"},
       {{plate, "--csv-line", "10"}, "Out of bounds."},
       {{Fixture("bad_wells.csv"), "--csv-start", "2"},
@@ -108,6 +115,8 @@ TEST(CliUsage, AcceptedSpellings) {
       {{"--format=json", "--control=H", "--digits=0", "--", plate}},
       {{Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--csv-delimiter",
         ";", "--control", "H"}},
+      {{Example("tab_export_562_660.txt"), "--csv-line", "4", "--csv-start", "3",
+        "--csv-delimiter=\t", "--reference-start=16", "--control", "H"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -302,6 +302,54 @@ class MainWindowTest : public QObject {
     QVERIFY(!form->State().plate.At(2, 3).Discarded);
   }
 
+  void csvDialogReadsATabExportWithItsReferenceBlock() {
+    const TCSVImportForm& csv = *form->CSVImportForm;
+    QCOMPARE(csv.DelimeterComboBox->count(), 8);
+    QCOMPARE(csv.DelimeterComboBox->itemText(7), QStringLiteral("Tab"));
+    QCOMPARE(csv.ReferenceCheckBox->text(), QStringLiteral("Subtract reference block at position"));
+    QVERIFY(!csv.ReferenceCheckBox->isChecked() && !csv.ReferenceSpinEdit->isEnabled());
+    QCOMPARE(csv.ReferenceSpinEdit->minimum(), 1);
+    QCOMPARE(csv.ReferenceSpinEdit->maximum(), 50);
+    // Below the buttons, inside the enlarged dialog.
+    QVERIFY(csv.ReferenceCheckBox->y() >= csv.OkBtn->geometry().bottom());
+    QVERIFY(csv.rect().contains(csv.ReferenceSpinEdit->geometry()));
+    QVERIFY(csv.ReferenceSpinEdit->x() > csv.ReferenceCheckBox->geometry().right());
+
+    // Plate row A is line 4; 562 nm from field 3, 660 nm from field 16.
+    dialogs->Scripts.push_back([](QDialog& dialog) {
+      auto& chosen = static_cast<TCSVImportForm&>(dialog);
+      chosen.ReferenceCheckBox->setChecked(true);
+      chosen.ReferenceSpinEdit->setValue(16);
+      return CsvChoice(3, 3, QStringLiteral("Tab"))(dialog);
+    });
+    Load(ExamplePath("tab_export_562_660.txt"));
+    QVERIFY(presenter->Messages.empty() && presenter->ErrorReports.isEmpty());
+    QVERIFY(form->CountButton->isEnabled());
+    QCOMPARE(form->PlateGrid->Cell(1, 1), QStringLiteral("0.1391"));
+    QVERIFY(form->State().plate.At(1, 1).Absorbance == 0.2014L - 0.0623L);
+    QVERIFY(form->State().plate.At(8, 12).Absorbance == 0.1347L - 0.0611L);
+    QVERIFY(csv.ReferenceSpinEdit->isEnabled());
+
+    // An empty field in the reference block: that well alone is not a number.
+    // The dialog keeps its choices, the reference block included.
+    QTemporaryDir dir;
+    QByteArray text = "header\r\n";
+    for (char row = 'A'; row <= 'H'; ++row) {
+      text += QByteArray("\t") + (row == 'A' ? "37.1" : "");
+      for (int c = 0; c < 12; ++c) text += "\t0.5";
+      text += "\t";
+      for (int c = 0; c < 12; ++c) text += row == 'C' && c == 4 ? "\t" : "\t0.0625";
+      text += "\t\r\n";
+    }
+    dialogs->Scripts.push_back(CsvChoice(1, 3, QStringLiteral("Tab")));
+    Load(WriteFile(dir, QStringLiteral("export.txt"), text));
+    QCOMPARE(presenter->MessageTexts(), QStringList{QStringLiteral("Error format")});
+    QCOMPARE(form->PlateGrid->Cell(5, 3), QString());
+    QVERIFY(form->State().plate.At(3, 5).Discarded);
+    QCOMPARE(form->PlateGrid->Cell(6, 3), QStringLiteral("0.4375"));
+    QVERIFY(form->State().plate.At(3, 6).Absorbance == 0.4375L);
+  }
+
   void csvRowsPastTheEndReportOutOfBounds() {
     dialogs->Scripts.push_back(CsvChoice(8, 2, QStringLiteral("; ")));
     Load(ExamplePath("plate_with_title.csv"));

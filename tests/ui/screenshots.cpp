@@ -5,10 +5,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
+#include "import/plate_file.h"
 #include "ui/about_form.h"
 #include "ui/csv_import_form.h"
 #include "ui/edit_form.h"
@@ -92,6 +95,15 @@ int main(int argc, char* argv[]) {
   form.CSVImportForm->FillLines(lines);
   form.CSVImportForm->show();
   Save(*form.CSVImportForm, folder, QStringLiteral("csv_dialog"));
+
+  form.CSVImportForm->FillLines(
+      ReadPlateFileText(ExamplePath("tab_export_562_660.txt").toStdString()).Lines);
+  form.CSVImportForm->CSVListBox->setCurrentRow(3);
+  form.CSVImportForm->WordSpinEdit->setValue(3);
+  Choose(form.CSVImportForm->DelimeterComboBox, QStringLiteral("Tab"));
+  form.CSVImportForm->ReferenceCheckBox->setChecked(true);
+  form.CSVImportForm->ReferenceSpinEdit->setValue(16);
+  Save(*form.CSVImportForm, folder, QStringLiteral("csv_dialog_tab_reference"));
   form.CSVImportForm->hide();
 
   for (const QString& text : presenter.MessageTexts()) qInfo("message: %s", qPrintable(text));
