@@ -127,7 +127,7 @@ QPainterCanvas::QPainterCanvas(QPainter& painter, int width, int height)
   vector_ = engine != nullptr && engine->type() != QPaintEngine::Raster;
 }
 
-void QPainterCanvas::UsePenAndBrush() {
+void QPainterCanvas::UsePenAndBrush(bool centreX, bool centreY) {
   QPen pen(ToQColor(Pen().Color));
   pen.setWidth(std::max(1, Pen().Width));
   pen.setCapStyle(Qt::FlatCap);
@@ -141,7 +141,7 @@ void QPainterCanvas::UsePenAndBrush() {
   }
   const qreal offset = vector_ && Pen().Width % 2 == 1 ? 0.5 : 0.0;
   painter_.resetTransform();
-  painter_.translate(offset, offset);
+  painter_.translate(centreX ? offset : 0.0, centreY ? offset : 0.0);
 }
 
 void QPainterCanvas::UseFont() {
@@ -171,7 +171,9 @@ void QPainterCanvas::Line(int x1, int y1, int x2, int y2) {
     Polyline(ends);
     return;
   }
-  UsePenAndBrush();
+  // A horizontal or vertical line keeps its ends on pixel edges, so that its
+  // dots cover whole pixels.
+  UsePenAndBrush(y1 != y2 || x1 == x2, x1 != x2 || y1 == y2);
   painter_.drawLine(QPoint(x1, y1), QPoint(x2, y2));
 }
 

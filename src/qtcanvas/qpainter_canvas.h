@@ -44,7 +44,8 @@ class QPainterCanvas : public Canvas {
   int TextHeight(const std::string& text) override;
 
  private:
-  void UsePenAndBrush();
+  // centreX, centreY: move odd-width lines to pixel centres on a vector device.
+  void UsePenAndBrush(bool centreX = true, bool centreY = true);
   void UseFont();
   bool CrossesClip(std::span<const Point> points) const;
 
