@@ -405,6 +405,24 @@ class PlateGridTest : public QObject {
     }
   }
 
+  void resultGridTextAtTheTopOfTheCell() {
+    QTableWidget grid(2, 1);
+    grid.setItemDelegate(new ResultGridDelegate(&grid));
+    grid.setItem(1, 0, new QTableWidgetItem(QStringLiteral("0.100 ± 0.001")));
+    grid.setRowHeight(1, 60);
+    grid.setColumnWidth(0, 120);
+    grid.resize(200, 140);
+    grid.show();
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect cell(grid.columnViewportPosition(0), grid.rowViewportPosition(1), 110, 60);
+    int lowestInk = -1;
+    for (int y = cell.top(); y < cell.bottom() - 2; ++y)
+      for (int x = cell.left(); x < cell.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 100) lowestInk = y - cell.top();
+    QVERIFY(lowestInk >= 0);
+    QVERIFY2(lowestInk < 20, qPrintable(QString::number(lowestInk)));  // not centred at 30
+  }
+
   // Load, control row, three named compounds with doses, a discarded well,
   // linear regression on probit, Calculate; the texts must be those of the
   // command-line tool on the same plate and settings.
