@@ -60,8 +60,11 @@ QWidget* GroupBox(QWidget* parent, const QString& title, const QString& name, in
 // its offset, so that none is cut by the area's edge.
 void SpreadClientArea(QWidget* client) {
   const QPoint offset = client->pos();
-  for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    control->move(control->pos() + offset);
+  const QRect inside = client->parentWidget()->rect().adjusted(0, 0, -1, -1);
+  for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // A control sized to its text may reach a pixel past the box's frame.
+    control->setGeometry(QRect(control->pos() + offset, control->size()).intersected(inside));
+  }
   client->setGeometry(client->parentWidget()->rect());
 }
 
