@@ -1,5 +1,8 @@
 // Grabs the main window's pages after a calculation and each dialog into PNG
-// files:  ui_screenshots OUTPUT_FOLDER
+// files:  ui_screenshots OUTPUT_FOLDER [PLATE_FILE]
+// PLATE_FILE, by default the Genesis example, is a copy of that example put
+// where a user keeps plates (such as /home/lab/plates/...), so that the file
+// label shows a path of that kind.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,7 +45,8 @@ int main(int argc, char* argv[]) {
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
   Save(form, folder, QStringLiteral("startup"));
 
-  dialogs.OpenFiles.push_back(ExamplePath("genesis_export.txt"));
+  dialogs.OpenFiles.push_back(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                       : ExamplePath("genesis_export.txt"));
   form.LoadButton->click();
   Choose(form.ControlComboBox, QStringLiteral("H"));
   const std::array<std::pair<const char*, const char*>, 3> compounds{
