@@ -5,7 +5,9 @@
 // label shows a path of that kind.
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +71,11 @@ int main(int argc, char* argv[]) {
   Save(form, folder, QStringLiteral("options"));
   form.MainPageControl->setCurrentWidget(form.InfoSheet);
   Save(form, folder, QStringLiteral("main_window"));
+
+  QDateEdit* date = form.TestDateEdit;
+  QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+  Save(*date->calendarWidget()->window(), folder, QStringLiteral("date_calendar"));
+  date->calendarWidget()->window()->hide();
 
   form.TestNameEdit->setText(QStringLiteral("HL-0314"));
   dialogs.SaveFiles.push_back(folder.filePath(QStringLiteral("report.pdf")));
