@@ -33,6 +33,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   }
   record.CurveX.fill(0);
   record.CurveY.fill(0);
+  record.CurveFitted = false;
 
   // Shift the doses so that none is negative (logarithms of doses below 1).
   double smallest = 0;
@@ -76,6 +77,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
     }
     record.CurveX = curveX;
     record.CurveY = curveY;
+    record.CurveFitted = true;
     for (j = 1; j <= n; ++j) Ycalc[j] = HillModelValue(X[j], B);
 
     if (B[3] > kSmallestAcceptedSlope) {

@@ -147,10 +147,9 @@ bool ReadDataBlock(LineCursor& cursor, char delimiter, bool commasToPeriods, Pla
   return true;
 }
 
-// The file name without folder and extension; a drive colon counts as a folder end.
-std::string FileNameWithoutExtension(const std::string& path) {
-  const size_t nameStart = path.find_last_of("\\/:") + 1;  // npos + 1 == 0
-  const std::string name = path.substr(nameStart);
+// The file name without folder and extension.
+std::string FileNameWithoutExtension(const std::string& path, PathStyle style) {
+  const std::string name = path.substr(FileNameStart(path, style));
   return name.substr(0, name.rfind('.'));
 }
 
@@ -181,10 +180,11 @@ PlateImport ReadGenesisExport(const TextLines& lines) {
   return import;
 }
 
-PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path) {
+PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path,
+                                       PathStyle style) {
   PlateImport import;
   import.Kind = ImportKind::ProcedureSummaryExport;
-  import.TestName = FileNameWithoutExtension(path);
+  import.TestName = FileNameWithoutExtension(path, style);
   LineCursor cursor(lines, 0);
   while (!cursor.AtEnd()) {
     const std::string_view line = cursor.Next();

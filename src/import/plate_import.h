@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/text_helpers.h"
 #include "import/text_lines.h"
 #include "model/assay_model.h"
 
@@ -44,7 +45,9 @@ ImportKind DetectImportKind(std::string_view firstLine);
 
 // lines: every line of the file after the first.
 PlateImport ReadGenesisExport(const TextLines& lines);
-PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path);
+// The test name is the path's file name without its extension.
+PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path,
+                                       PathStyle style = kNativePathStyle);
 
 // The tab reads a line as tab-separated fields: every tab separates, so empty
 // fields count (field 1 is the text before the first tab) and a comma is no

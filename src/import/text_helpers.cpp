@@ -40,15 +40,21 @@ int WordCountOf(std::string_view line, std::string_view delimiters) {
 
 std::optional<Extended> ParseNumber(std::string_view text) { return ParseDecimal(text); }
 
+size_t FileNameStart(const std::string& path, PathStyle style) {
+  const char* separators = style == PathStyle::Windows ? "\\/:" : "/";
+  return path.find_last_of(separators) + 1;  // npos + 1 == 0
+}
+
 std::string ShortenPathToWidth(const std::string& path, int maxWidth,
-                               const TextWidthMeasure& textWidth) {
-  const size_t nameStart = path.find_last_of("\\/:") + 1;  // npos + 1 == 0
+                               const TextWidthMeasure& textWidth, PathStyle style) {
+  const bool windows = style == PathStyle::Windows;
+  const size_t nameStart = FileNameStart(path, style);
   std::string dir = path.substr(0, nameStart);
   const std::string name = path.substr(nameStart);
-  const std::string delim = dir.find('\\') != std::string::npos ? "\\" : "/";
+  const std::string delim = windows && dir.find('\\') != std::string::npos ? "\\" : "/";
   const std::string ellipsis = "..." + delim;
   std::string drive;
-  if (dir.size() >= 2 && dir[1] == ':') {
+  if (windows && dir.size() >= 2 && dir[1] == ':') {
     drive = dir.substr(0, 2);
     dir.erase(0, 2);
   }

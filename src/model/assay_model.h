@@ -85,6 +85,7 @@ struct CompoundResult {
   Extended CIHighX = 0;
   std::array<Extended, kCurvePoints> CurveX{};
   std::array<Extended, kCurvePoints> CurveY{};
+  bool CurveFitted = false;  // CurveX and CurveY hold a fitted Hill curve
   Extended Intercept = 0;
   Extended Slope = 0;
   Extended FitR2 = 0;

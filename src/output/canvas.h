@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -54,8 +55,13 @@ struct PenState {
   bool operator==(const PenState&) const = default;
 };
 
+// A clear brush fills nothing: shapes keep only their outline and texts have
+// no background box.
+enum class BrushStyle { Solid, Clear };
+
 struct BrushState {
   Rgb Color = colors::kWhite;
+  BrushStyle Style = BrushStyle::Solid;
   bool operator==(const BrushState&) const = default;
 };
 
@@ -101,16 +107,21 @@ class Canvas {
   const PenState& Pen() const { return pen_; }
   const BrushState& Brush() const { return brush_; }
   const FontState& Font() const { return font_; }
+  // Lines, polylines and ellipses are cut to this box; FillRect, Rectangle
+  // and texts are not.
+  const std::optional<Rect>& ClipRect() const { return clip_; }
 
   void SetPenColor(Rgb color) { pen_.Color = color; }
   void SetPenWidth(int width) { pen_.Width = width; }
   void SetPenStyle(PenStyle style) { pen_.Style = style; }
   void SetBrushColor(Rgb color) { brush_.Color = color; }
+  void SetBrushStyle(BrushStyle style) { brush_.Style = style; }
   void SetFontName(const std::string& name) { font_.Name = name; }
   void SetFontSize(int points) { font_.Size = points; }
   void SetFontStyle(FontStyle style) { font_.Style = style; }
   void SetFontPitch(FontPitch pitch) { font_.Pitch = pitch; }
   void SetFontColor(Rgb color) { font_.Color = color; }
+  void SetClipRect(std::optional<Rect> box) { clip_ = box; }
 
   // Fills with the brush, no outline.
   virtual void FillRect(const Rect& box) = 0;
@@ -140,6 +151,7 @@ class Canvas {
   PenState pen_;
   BrushState brush_;
   FontState font_;
+  std::optional<Rect> clip_;
 };
 
 }  // namespace milvastrin

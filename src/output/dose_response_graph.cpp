@@ -124,6 +124,36 @@ struct Label {
   Rect Box;
 };
 
+constexpr Rect kPlotArea{25, 5, 175, 106};
+// Lines and curves are cut where the data end (x 25..175, y 5..105); dots
+// only at the label bands and the picture's edges, so that a dot at the first
+// or last dose stays whole.
+constexpr Rect kLineArea{25, 5, 176, 106};
+constexpr Rect kDotArea{22, 0, 180, 106};
+
+// Where a one-line text lands when TextRect places it in box: the span it
+// covers, measured in the canvas's current font.
+Rect TextExtent(Canvas& canvas, const Rect& box, const std::string& text, TextAlign align) {
+  const int width = canvas.TextWidth(text);
+  const int height = canvas.TextHeight(text);
+  const int left =
+      align == TextAlign::Right ? box.Right - width : box.Left + (box.Right - box.Left - width) / 2;
+  const int top = box.Top + (box.Bottom - box.Top - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A right-aligned label wider than its box would start left of the picture;
+// it starts at the box's left edge instead.
+Rect FittedLabelBox(Canvas& canvas, const Rect& box, const std::string& text) {
+  const int width = canvas.TextWidth(text);
+  if (width <= box.Right - box.Left) return box;
+  return {box.Left, box.Top, box.Left + width, box.Bottom};
+}
+
 // The "IC" label follows a relative level of a regression; otherwise it stays
 // at a fixed place.
 bool LabelFollowsLevel(const CompoundResult& result) {
@@ -148,7 +178,27 @@ int IcTop(const CompoundResult& result, ResponseScale scale) {
   return 0;
 }
 
-void DrawResponseAxis(Canvas& canvas, const CompoundResult& result, ResponseScale scale) {
+// The box of "IC" nearest to its place whose text covers no tick label and
+// stays inside the picture.
+Rect IcBox(Canvas& canvas, int top, const std::vector<Rect>& tickTexts) {
+  constexpr int kHeight = 14;
+  const int lowest = kGraphHeight - kHeight;
+  const auto free = [&](int t) {
+    if (t < 0 || t > lowest) return false;
+    const Rect text = TextExtent(canvas, {0, t, 22, t + kHeight}, "IC", TextAlign::Right);
+    return std::none_of(tickTexts.begin(), tickTexts.end(),
+                        [&](const Rect& tick) { return Overlap(text, tick); });
+  };
+  const int start = std::clamp(top, 0, lowest);
+  for (int step = 0; step <= kGraphHeight; ++step) {
+    if (free(start - step)) return {0, start - step, 22, start - step + kHeight};
+    if (free(start + step)) return {0, start + step, 22, start + step + kHeight};
+  }
+  return {0, start, 22, start + kHeight};
+}
+
+void DrawResponseAxis(Canvas& canvas, const CompoundResult& result, ResponseScale scale,
+                      bool showLevel) {
   std::vector<int> gridLines;
   std::vector<Label> labels;
   switch (scale) {
@@ -186,16 +236,61 @@ void DrawResponseAxis(Canvas& canvas, const CompoundResult& result, ResponseScal
       break;
   }
   for (const int y : gridLines) canvas.Line(25, y, 175, y);
+
+  std::vector<Rect> tickTexts;
+  for (Label& label : labels) {
+    if (label.Text == nullptr) continue;
+    label.Box = FittedLabelBox(canvas, label.Box, label.Text);
+    tickTexts.push_back(TextExtent(canvas, label.Box, label.Text, TextAlign::Right));
+  }
   for (const Label& label : labels) {
     if (label.Text != nullptr) {
       canvas.TextRect(label.Box, label.Text, TextAlign::Right);
       continue;
     }
-    const int top = IcTop(result, scale);
+    if (!showLevel) continue;
     canvas.SetFontColor(colors::kFuchsia);
-    canvas.TextRect({0, top, 22, top + 14}, "IC", TextAlign::Right);
+    canvas.TextRect(IcBox(canvas, IcTop(result, scale), tickTexts), "IC", TextAlign::Right);
     canvas.SetFontColor(colors::kBlack);
   }
+}
+
+struct DoseLabel {
+  std::string Text;
+  Rect Box;
+  TextAlign Align;
+  Rect Extent;  // where the text lands, inside the picture
+};
+
+// Moves a label into the picture and drops those that would run into their
+// neighbour, keeping the first and the last: "0.00001" next to "0.0001" would
+// read as one number.
+std::vector<DoseLabel> FittedDoseLabels(Canvas& canvas, std::vector<DoseLabel> labels) {
+  const int gap = canvas.TextWidth(" ");
+  for (DoseLabel& label : labels) {
+    label.Extent = TextExtent(canvas, label.Box, label.Text, label.Align);
+    int shift = 0;
+    if (label.Extent.Right > kGraphWidth) shift = kGraphWidth - label.Extent.Right;
+    if (label.Extent.Left + shift < 0) shift = -label.Extent.Left;
+    if (shift != 0) {
+      label.Extent.Left += shift;
+      label.Extent.Right += shift;
+      label.Box = {label.Extent.Left, label.Box.Top, label.Extent.Right, label.Box.Bottom};
+      label.Align = TextAlign::Center;
+    }
+  }
+  const auto apart = [gap](const DoseLabel& a, const DoseLabel& b) {
+    return a.Extent.Right + gap <= b.Extent.Left;
+  };
+  const DoseLabel& last = labels.back();
+  std::vector<DoseLabel> kept{labels.front()};
+  for (size_t k = 1; k + 1 < labels.size(); ++k) {
+    if (apart(kept.back(), labels[k]) && apart(labels[k], last)) kept.push_back(labels[k]);
+  }
+  // Two labels too long to stand side by side leave the highest dose alone.
+  if (!apart(kept.back(), last)) kept.pop_back();
+  kept.push_back(last);
+  return kept;
 }
 
 void DrawDoseAxis(Canvas& canvas, const CompoundResult& result, DoseScale scale,
@@ -203,21 +298,24 @@ void DrawDoseAxis(Canvas& canvas, const CompoundResult& result, DoseScale scale,
   const Extended high = result.Doses[0].Concentration;
   const Extended low = result.Doses[3].Concentration;
   const auto label = [](Extended dose) { return FormatGeneral(dose, 15); };
+  std::vector<DoseLabel> labels;
   if (scale == DoseScale::Linear) {
     canvas.Line(100, 5, 100, 106);
-    canvas.TextRect({20, 106, 70, 126}, label(low), TextAlign::Center);
-    canvas.TextRect({75, 106, 125, 126}, label(low + (high - low) / 2), TextAlign::Center);
-    canvas.TextRect({130, 106, 180, 126}, label(high), TextAlign::Right);
-    return;
+    labels = {{label(low), {20, 106, 70, 126}, TextAlign::Center, {}},
+              {label(low + (high - low) / 2), {75, 106, 125, 126}, TextAlign::Center, {}},
+              {label(high), {130, 106, 180, 126}, TextAlign::Right, {}}};
+  } else {
+    for (const int dose : {3, 2}) {
+      const int x = axis.X(result.Doses[dose - 1].Concentration);
+      canvas.Line(x, 5, x, 106);
+    }
+    labels = {{label(result.Doses[3].Concentration), {20, 106, 60, 126}, TextAlign::Center, {}},
+              {label(result.Doses[2].Concentration), {60, 106, 100, 126}, TextAlign::Center, {}},
+              {label(result.Doses[1].Concentration), {100, 106, 140, 126}, TextAlign::Center, {}},
+              {label(high), {140, 106, 180, 126}, TextAlign::Right, {}}};
   }
-  for (const int dose : {3, 2}) {
-    const int x = axis.X(result.Doses[dose - 1].Concentration);
-    canvas.Line(x, 5, x, 106);
-  }
-  canvas.TextRect({20, 106, 60, 126}, label(result.Doses[3].Concentration), TextAlign::Center);
-  canvas.TextRect({60, 106, 100, 126}, label(result.Doses[2].Concentration), TextAlign::Center);
-  canvas.TextRect({100, 106, 140, 126}, label(result.Doses[1].Concentration), TextAlign::Center);
-  canvas.TextRect({140, 106, 180, 126}, label(high), TextAlign::Right);
+  for (const DoseLabel& fitted : FittedDoseLabels(canvas, labels))
+    canvas.TextRect(fitted.Box, fitted.Text, fitted.Align);
 }
 
 void Dot(Canvas& canvas, Point at, int radius) {
@@ -247,17 +345,24 @@ void DrawDoseResponseGraph(Canvas& canvas, const CompoundResult& result, DoseSca
   canvas.SetFontPitch(FontPitch::Fixed);
   canvas.SetFontColor(colors::kBlack);
   canvas.SetPenStyle(PenStyle::Dot);
-  // Texts lie outside the frame, on the background.
+  // Texts lie outside the frame, on the background; a clear brush keeps a
+  // label that reaches the frame from covering it.
   canvas.SetBrushColor(background);
+  canvas.SetBrushStyle(BrushStyle::Clear);
 
-  DrawResponseAxis(canvas, result, responseScale);
-
+  // A level outside the frame (a failed fit leaves it at 0) has no mark.
   const int levelY = GridY(responseScale, result.ResponseLevel);
-  canvas.SetPenColor(colors::kFuchsia);
-  canvas.Line(25, levelY, 175, levelY);
+  const bool showLevel = levelY >= kPlotArea.Top && levelY < kPlotArea.Bottom;
+  DrawResponseAxis(canvas, result, responseScale, showLevel);
+
+  if (showLevel) {
+    canvas.SetPenColor(colors::kFuchsia);
+    canvas.Line(25, levelY, 175, levelY);
+  }
 
   canvas.SetPenColor(colors::kGrey);
   DrawDoseAxis(canvas, result, doseScale, axis);
+  canvas.SetBrushStyle(BrushStyle::Solid);
 
   std::vector<Point> means;
   std::vector<Point> wells;
@@ -274,16 +379,20 @@ void DrawDoseResponseGraph(Canvas& canvas, const CompoundResult& result, DoseSca
   canvas.SetPenColor(colors::kBlue);
   canvas.SetBrushColor(colors::kBlue);
   if (method == static_cast<int32_t>(CalcMethod::TwoPoint)) {
+    canvas.SetClipRect(kLineArea);
     if (!means.empty()) canvas.Polyline(means);
+    canvas.SetClipRect(kDotArea);
     for (const Point& mean : means) Dot(canvas, mean, 2);
   }
 
+  canvas.SetClipRect(kDotArea);
   if (showIndividualValues) {
     canvas.SetPenColor(colors::kBlack);
     canvas.SetBrushColor(colors::kBlack);
     for (const Point& well : wells) Dot(canvas, well, 2);
   }
 
+  canvas.SetClipRect(kLineArea);
   if (method == static_cast<int32_t>(CalcMethod::LinearRegression)) {
     canvas.SetPenColor(colors::kRed);
     std::vector<Point> line;
@@ -296,7 +405,7 @@ void DrawDoseResponseGraph(Canvas& canvas, const CompoundResult& result, DoseSca
     canvas.SetPenColor(colors::kBlack);
   }
 
-  if (method == static_cast<int32_t>(CalcMethod::NonlinearRegression)) {
+  if (method == static_cast<int32_t>(CalcMethod::NonlinearRegression) && result.CurveFitted) {
     canvas.SetPenColor(colors::kRed);
     std::vector<Point> curve;
     curve.reserve(kCurvePoints);
@@ -309,12 +418,14 @@ void DrawDoseResponseGraph(Canvas& canvas, const CompoundResult& result, DoseSca
     canvas.SetPenColor(colors::kBlack);
   }
 
+  canvas.SetClipRect(kDotArea);
   if (result.IC50 != 0) {
     canvas.SetPenColor(colors::kBlack);
     canvas.SetPenStyle(PenStyle::Solid);
     canvas.SetBrushColor(colors::kGreen);
     Dot(canvas, {axis.X(result.IC50), levelY}, 3);
   }
+  canvas.SetClipRect(std::nullopt);
 }
 
 }  // namespace milvastrin

@@ -35,6 +35,7 @@ CanvasOp& RecordingCanvas::Record(CanvasOpKind kind) {
   op.Pen = Pen();
   op.Brush = Brush();
   op.Font = Font();
+  op.Clip = ClipRect();
   return op;
 }
 

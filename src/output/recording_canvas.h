@@ -3,6 +3,7 @@
 // and font it was made with, so that a drawing can be checked step by step.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct CanvasOp {
   PenState Pen;
   BrushState Brush;
   FontState Font;
+  std::optional<Rect> Clip;
   // StretchDraw: the size and the operations of the image drawn.
   int ImageWidth = 0;
   int ImageHeight = 0;

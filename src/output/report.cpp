@@ -1,5 +1,6 @@
 #include "output/report.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analysis/group_stats.h"
@@ -13,6 +14,34 @@ namespace {
 
 constexpr int kLeft = 200;
 constexpr int kRight = 4550;
+constexpr int kColumnRule = 2350;
+// Between a clipped text and whatever stands after it.
+constexpr int kGap = 30;
+
+// The text whole when it is at most maxWidth wide in the current font, else
+// as many of its leading characters as fit with "…" after them.
+std::string FitToWidth(Canvas& canvas, const std::string& text, int maxWidth) {
+  if (canvas.TextWidth(text) <= maxWidth) return text;
+  static const std::string kEllipsis = "…";
+  std::string kept = text;
+  while (!kept.empty()) {
+    // Drop one whole UTF-8 character.
+    size_t end = kept.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0) == 0x80) --end;
+    kept.erase(end);
+    if (canvas.TextWidth(kept + kEllipsis) <= maxWidth) break;
+  }
+  return kept + kEllipsis;
+}
+
+// A text at (x, y) that ends before limit.
+void TextOutBefore(Canvas& canvas, int x, int y, const std::string& text, int limit) {
+  canvas.TextOut(x, y, FitToWidth(canvas, text, limit - kGap - x));
+}
+
+// The printable edge of the page, or the end of the rules on a page too
+// narrow for them.
+int PageEdge(const Canvas& canvas) { return std::max(canvas.Width(), kRight); }
 
 void SetFont(Canvas& canvas, const char* name, int size, FontStyle style, Rgb color) {
   canvas.SetFontName(name);
@@ -23,26 +52,29 @@ void SetFont(Canvas& canvas, const char* name, int size, FontStyle style, Rgb co
 
 void DrawHeader(Canvas& canvas, const TestInfo& info) {
   SetFont(canvas, "Arial", 12, {}, colors::kBlack);
-  canvas.TextOut(200, 220, "Name of test:  " + info.TestName);
-  canvas.TextOut(3000, 220, "Date of test:  " + info.TestDate);
-  canvas.TextOut(200, 360, "Comments:  " + info.Comments);
-  canvas.TextOut(3000, 360, "Researcher:  " + info.Researcher);
-  canvas.TextOut(200, 500, "Cell line:  " + info.CellLine);
-  canvas.TextOut(1500, 500, "Cell concentration:  " + info.CellConcentration);
-  canvas.TextOut(3300, 500, "Filter wavelength:  " + info.WaveLength);
+  const int edge = PageEdge(canvas) + kGap;
+  TextOutBefore(canvas, 200, 220, "Name of test:  " + info.TestName, 3000);
+  TextOutBefore(canvas, 3000, 220, "Date of test:  " + info.TestDate, edge);
+  TextOutBefore(canvas, 200, 360, "Comments:  " + info.Comments, 3000);
+  TextOutBefore(canvas, 3000, 360, "Researcher:  " + info.Researcher, edge);
+  TextOutBefore(canvas, 200, 500, "Cell line:  " + info.CellLine, 1500);
+  TextOutBefore(canvas, 1500, 500, "Cell concentration:  " + info.CellConcentration, 3300);
+  TextOutBefore(canvas, 3300, 500, "Filter wavelength:  " + info.WaveLength, edge);
 }
 
 void DrawRules(Canvas& canvas) {
   canvas.SetPenWidth(5);
   canvas.SetPenColor(colors::kBlack);
   for (const int y : {650, 1550, 2450, 3350, 4250, 5870, 6000}) canvas.Line(kLeft, y, kRight, y);
-  canvas.Line(2350, 650, 2350, 4250);
+  canvas.Line(kColumnRule, 650, kColumnRule, 4250);
 }
 
 void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& result,
                        const CalcSettings& settings) {
   SetFont(canvas, "Times New Roman", 8, {.Bold = true}, colors::kBlack);
-  canvas.TextOut(x0, y0, ReportTitleText(result, settings));
+  // The left title ends at the column rule, the right one at the page's edge.
+  const int titleEnd = x0 < kColumnRule ? kColumnRule : PageEdge(canvas) + kGap;
+  TextOutBefore(canvas, x0, y0, ReportTitleText(result, settings), titleEnd);
 
   SetFont(canvas, "Courier New", 8, {.Italic = true}, colors::kBlack);
   canvas.SetFontPitch(FontPitch::Fixed);
@@ -96,18 +128,23 @@ void DrawControlsBlock(Canvas& canvas, int x0, int y0, const ControlStats& contr
   const auto meanSd = [](Extended mean, Extended sd) {
     return FormatFixed(mean, 3) + " ± " + FormatFixed(sd, 3);
   };
-  canvas.TextOut(x0, y0 + 150,
-                 "Control of cells:     " + meanSd(controls.CellsMean, controls.CellsSD));
-  canvas.TextOut(x0, y0 + 300,
-                 "Control of medium:    " + meanSd(controls.MediumMean, controls.MediumSD));
-  canvas.TextOut(x0, y0 + 450, ControlsOutlierText(settings));
-  canvas.TextOut(x0, y0 + 600, ControlsMethodText(settings));
-  canvas.TextOut(x0, y0 + 750,
-                 std::string("Y axis:  ") +
-                     OptionText(kResponseScaleTexts, static_cast<int>(settings.YScale)));
-  canvas.TextOut(
-      x0 + 1100, y0 + 750,
-      std::string("X axis:  ") + OptionText(kDoseScaleTexts, static_cast<int>(settings.XScale)));
+  // Each line ends at its column's end: the rule between the columns or the
+  // end of the rules.
+  const int end = x0 < kColumnRule ? kColumnRule : kRight + kGap;
+  TextOutBefore(canvas, x0, y0 + 150,
+                "Control of cells:     " + meanSd(controls.CellsMean, controls.CellsSD), end);
+  TextOutBefore(canvas, x0, y0 + 300,
+                "Control of medium:    " + meanSd(controls.MediumMean, controls.MediumSD), end);
+  TextOutBefore(canvas, x0, y0 + 450, ControlsOutlierText(settings), end);
+  TextOutBefore(canvas, x0, y0 + 600, ControlsMethodText(settings), end);
+  TextOutBefore(
+      canvas, x0, y0 + 750,
+      std::string("Y axis:  ") + OptionText(kResponseScaleTexts, static_cast<int>(settings.YScale)),
+      x0 + 1100);
+  TextOutBefore(
+      canvas, x0 + 1100, y0 + 750,
+      std::string("X axis:  ") + OptionText(kDoseScaleTexts, static_cast<int>(settings.XScale)),
+      end);
 }
 
 void DrawRowBlocks(Canvas& canvas, const ReportData& data) {

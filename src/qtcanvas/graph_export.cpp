@@ -1,10 +1,13 @@
 #include "qtcanvas/graph_export.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 #include <stdexcept>
 
@@ -36,14 +39,46 @@ void DrawGraphOn(QPaintDevice& device, const GraphArgs& args) {
   painter.end();
 }
 
+// The generic family a viewer falls back on when the named face is missing.
+QString GenericFamily(const QString& family) {
+  if (family.contains(QStringLiteral("Mono")) || family.contains(QStringLiteral("Courier")) ||
+      QFontDatabase::isFixedPitch(family))
+    return QStringLiteral("monospace");
+  if (family.contains(QStringLiteral("Serif")) && !family.contains(QStringLiteral("Sans")))
+    return QStringLiteral("serif");
+  return QStringLiteral("sans-serif");
+}
+
+// Each font-family attribute with a generic family after its face.
+QByteArray WithGenericFontFamilies(const QByteArray& svg) {
+  static const QRegularExpression kFamily(QStringLiteral("font-family=\"([^\"]*)\""));
+  QString text = QString::fromUtf8(svg);
+  QString result;
+  qsizetype done = 0;
+  for (const QRegularExpressionMatch& match : kFamily.globalMatch(text)) {
+    const QString family = match.captured(1);
+    result += text.mid(done, match.capturedStart() - done);
+    result += QStringLiteral("font-family=\"%1, %2\"").arg(family, GenericFamily(family));
+    done = match.capturedEnd();
+  }
+  result += text.mid(done);
+  return result.toUtf8();
+}
+
 void WriteSvg(const QString& fileName, const GraphArgs& args) {
+  QBuffer svg;
+  svg.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
-  generator.setFileName(fileName);
+  generator.setOutputDevice(&svg);
   generator.setResolution(kGraphDpi);
   generator.setSize(QSize(kGraphWidth, kGraphHeight));
   generator.setViewBox(QRect(0, 0, kGraphWidth, kGraphHeight));
   generator.setTitle(QString::fromStdString(args.result.Name));
   DrawGraphOn(generator, args);
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(WithGenericFontFamilies(svg.data())) < 0)
+    throw std::runtime_error("Cannot write the graph to " + fileName.toStdString() + ": " +
+                             file.errorString().toStdString());
 }
 
 void WritePdf(const QString& fileName, const GraphArgs& args) {

@@ -1,10 +1,15 @@
 #include "qtcanvas/qpainter_canvas.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace milvastrin {
@@ -29,6 +34,59 @@ QRect AreaRect(const Rect& box) {
 // 96 dots per inch, the screen resolution the graph's point sizes assume.
 constexpr int kScreenDotsPerMeter = 3780;
 
+// The pixels a one-pixel pen may cover inside a clip box: a line at x covers
+// the pixel x, so the last column and row of the box are its edges.
+QRectF ClipEdges(const Rect& box) {
+  return QRectF(box.Left, box.Top, box.Right - box.Left - 1, box.Bottom - box.Top - 1);
+}
+
+bool Inside(const QPointF& p, const QRectF& box) {
+  return p.x() >= box.left() && p.x() <= box.right() && p.y() >= box.top() && p.y() <= box.bottom();
+}
+
+// The part of the segment inside the box (Liang-Barsky), if any.
+std::optional<QLineF> ClipSegment(const QLineF& line, const QRectF& box) {
+  double t0 = 0;
+  double t1 = 1;
+  const double dx = line.dx();
+  const double dy = line.dy();
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {line.x1() - box.left(), box.right() - line.x1(), line.y1() - box.top(),
+                      box.bottom() - line.y1()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return std::nullopt;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return std::nullopt;
+  }
+  return QLineF(line.pointAt(t0), line.pointAt(t1));
+}
+
+// The runs of a polyline inside the box, cut where it leaves and re-enters.
+std::vector<std::vector<QPointF>> ClipPolyline(std::span<const Point> points, const QRectF& box) {
+  std::vector<std::vector<QPointF>> runs;
+  std::vector<QPointF> run;
+  for (size_t k = 0; k + 1 < points.size(); ++k) {
+    const QLineF segment(points[k].X, points[k].Y, points[k + 1].X, points[k + 1].Y);
+    const std::optional<QLineF> part = ClipSegment(segment, box);
+    if (!part) continue;
+    if (run.empty() || run.back() != part->p1()) {
+      if (run.size() > 1) runs.push_back(run);
+      run = {part->p1()};
+    }
+    run.push_back(part->p2());
+  }
+  if (run.size() > 1) runs.push_back(run);
+  return runs;
+}
+
 }  // namespace
 
 QString ResolveFontFamily(const std::string& name) {
@@ -38,41 +96,67 @@ QString ResolveFontFamily(const std::string& name) {
   return ToQString(name);
 }
 
+QFont CanvasFont(const FontState& state) {
+  QFont font(ResolveFontFamily(state.Name));
+  // Where the metric-compatible faces are missing, the style hint picks a
+  // face of the same kind, so that fixed-pitch tables keep their columns.
+  if (state.Name == "Courier New" || state.Pitch == FontPitch::Fixed) {
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+  } else if (state.Name == "Times New Roman") {
+    font.setStyleHint(QFont::Serif);
+  } else if (state.Name == "Arial") {
+    font.setStyleHint(QFont::SansSerif);
+  }
+  font.setPointSizeF(state.Size);
+  font.setBold(state.Style.Bold);
+  font.setItalic(state.Style.Italic);
+  font.setUnderline(state.Style.Underline);
+  return font;
+}
+
 QPainterCanvas::QPainterCanvas(QPainter& painter, int width, int height)
     : painter_(painter), width_(width), height_(height) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   // A PDF would otherwise store the stretched graphs as JPEG.
   painter_.setRenderHint(QPainter::LosslessImageRendering, true);
+  // On a vector device a line of odd width is centred on its pixels' middle,
+  // so that it covers whole pixels as on an image.
+  const QPaintEngine* engine = painter_.paintEngine();
+  vector_ = engine != nullptr && engine->type() != QPaintEngine::Raster;
 }
 
-void QPainterCanvas::UsePenAndBrush() {
+void QPainterCanvas::UsePenAndBrush(bool centreX, bool centreY) {
   QPen pen(ToQColor(Pen().Color));
   pen.setWidth(std::max(1, Pen().Width));
   pen.setCapStyle(Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
   if (Pen().Style == PenStyle::Dot) pen.setDashPattern({1.0, 1.0});
   painter_.setPen(pen);
-  painter_.setBrush(ToQColor(Brush().Color));
+  if (Brush().Style == BrushStyle::Clear) {
+    painter_.setBrush(Qt::NoBrush);
+  } else {
+    painter_.setBrush(ToQColor(Brush().Color));
+  }
+  const qreal offset = vector_ && Pen().Width % 2 == 1 ? 0.5 : 0.0;
+  painter_.resetTransform();
+  painter_.translate(centreX ? offset : 0.0, centreY ? offset : 0.0);
 }
 
 void QPainterCanvas::UseFont() {
-  const FontState& state = Font();
-  QFont font(ResolveFontFamily(state.Name));
-  font.setPointSizeF(state.Size);
-  font.setBold(state.Style.Bold);
-  font.setItalic(state.Style.Italic);
-  font.setUnderline(state.Style.Underline);
-  if (state.Pitch == FontPitch::Fixed) font.setStyleHint(QFont::TypeWriter);
-  painter_.setFont(font);
-  painter_.setPen(ToQColor(state.Color));
+  painter_.resetTransform();
+  painter_.setFont(CanvasFont(Font()));
+  painter_.setPen(ToQColor(Font().Color));
   // Text stands on a box of the brush colour, as on a device context with a
   // solid brush.
-  painter_.setBackgroundMode(Qt::OpaqueMode);
+  const bool clear = Brush().Style == BrushStyle::Clear;
+  painter_.setBackgroundMode(clear ? Qt::TransparentMode : Qt::OpaqueMode);
   painter_.setBackground(ToQColor(Brush().Color));
 }
 
 void QPainterCanvas::FillRect(const Rect& box) {
+  painter_.resetTransform();
   painter_.fillRect(AreaRect(box), ToQColor(Brush().Color));
 }
 
@@ -82,12 +166,33 @@ void QPainterCanvas::Rectangle(const Rect& box) {
 }
 
 void QPainterCanvas::Line(int x1, int y1, int x2, int y2) {
-  UsePenAndBrush();
+  const Point ends[] = {{x1, y1}, {x2, y2}};
+  if (CrossesClip(ends)) {
+    Polyline(ends);
+    return;
+  }
+  // A horizontal or vertical line keeps its ends on pixel edges, so that its
+  // dots cover whole pixels.
+  UsePenAndBrush(y1 != y2 || x1 == x2, x1 != x2 || y1 == y2);
   painter_.drawLine(QPoint(x1, y1), QPoint(x2, y2));
+}
+
+// Cut by hand: not every paint engine clips (the SVG one does not).
+bool QPainterCanvas::CrossesClip(std::span<const Point> points) const {
+  if (!ClipRect()) return false;
+  const QRectF edges = ClipEdges(*ClipRect());
+  return std::any_of(points.begin(), points.end(),
+                     [&](const Point& p) { return !Inside(QPointF(p.X, p.Y), edges); });
 }
 
 void QPainterCanvas::Polyline(std::span<const Point> points) {
   if (points.empty()) return;
+  if (CrossesClip(points)) {
+    UsePenAndBrush();
+    for (const std::vector<QPointF>& run : ClipPolyline(points, ClipEdges(*ClipRect())))
+      painter_.drawPolyline(run.data(), static_cast<int>(run.size()));
+    return;
+  }
   UsePenAndBrush();
   std::vector<QPoint> qpoints;
   qpoints.reserve(points.size());
@@ -96,8 +201,18 @@ void QPainterCanvas::Polyline(std::span<const Point> points) {
 }
 
 void QPainterCanvas::Ellipse(const Rect& box) {
+  const Point corners[] = {{box.Left, box.Top}, {box.Right - 1, box.Bottom - 1}};
   UsePenAndBrush();
-  painter_.drawEllipse(OutlineRect(box));
+  if (!CrossesClip(corners)) {
+    painter_.drawEllipse(OutlineRect(box));
+    return;
+  }
+  QPainterPath ellipse;
+  ellipse.addEllipse(QRectF(OutlineRect(box)));
+  QPainterPath edges;
+  edges.addRect(ClipEdges(*ClipRect()));
+  const QPainterPath cut = ellipse.intersected(edges);
+  if (!cut.isEmpty()) painter_.drawPath(cut);
 }
 
 void QPainterCanvas::TextOut(int x, int y, const std::string& text) {
@@ -122,6 +237,7 @@ void QPainterCanvas::TextRect(const Rect&, int x, int y, const std::string& text
 }
 
 void QPainterCanvas::StretchDraw(const Rect& box, OffscreenImage& image) {
+  painter_.resetTransform();
   auto* offscreen = dynamic_cast<QImageOffscreen*>(&image);
   if (offscreen == nullptr) return;
   const QRect target = AreaRect(box);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QString>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "output/canvas.h"
@@ -18,6 +19,8 @@ namespace milvastrin {
 // "Courier New", "Arial" and "Times New Roman" as their metric-compatible
 // Liberation faces; other names unchanged.
 QString ResolveFontFamily(const std::string& name);
+// The font of a canvas font state, with the style hint of its kind.
+QFont CanvasFont(const FontState& state);
 
 class QPainterCanvas : public Canvas {
  public:
@@ -41,10 +44,13 @@ class QPainterCanvas : public Canvas {
   int TextHeight(const std::string& text) override;
 
  private:
-  void UsePenAndBrush();
+  // centreX, centreY: move odd-width lines to pixel centres on a vector device.
+  void UsePenAndBrush(bool centreX = true, bool centreY = true);
   void UseFont();
+  bool CrossesClip(std::span<const Point> points) const;
 
   QPainter& painter_;
+  bool vector_ = false;
   int width_;
   int height_;
 };

@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 
@@ -27,6 +29,22 @@ QLabel* PlacedLabel(const QString& text, const QString& name, int left, int top,
   return label;
 }
 
+// Centres a window on its screen each time it is shown; a dialog would
+// otherwise open over its parent.
+class CentreOnScreen : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && window != nullptr && window->screen() != nullptr) {
+      QRect frame = window->frameGeometry();
+      frame.moveCenter(window->screen()->availableGeometry().center());
+      window->move(frame.topLeft());
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 TCSVImportForm::TCSVImportForm(QWidget* parent)
@@ -35,6 +53,7 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
   setWindowTitle(QStringLiteral("Import CSV file"));
   // One line below the buttons holds the reference block.
   setFixedSize(627, 409);
+  installEventFilter(new CentreOnScreen(this));
 
   Label1 = PlacedLabel(QStringLiteral("Select first row of values from the data below. Note that "
                                       "subsequent rows (2-8) have to follow immediately"),
@@ -46,7 +65,7 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
   CSVListBox->setSelectionMode(QAbstractItemView::SingleSelection);
 
   Label2 = PlacedLabel(QStringLiteral("Values in row start from position:"),
-                       QStringLiteral("Label2"), 8, 283, false, this);
+                       QStringLiteral("Label2"), 8, 280, false, this);
   WordSpinEdit = new QSpinBox(this);
   WordSpinEdit->setObjectName(QStringLiteral("WordSpinEdit"));
   WordSpinEdit->setGeometry(192, 280, 50, 22);
@@ -54,7 +73,7 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
   WordSpinEdit->setValue(1);
 
   Label3 = PlacedLabel(QStringLiteral("Specify delimiter character(s):"), QStringLiteral("Label3"),
-                       344, 283, false, this);
+                       344, 280, false, this);
   DelimeterComboBox = new QComboBox(this);
   DelimeterComboBox->setObjectName(QStringLiteral("DelimeterComboBox"));
   DelimeterComboBox->setGeometry(520, 280, 100, 22);

@@ -39,8 +39,8 @@ void TMainForm::CountButtonClick() {
   state_.settings = settings;
 
   // Whatever way the run ends, the progress goes away and the window is
-  // usable again; a close asked for meanwhile happens now. Print stays off
-  // after a run that broke off half-way.
+  // usable again; a close asked for meanwhile happens now. A run that stops
+  // (its checks, or a trap half-way) leaves Print as it was.
   struct RunScope {
     TMainForm& form;
     bool printAfter = false;
@@ -57,6 +57,7 @@ void TMainForm::CountButtonClick() {
   };
   const bool printBefore = PrintButton->isEnabled();
   RunScope scope(*this);
+  scope.printAfter = printBefore;
 
   CalcProgressBar->setValue(0);
   ProgressLabel->clear();

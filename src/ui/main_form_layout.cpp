@@ -1,6 +1,6 @@
 // The main window's layout: every control at its place, with its texts,
 // items and defaults. Positions inside a group box are relative to the box's
-// client area, below its caption.
+// client area, below its caption (2 pixels in, 19 down).
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "ui/calendar_buttons.h"
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
 #include "ui/result_grid_delegate.h"
@@ -42,6 +43,8 @@ QString RowName(const char* stem, int row) {
 }
 
 // The area of a group box below its caption, where its controls are placed.
+// It starts as a widget at the client area's place and is spread over the
+// whole box by SpreadClientArea once filled.
 QWidget* GroupBox(QWidget* parent, const QString& title, const QString& name, int left, int top,
                   int width, int height, QGroupBox** box = nullptr) {
   auto* group = Named(new QGroupBox(title, parent), name);
@@ -50,6 +53,19 @@ QWidget* GroupBox(QWidget* parent, const QString& title, const QString& name, in
   client->setGeometry(kClientLeft, kClientTop, width - 2 * kClientLeft, height - kClientTop - 2);
   if (box) *box = group;
   return client;
+}
+
+// Controls at the client area's coordinates may reach above it (a spin box
+// at top -2): the area becomes the whole box and its controls move down by
+// its offset, so that none is cut by the area's edge.
+void SpreadClientArea(QWidget* client) {
+  const QPoint offset = client->pos();
+  const QRect inside = client->parentWidget()->rect().adjusted(0, 0, -1, -1);
+  for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // A control sized to its text may reach a pixel past the box's frame.
+    control->setGeometry(QRect(control->pos() + offset, control->size()).intersected(inside));
+  }
+  client->setGeometry(client->parentWidget()->rect());
 }
 
 QLabel* Label(QWidget* parent, const QString& text, int left, int top,
@@ -171,6 +187,11 @@ void TMainForm::BuildLayout() {
   BuildOptionsSheet();
   BuildResultsSheet();
   BuildGraphsSheet();
+  for (QGroupBox* box : findChildren<QGroupBox*>()) {
+    if (auto* client = box->findChild<QWidget*>(box->objectName() + QStringLiteral("Client"),
+                                                Qt::FindDirectChildrenOnly))
+      SpreadClientArea(client);
+  }
   LoadButton->setFocus();
 }
 
@@ -216,6 +237,7 @@ void TMainForm::BuildInfoSheet() {
   TestDateEdit = Named(new QDateEdit(info), QStringLiteral("TestDateEdit"));
   TestDateEdit->setGeometry(410, 0, 92, kEditHeight);
   TestDateEdit->setCalendarPopup(true);
+  AddCalendarButtons(*TestDateEdit);
   Label(info, QStringLiteral("Cell line:"), 6, 36);
   CellLineCombo = Combo(info, QStringLiteral("CellLineCombo"), 81, 32, 105, true,
                         {"16/C",     "4T1",       "A549",

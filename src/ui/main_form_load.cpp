@@ -16,6 +16,7 @@
 #include "import/plate_import.h"
 #include "ui/csv_import_form.h"
 #include "ui/main_form.h"
+#include "ui/number_locale.h"
 #include "ui/plate_grid_widget.h"
 
 namespace milvastrin {
@@ -96,8 +97,8 @@ void TMainForm::CompletePlateLoad(const PlateImport& import, const std::string& 
   const TextWidthMeasure measure = [&metrics](const std::string& text) {
     return metrics.horizontalAdvance(QString::fromStdString(text));
   };
-  FileNameLabel->setText(
-      QString::fromStdString(FileLabelText(path, labelWidth, measure, modificationTime)));
+  FileNameLabel->setText(QString::fromStdString(
+      FileLabelText(path, labelWidth, measure, WithLocaleSeparators(modificationTime))));
   FileNameLabel->adjustSize();
 
   MainPageControl->setTabVisible(MainPageControl->indexOf(ResultsSheet), false);

@@ -2,7 +2,9 @@
 // Numbers are written and read with "." whatever the user's locale says;
 // dates keep the user's format.
 
+#include <QLocale>
 #include <QString>
+#include <string>
 
 namespace milvastrin {
 
@@ -11,5 +13,10 @@ void UseDecimalPoint();
 
 // The user's short date format, taken from the system locale.
 QString UserShortDateFormat();
+
+// A file time "DD/MM/YYYY hh:nn" with the locale's date and time separators
+// in place of "/" and ":" ("16.12.2026 17:34" under a German locale).
+std::string WithLocaleSeparators(const std::string& fileTime,
+                                 const QLocale& locale = QLocale::system());
 
 }  // namespace milvastrin

@@ -13,8 +13,8 @@ void ResultGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   ResultGrid8DrawCell(*painter, option, index);
 }
 
-// Black text by default, red in a clamped row; the text sits 3 pixels from
-// the cell's left edge.
+// Black text by default, red in a clamped row; the text's top-left corner
+// sits 3 pixels from the cell's left edge, at its top.
 void ResultGridDelegate::ResultGrid8DrawCell(QPainter& painter, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) {
   const QRect rect = option.rect;
@@ -29,8 +29,7 @@ void ResultGridDelegate::ResultGrid8DrawCell(QPainter& painter, const QStyleOpti
   painter.setPen(IsClampedRow(inhibition) ? QColor(255, 0, 0) : QColor(0, 0, 0));
   painter.setFont(option.font);
   const QRect textRect = rect.adjusted(3, 0, -1, 0);
-  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   index.data(Qt::DisplayRole).toString());
+  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
   painter.restore();
 }
 

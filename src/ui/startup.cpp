@@ -8,8 +8,8 @@
 namespace milvastrin {
 
 void PrepareApplication(QApplication& application) {
+  // No display name: the platform would add it to every dialog's caption.
   QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
   // The layouts have fixed pixel places; a small font keeps every text inside
   // its control whatever the desktop's default size.
   QFont font = QApplication::font();

@@ -123,6 +123,7 @@ TEST(NonlinearIC50, RejectedFitsReportTheCompound) {
   struct Case {
     const char* name;
     CompoundResult record;
+    bool curveFitted;  // the graph draws a curve only for a fit that converged
   };
   // A maximum below 50 fails with the absolute level.
   std::array<Extended, 4> low{};
@@ -133,8 +134,9 @@ TEST(NonlinearIC50, RejectedFitsReportTheCompound) {
   for (int p = 3; p < kPointsPerRow; ++p) threePoints.PointUsed[p] = false;
   // No inhibition at all: every start value is 0.
   CompoundResult inactive = TripletPointRecord({1000, 100, 10, 1}, {0, 0, 0, 0}, "Inactive");
-  const Case cases[] = {
-      {"maximum below 50", lowTop}, {"three points", threePoints}, {"no inhibition", inactive}};
+  const Case cases[] = {{"maximum below 50", lowTop, true},
+                        {"three points", threePoints, false},
+                        {"no inhibition", inactive, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CompoundResult record = c.record;
@@ -144,6 +146,7 @@ TEST(NonlinearIC50, RejectedFitsReportTheCompound) {
     EXPECT_EQ(ic50, 0);
     EXPECT_EQ(record.CILow, 0);
     EXPECT_EQ(record.CIHigh, 0);
+    EXPECT_EQ(record.CurveFitted, c.curveFitted);
     const std::vector<ReportedMessage> expected{
         {MessageKind::Error, "Nonlinear regression failed for " + record.Name}};
     EXPECT_EQ(recorder.Messages, expected);
@@ -160,6 +163,7 @@ TEST(NonlinearIC50, ShallowFitKeepsItsCurveButNoR2) {
   EXPECT_EQ(EstimateIC50Nonlinear(record, DoseScale::Log10, recorder.Context), 0);
   EXPECT_GT(record.Imax, 50);
   EXPECT_GT(record.CurveY[200], 49);
+  EXPECT_TRUE(record.CurveFitted);
   EXPECT_EQ(record.FitR2, 0);
   EXPECT_EQ(record.CILow, 0);
   const std::vector<ReportedMessage> expected{

@@ -175,8 +175,8 @@ TEST(ReadPlateFileText, EmptyFileHasNoLines) {
 
 TEST(FileLabelText, PathTimeAndThreeSpaces) {
   const auto length = [](const std::string& text) { return static_cast<int>(text.size()); };
-  EXPECT_EQ(FileLabelText("D:\\data\\plates\\run1\\file.txt", 20, length, "14/03/2024 11:42"),
-            "Data file: D:\\...\\run1\\file.txt   [14/03/2024 11:42]");
+  EXPECT_EQ(FileLabelText("/data/plates/run1/file.txt", 20, length, "14/03/2024 11:42"),
+            "Data file: /.../run1/file.txt   [14/03/2024 11:42]");
   EXPECT_EQ(FileLabelText("/tmp/p.txt", 340, length, "01/01/2000 00:00"),
             "Data file: /tmp/p.txt   [01/01/2000 00:00]");
 }

@@ -198,7 +198,8 @@ TEST(ReadGenesisExport, NoBlockNoPlateNoFailure) {
 
 TEST(ReadProcedureSummaryExport, ReadsCommaDecimals) {
   const Lines lines = Concat({"Plate Type;96 WELL PLATE", "MTT_read:570 nm"}, DataBlock(';', ','));
-  const PlateImport import = ReadProcedureSummaryExport(lines, "D:\\assays\\mtt.2014.txt");
+  const PlateImport import =
+      ReadProcedureSummaryExport(lines, "D:\\assays\\mtt.2014.txt", PathStyle::Windows);
   EXPECT_EQ(import.Kind, ImportKind::ProcedureSummaryExport);
   ExpectTestPlate(import);  // well texts show the period
   EXPECT_EQ(import.TestName, "mtt.2014");
@@ -225,7 +226,7 @@ TEST(ReadProcedureSummaryExport, EmptyFieldShiftsValuesLeft) {
   Lines block = DataBlock(';', ',');
   block[1] = "A;1,01;;1,02;1,03;1,04;1,05;1,06;1,07;1,08;1,09;1,10;1,11";
   const PlateImport import =
-      ReadProcedureSummaryExport(Concat({"MTT_read:570"}, block), "C:\\x\\run.txt");
+      ReadProcedureSummaryExport(Concat({"MTT_read:570"}, block), "/x/run.txt");
   EXPECT_FALSE(import.HasPlate);
   EXPECT_EQ(import.WellTexts[0][1], "1.02");
   EXPECT_EQ(import.Failure, "\"\" is an invalid float");
@@ -235,20 +236,26 @@ TEST(ReadProcedureSummaryExport, EmptyFieldShiftsValuesLeft) {
 TEST(ReadProcedureSummaryExport, TestNameFromPath) {
   const struct {
     const char* path;
+    PathStyle style;
     const char* testName;
   } cases[] = {
-      {"D:\\assays\\mtt.2014.txt", "mtt.2014"},
-      {"/home/lab/plate 7.csv", "plate 7"},
-      {"C:plate", "plate"},
-      {"run.d/plate", "plate"},  // a period in a folder is no extension
-      {"plate.", "plate"},
-      {".hidden", ""},
-      {"", ""},
+      {"D:\\assays\\mtt.2014.txt", PathStyle::Windows, "mtt.2014"},
+      {"C:plate", PathStyle::Windows, "plate"},
+      {"/home/lab/plate run:7.txt", PathStyle::Windows, "7"},
+      // On Linux only "/" ends a folder.
+      {"/home/lab/plate run:7.txt", PathStyle::Posix, "plate run:7"},
+      {"/home/lab/a\\b.csv", PathStyle::Posix, "a\\b"},
+      {"/home/lab/plate 7.csv", PathStyle::Posix, "plate 7"},
+      {"run.d/plate", PathStyle::Posix, "plate"},  // a period in a folder is no extension
+      {"plate.", PathStyle::Posix, "plate"},
+      {".hidden", PathStyle::Posix, ""},
+      {"", PathStyle::Posix, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(ReadProcedureSummaryExport({}, c.path).TestName, c.testName);
+    EXPECT_EQ(ReadProcedureSummaryExport({}, c.path, c.style).TestName, c.testName);
   }
+  EXPECT_EQ(kNativePathStyle, PathStyle::Posix);  // these tests run on Linux
 }
 
 Lines CsvWithTitle(Lines rows, int extraLines = 0) {

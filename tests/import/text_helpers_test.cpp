@@ -64,9 +64,10 @@ TEST(ShortenPathToWidth, DropsLeadingFoldersStepByStep) {
                          "file.txt"};
   for (const char* step : steps) {
     SCOPED_TRACE(step);
-    EXPECT_EQ(ShortenPathToWidth(path, Length(step), Length), step);
+    EXPECT_EQ(ShortenPathToWidth(path, Length(step), Length, PathStyle::Windows), step);
   }
-  EXPECT_EQ(ShortenPathToWidth(path, 0, Length), "file.txt");  // the name itself is never cut
+  // The name itself is never cut.
+  EXPECT_EQ(ShortenPathToWidth(path, 0, Length, PathStyle::Windows), "file.txt");
 }
 
 TEST(ShortenPathToWidth, OtherPathShapes) {
@@ -74,6 +75,7 @@ TEST(ShortenPathToWidth, OtherPathShapes) {
     const char* path;
     int width;
     const char* shown;
+    PathStyle style = PathStyle::Posix;
   } cases[] = {
       {"/home/lab/plates/run1/plate.csv", 100, "/home/lab/plates/run1/plate.csv"},
       {"/home/lab/plates/run1/plate.csv", 27, "/.../plates/run1/plate.csv"},
@@ -83,12 +85,17 @@ TEST(ShortenPathToWidth, OtherPathShapes) {
       {"/home/lab/plates/run1/plate.csv", 12, "plate.csv"},
       {"plates/run1/plate.csv", 14, ".../plate.csv"},
       {"plate.csv", 1, "plate.csv"},
-      {"C:plate.csv", 9, "plate.csv"},
-      {"\\\\server\\share\\plate.csv", 19, "\\...\\plate.csv"},
+      {"C:plate.csv", 9, "plate.csv", PathStyle::Windows},
+      {"\\\\server\\share\\plate.csv", 19, "\\...\\plate.csv", PathStyle::Windows},
+      // On Linux "\\" and ":" belong to names: only "/" separates folders.
+      {"/home/a\\b/c:d/plate run:7.txt", 28, "/.../a\\b/c:d/plate run:7.txt"},
+      {"/home/a\\b/c:d/plate run:7.txt", 24, "/.../c:d/plate run:7.txt"},
+      {"/home/a\\b/c:d/plate run:7.txt", 15, "plate run:7.txt"},
+      {"C:plate.csv", 9, "C:plate.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + std::string(" width ") + std::to_string(c.width));
-    EXPECT_EQ(ShortenPathToWidth(c.path, c.width, Length), c.shown);
+    EXPECT_EQ(ShortenPathToWidth(c.path, c.width, Length, c.style), c.shown);
   }
 }
 

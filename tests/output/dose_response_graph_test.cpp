@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "output/nearest.h"
@@ -170,12 +173,12 @@ TEST(DoseResponseGraph, LevelLineAndIcLabel) {
       {ResponseScale::Linear, CalcMethod::NonlinearRegression, 1, 37.5L, 68, 63},  // 37.5 → 38
       {ResponseScale::Probit, CalcMethod::TwoPoint, 1, 50, 56, 51},
       {ResponseScale::Probit, CalcMethod::LinearRegression, 0, 30, 61, 51},
-      {ResponseScale::Probit, CalcMethod::LinearRegression, 1, 30, 61, 56},
+      {ResponseScale::Probit, CalcMethod::LinearRegression, 1, 30, 61, 53},  // 56 under "10"
       {ResponseScale::Logit, CalcMethod::LinearRegression, 1, 70, 48, 43},
       {ResponseScale::Logit, CalcMethod::TwoPoint, 1, 70, 48, 51},
       {ResponseScale::Log10, CalcMethod::TwoPoint, 0, 50, 16, 16},
       {ResponseScale::Log10, CalcMethod::LinearRegression, 1, 50, 16, 16},  // 5, raised
-      {ResponseScale::Log10, CalcMethod::LinearRegression, 1, 10, 39, 28},
+      {ResponseScale::Log10, CalcMethod::LinearRegression, 1, 10, 39, 24},  // 28 under "10"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.level));
@@ -368,6 +371,7 @@ TEST(DoseResponseGraph, RegressionLine) {
 
 TEST(DoseResponseGraph, HillCurveUsesTheLinearDataFormula) {
   CompoundResult result = MakeResult(CalcMethod::NonlinearRegression, {80, 60, 40, 20});
+  result.CurveFitted = true;
   for (size_t k = 0; k < kCurvePoints; ++k) result.CurveY[k] = 50.5L;  // 54.5 → 54
   result.CurveY[200] = 49.5L;                                          // 55.5 → 56
   for (const ResponseScale scale : {ResponseScale::Linear, ResponseScale::Probit}) {
@@ -389,7 +393,7 @@ TEST(DoseResponseGraph, Ic50Dot) {
     Point centre;
   } cases[] = {
       {10, true, {75, 56}},
-      {10000, true, {225, 56}},  // beyond the highest dose: not clipped
+      {10000, true, {225, 56}},  // beyond the highest dose: cut by the picture's edge
       {0, false, {}},
   };
   for (const Case& c : cases) {
@@ -420,6 +424,201 @@ TEST(DoseResponseGraph, DegenerateInputsStayFinite) {
       EXPECT_FALSE(OpsOfKind(ops, CanvasOpKind::Ellipse).empty());
     }
   }
+}
+
+// The graph at the window's resolution, 96 dots per inch.
+constexpr double kScreenPixelsPerPoint = 96.0 / 72.0;
+
+// Where the recording canvas's measure puts a text drawn by op.
+Rect TextSpan(const CanvasOp& op) {
+  int chars = 0;
+  for (const char c : op.Text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const double em = op.Font.Size * kScreenPixelsPerPoint;
+  const int width = static_cast<int>(std::lround(chars * 0.6 * em));
+  const int height = static_cast<int>(std::lround(1.2 * em));
+  const int left = op.Align == TextAlign::Right
+                       ? op.Box.Right - width
+                       : op.Box.Left + (op.Box.Right - op.Box.Left - width) / 2;
+  const int top = op.Box.Top + (op.Box.Bottom - op.Box.Top - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+bool Within(const Rect& inner, const Rect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+         inner.Bottom <= outer.Bottom;
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
+
+bool Empty(const Rect& box) { return box.Left >= box.Right || box.Top >= box.Bottom; }
+
+// The pixels a data operation may cover: its box, or the hull of its points.
+Rect Covered(const CanvasOp& op) {
+  if (op.Kind == CanvasOpKind::Ellipse) return op.Box;
+  Rect hull{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+            std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+  const std::vector<Point> points =
+      op.Kind == CanvasOpKind::Line
+          ? std::vector<Point>{{op.Box.Left, op.Box.Top}, {op.Box.Right, op.Box.Bottom}}
+          : op.Points;
+  for (const Point& p : points) {
+    hull = {std::min(hull.Left, p.X), std::min(hull.Top, p.Y), std::max(hull.Right, p.X + 1),
+            std::max(hull.Bottom, p.Y + 1)};
+  }
+  return hull;
+}
+
+// Doses whose labels are long or crowd each other, with levels near both ends.
+struct GraphCase {
+  const char* name;
+  std::array<Extended, 4> doses;
+  CalcMethod method;
+  int icType;
+  Extended level;
+};
+
+const GraphCase kGraphCases[] = {
+    {"decades", {1000, 100, 10, 1}, CalcMethod::TwoPoint, 0, 50},
+    {"tiny doses", {0.001L, 0.0001L, 0.00001L, 0.000001L}, CalcMethod::LinearRegression, 1, 4},
+    {"crowded", {0.0001L, 0.00001L, 0.000001L, 0.0000001L}, CalcMethod::LinearRegression, 1, 97},
+    {"long labels",
+     {1.33333333333333L, 0.333333333333333L, 0.0333333333333333L, 0.00333333333333333L},
+     CalcMethod::NonlinearRegression,
+     1,
+     12},
+    {"level at a tick", {100, 10, 1, 0.1L}, CalcMethod::LinearRegression, 1, 10},
+    {"level near the top", {100, 10, 1, 0.1L}, CalcMethod::NonlinearRegression, 1, 99.5L},
+    {"failed fit", {100, 10, 1, 0.1L}, CalcMethod::NonlinearRegression, 0, 0},
+};
+
+CompoundResult CaseResult(const GraphCase& c) {
+  // Means and wells spread over the whole range, some past the frame on the
+  // transformed scales.
+  CompoundResult result = MakeResult(c.method, {99.5L, 60, 20, 0.2L}, c.level, c.doses[2]);
+  for (size_t k = 0; k < 4; ++k) result.Doses[k].Concentration = c.doses[k];
+  result.Doses[0].WellInhibition = {100, 99.9L, 98};
+  result.Doses[3].WellInhibition = {0, 0.01L, 1};
+  result.ICType = c.icType;
+  result.Intercept = -3;
+  result.Slope = 2.5L;
+  result.CurveFitted = c.level != 0;
+  for (size_t k = 0; k < kCurvePoints; ++k) result.CurveY[k] = -10 + 120.0L * k / kCurvePoints;
+  return result;
+}
+
+TEST(DoseResponseGraph, EveryTextAndMarkStaysInsideThePictureAndApart) {
+  constexpr Rect kPicture{0, 0, kGraphWidth, kGraphHeight};
+  constexpr Rect kDataArea{22, 0, kGraphWidth, 106};  // outside both label bands
+  for (const GraphCase& c : kGraphCases) {
+    for (const DoseScale xs :
+         {DoseScale::Linear, DoseScale::Log10, DoseScale::Log5, DoseScale::Log2}) {
+      for (const ResponseScale ys : {ResponseScale::Linear, ResponseScale::Probit,
+                                     ResponseScale::Logit, ResponseScale::Log10}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", dose scale " << static_cast<int>(xs)
+                                        << ", response scale " << static_cast<int>(ys));
+        RecordingCanvas canvas(kGraphWidth, kGraphHeight, kScreenPixelsPerPoint);
+        DrawDoseResponseGraph(canvas, CaseResult(c), xs, ys, kFace, true);
+        std::vector<Rect> texts;
+        for (const CanvasOp& op : canvas.Ops()) {
+          if (op.Kind == CanvasOpKind::TextRectAligned) {
+            const Rect span = TextSpan(op);
+            EXPECT_TRUE(Within(span, kPicture)) << op.Text;
+            for (const Rect& other : texts) EXPECT_FALSE(Overlap(span, other)) << op.Text;
+            texts.push_back(span);
+            continue;
+          }
+          const bool data = op.Pen.Style == PenStyle::Solid &&
+                            (op.Kind == CanvasOpKind::Ellipse || op.Kind == CanvasOpKind::Line ||
+                             op.Kind == CanvasOpKind::Polyline);
+          if (!data) continue;
+          ASSERT_TRUE(op.Clip.has_value());
+          const Rect shown = Intersection(Covered(op), *op.Clip);
+          EXPECT_TRUE(Empty(shown) || Within(shown, kDataArea));
+          if (op.Kind != CanvasOpKind::Ellipse) {
+            EXPECT_TRUE(Within(*op.Clip, Rect{25, 5, 176, 106}));  // lines end at the frame
+          }
+        }
+        // The level line lies in the frame, and "IC" goes with it.
+        const std::vector<int> level = HorizontalLines(canvas.Ops(), colors::kFuchsia);
+        for (const int y : level) EXPECT_TRUE(y >= 5 && y <= 105) << y;
+        EXPECT_EQ(FindText(canvas.Ops(), "IC") != nullptr, !level.empty());
+      }
+    }
+  }
+}
+
+TEST(DoseResponseGraph, WideProbitLabelStartsAtTheLeftEdge) {
+  RecordingCanvas canvas(kGraphWidth, kGraphHeight, kScreenPixelsPerPoint);
+  DrawDoseResponseGraph(canvas, MakeResult(CalcMethod::TwoPoint, {80, 60, 40, 20}),
+                        DoseScale::Log10, ResponseScale::Probit, kFace, true);
+  const CanvasOp* label = FindText(canvas.Ops(), "99.9");
+  ASSERT_NE(label, nullptr);
+  // 4 × 0.6 × 8 pt at 96 dpi = 25.6 pixels, wider than the 22 of its box.
+  EXPECT_EQ(label->Box, (Rect{0, 20, 26, 34}));
+  EXPECT_EQ(label->Brush.Style, BrushStyle::Clear);  // the frame it reaches stays whole
+  // Labels that fit keep their boxes.
+  EXPECT_EQ(FindText(canvas.Ops(), "90")->Box, (Rect{0, 37, 22, 51}));
+}
+
+TEST(DoseResponseGraph, CrowdedDoseLabelsKeepTheFirstAndTheLast) {
+  const struct Case {
+    std::array<Extended, 4> doses;
+    std::vector<std::string> shown;  // left to right
+  } cases[] = {
+      {{1000, 100, 10, 1}, {"1", "10", "100", "1000"}},
+      {{0.001L, 0.0001L, 0.00001L, 0.000001L}, {"1E-6", "0.0001", "0.001"}},
+      {{0.01L, 0.001L, 0.0001L, 0.00001L}, {"0.00001", "0.001", "0.01"}},
+  };
+  for (const Case& c : cases) {
+    CompoundResult result = MakeResult(CalcMethod::TwoPoint, {80, 60, 40, 20});
+    for (size_t k = 0; k < 4; ++k) result.Doses[k].Concentration = c.doses[k];
+    RecordingCanvas canvas(kGraphWidth, kGraphHeight, kScreenPixelsPerPoint);
+    DrawDoseResponseGraph(canvas, result, DoseScale::Log10, ResponseScale::Linear, kFace, true);
+    std::vector<std::string> shown;
+    for (const CanvasOp& op : OpsOfKind(canvas.Ops(), CanvasOpKind::TextRectAligned))
+      if (op.Box.Top == 106) shown.push_back(op.Text);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+TEST(DoseResponseGraph, FailedFitDrawsNoCurveAndNoLevelMark) {
+  CompoundResult result = MakeResult(CalcMethod::NonlinearRegression, {80, 60, 40, 20}, 0);
+  for (const ResponseScale ys : {ResponseScale::Linear, ResponseScale::Probit}) {
+    const auto ops = Draw(result, DoseScale::Log10, ys);
+    EXPECT_TRUE(OpsOfKind(ops, CanvasOpKind::Polyline).empty());
+    EXPECT_TRUE(HorizontalLines(ops, colors::kFuchsia).empty());
+    EXPECT_EQ(FindText(ops, "IC"), nullptr);
+    EXPECT_EQ(DotCentres(ops, colors::kBlack, 2).size(), 12u);  // the wells stay
+  }
+}
+
+TEST(DoseResponseGraph, DataAreCutAtThePlotArea) {
+  // A regression vertex above the picture and a logit well among the dose
+  // labels.
+  CompoundResult result = MakeResult(CalcMethod::LinearRegression, {80, 60, 40, 20});
+  result.Intercept = 2;  // logit 2 at dose 1: y 36; at dose 1000, 2 + 3·1.6 → y −12
+  result.Slope = 1.6L;
+  result.Doses[3].WellInhibition = {20, 20, 0.5L};  // logit y 109
+  RecordingCanvas canvas(kGraphWidth, kGraphHeight);
+  DrawDoseResponseGraph(canvas, result, DoseScale::Log10, ResponseScale::Logit, kFace, true);
+  const auto& ops = canvas.Ops();
+  const auto lines = OpsOfKind(ops, CanvasOpKind::Polyline);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Points.front(), (Point{175, -12}));
+  EXPECT_EQ(lines[0].Clip, (Rect{25, 5, 176, 106}));
+  const auto wells = OpsOfKind(ops, CanvasOpKind::Ellipse);
+  const auto low = std::find_if(wells.begin(), wells.end(),
+                                [](const CanvasOp& op) { return op.Box.Top == 107; });
+  ASSERT_NE(low, wells.end());
+  EXPECT_EQ(low->Clip, (Rect{22, 0, 180, 106}));  // wholly cut away
+  EXPECT_FALSE(canvas.ClipRect().has_value());    // the canvas is left without a clip
 }
 
 }  // namespace

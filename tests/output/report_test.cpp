@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -241,9 +242,11 @@ TEST(Report, LongDataFilePathIsShortenedOnTheReportFont) {
 
 TEST(Report, CompoundBlocks) {
   ReportData data = SampleData();
+  // Short enough for the column at the recording canvas's wide measure.
+  data.results[2].Name = "Cis";
   const auto ops = Report(data);
   // Row C: left column, third box.
-  const CanvasOp& title = TextOp(ops, "Cisplatin; IC50 (Abs.): 12.35 ug/ml; 95% CI: 10.54, 14.32");
+  const CanvasOp& title = TextOp(ops, "Cis; IC50 (Abs.): 12.35 ug/ml; 95% CI: 10.54, 14.32");
   EXPECT_EQ(title.At, (Point{200, 2480}));
   EXPECT_EQ(title.Font.Name, "Times New Roman");
   EXPECT_EQ(title.Font.Style, FontStyle{.Bold = true});
@@ -487,6 +490,74 @@ TEST(Report, ControlMessagesOnlyWithAbsorbanceColours) {
   const auto ops = Report(data, &messages);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(CellOps(ops, 3, 1)[0].Brush.Color, (Rgb{255, 255, 0}));
+}
+
+// Where the recording canvas's measure puts a text drawn by TextOut.
+Rect TextOutSpan(const CanvasOp& op) {
+  int chars = 0;
+  for (const char c : op.Text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const double em = op.Font.Size * kPixelsPerPoint;
+  return {op.At.X, op.At.Y, op.At.X + static_cast<int>(std::lround(chars * 0.6 * em)),
+          op.At.Y + static_cast<int>(std::lround(1.2 * em))};
+}
+
+TEST(Report, LongTextsAreCutWithAnEllipsisAndOverlapNothing) {
+  const std::string longName(120, 'W');
+  const struct Case {
+    const char* name;
+    int controlRow;
+    CalcMethod method;
+  } cases[] = {{"controls left", 2, CalcMethod::TwoPoint},
+               {"controls right", 6, CalcMethod::TwoPoint},
+               {"nonlinear titles", 2, CalcMethod::NonlinearRegression}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportData data = SampleData();
+    data.settings.ControlRow = c.controlRow;
+    data.settings.Method = c.method;
+    data.settings.OutlierSDs = 123456789;  // the controls' lines run long too
+    for (int i = 1; i <= kPlateRows; ++i) {
+      if (i == c.controlRow) continue;
+      data.settings.CompoundRows[i - 1] = {true, longName, "1000; 100; 10; 1"};
+      data.results[i - 1] = SampleResult(longName + "é");
+    }
+    data.testInfo = {.TestName = longName,
+                     .CellLine = longName,
+                     .Researcher = longName,
+                     .CellConcentration = longName,
+                     .WaveLength = longName,
+                     .TestDate = longName,
+                     .Comments = longName};
+    RecordingCanvas canvas(4961, 7016, kPixelsPerPoint);
+    DrawReport(canvas, data, AnalysisContext{});
+
+    std::vector<Rect> spans;
+    int cut = 0;
+    for (const CanvasOp& op : OpsOfKind(canvas.Ops(), CanvasOpKind::TextOut)) {
+      // The legend's fixed lines stand closer than a line's height; its texts
+      // are short and fixed.
+      if (op.At.Y >= 4400 && op.At.Y <= 5670) continue;
+      const Rect span = TextOutSpan(op);
+      EXPECT_LE(span.Right, 4961) << op.Text;
+      const bool leftColumn = op.At.X < 2350 && op.At.Y >= 650 && op.At.Y < 4250;
+      if (leftColumn) {
+        EXPECT_LE(span.Right, 2350) << op.Text;
+      }
+      for (const Rect& other : spans) {
+        const bool overlap = span.Left < other.Right && other.Left < span.Right &&
+                             span.Top < other.Bottom && other.Top < span.Bottom;
+        EXPECT_FALSE(overlap) << op.Text;
+      }
+      spans.push_back(span);
+      if (op.Text.ends_with("…")) {
+        ++cut;
+        // Whole characters only, and the ellipsis right after them.
+        EXPECT_EQ(op.Text.find("é"), std::string::npos) << op.Text;
+      }
+    }
+    // 7 header lines, 7 titles, and 4 or 5 lines of the controls.
+    EXPECT_GE(cut, 7 + 7 + (c.method == CalcMethod::TwoPoint ? 1 : 0));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,27 @@ TEST_F(PixelCanvas, EllipseStaysInsideItsBox) {
   EXPECT_EQ(image.pixel(15, 15), qRgb(0, 128, 0));
 }
 
+TEST_F(PixelCanvas, ClipCutsLinesAndEllipses) {
+  canvas_->SetClipRect(Rect{10, 10, 30, 20});
+  canvas_->SetPenColor(colors::kBlack);
+  canvas_->SetBrushColor(colors::kBlack);
+  const Point zigzag[] = {{2, 2}, {20, 15}, {38, 2}};
+  canvas_->Polyline(zigzag);
+  canvas_->Line(0, 25, 39, 12);
+  canvas_->Ellipse({26, 16, 34, 24});  // across the corner
+  canvas_->SetClipRect(std::nullopt);
+  const QImage& image = Finish();
+  int inside = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      if (image.pixel(x, y) == kWhitePixel) continue;
+      EXPECT_TRUE(x >= 10 && x < 30 && y >= 10 && y < 20) << x << "," << y;
+      ++inside;
+    }
+  }
+  EXPECT_GT(inside, 20);  // the parts inside are drawn
+}
+
 TEST_F(PixelCanvas, StretchDrawScalesPixelByPixel) {
   auto small = canvas_->CreateImage(2, 1);
   small->ImageCanvas().SetBrushColor(colors::kRed);
@@ -182,6 +204,24 @@ TEST(QPainterCanvasText, FontsResolveToTheLiberationFaces) {
     const QFontInfo info(QFont(ResolveFontFamily(c.name)));
     EXPECT_EQ(info.family().toStdString(), c.family);
   }
+}
+
+// Without its metric-compatible face a fixed-pitch font still falls back on
+// a fixed-pitch face, so that the report's tables keep their columns.
+TEST(QPainterCanvasText, MissingFacesFallBackByKind) {
+  FontState courier;
+  courier.Name = "Courier New";
+  FontState missingFixed;
+  missingFixed.Name = "No Such Face Anywhere";
+  missingFixed.Pitch = FontPitch::Fixed;
+  for (const FontState& state : {courier, missingFixed}) {
+    const QFont font = CanvasFont(state);
+    EXPECT_EQ(font.styleHint(), QFont::Monospace);
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
+  }
+  FontState times;
+  times.Name = "Times New Roman";
+  EXPECT_EQ(CanvasFont(times).styleHint(), QFont::Serif);
 }
 
 TEST(QPainterCanvasText, PointSizesFollowTheDeviceResolution) {

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
@@ -13,6 +16,7 @@
 
 #include "analysis/calculation_run.h"
 #include "qt_app_environment.h"
+#include "qtcanvas/graph_export.h"
 
 namespace milvastrin {
 namespace {
@@ -165,6 +169,59 @@ TEST(RenderGraphImage, KeepsTheBackground) {
                                         {240, 240, 240}, true);
   EXPECT_EQ(image.pixel(179, 0), qRgb(240, 240, 240));
   EXPECT_EQ(image.pixel(100, 50), qRgb(255, 255, 255));
+}
+
+// A vector graph rendered at its nominal size shows the one-pixel lines of
+// the PNG as whole black pixels, not as two grey halves. Qt's renderer, unlike
+// poppler's, does not snap lines to pixels.
+TEST_F(ReportExport, VectorGraphLinesCoverWholePixels) {
+  ReportData data = CalculatedReport();
+  const std::string svg = PathOf("B.svg");
+  WriteGraphFile(svg, GraphFormat::Svg, data.results[1], DoseScale::Log10, ResponseScale::Linear,
+                 true);
+  QSvgRenderer renderer(QString::fromStdString(svg));
+  ASSERT_TRUE(renderer.isValid());
+  QImage image(180, 126, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    renderer.render(&painter);
+  }
+  const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 64; };
+  const auto light = [&](int x, int y) { return qGray(image.pixel(x, y)) > 191; };
+  for (const int x : {40, 100, 160}) {
+    EXPECT_TRUE(light(x, 4) && dark(x, 5) && light(x, 6)) << x;        // frame top
+    EXPECT_TRUE(light(x, 104) && dark(x, 105) && light(x, 106)) << x;  // frame bottom
+  }
+  for (const int y : {30, 80}) {
+    EXPECT_TRUE(light(24, y) && dark(25, y) && light(26, y)) << y;
+    EXPECT_TRUE(light(173, y) && dark(174, y) && light(175, y)) << y;
+  }
+}
+
+TEST_F(ReportExport, SvgFontFamiliesEndInAGenericFamily) {
+  ReportData data = CalculatedReport();
+  const std::string path = PathOf("B.svg");
+  WriteGraphFile(path, GraphFormat::Svg, data.results[1], DoseScale::Log10, ResponseScale::Linear,
+                 true);
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString svg = QString::fromUtf8(file.readAll());
+  static const QRegularExpression kFamily(QStringLiteral("font-family=\"([^\"]*)\""));
+  int mono = 0;
+  int count = 0;
+  for (const QRegularExpressionMatch& match : kFamily.globalMatch(svg)) {
+    const QString family = match.captured(1);
+    ++count;
+    EXPECT_TRUE(family.endsWith(QStringLiteral(", monospace")) ||
+                family.endsWith(QStringLiteral(", sans-serif")) ||
+                family.endsWith(QStringLiteral(", serif")))
+        << family.toStdString();
+    mono += family == QStringLiteral("Liberation Mono, monospace");
+  }
+  EXPECT_GT(count, 0);
+  EXPECT_GT(mono, 0);  // the labels
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // printing_test.cpp).
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -24,6 +26,7 @@
 #include "ui/edit_form.h"
 #include "ui/error_report.h"
 #include "ui/main_form.h"
+#include "ui/number_locale.h"
 #include "ui/plate_grid_widget.h"
 #include "ui/startup.h"
 #include "ui_test_support.h"
@@ -74,6 +77,19 @@ class MainWindowTest : public QObject {
       csv.DelimeterComboBox->setCurrentIndex(csv.DelimeterComboBox->findText(delimiter));
       return result;
     };
+  }
+
+  // A control's place: relative to its group box's client area (2 pixels
+  // in, 19 down), else to its parent.
+  static QRect PlaceInItsBox(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+        if (box->findChild<QWidget*>(box->objectName() + QStringLiteral("Client"))) {
+          return QRect(widget->mapTo(box, QPoint(0, 0)) - QPoint(2, 19), widget->size());
+        }
+      }
+    }
+    return widget->geometry();
   }
 
  private slots:
@@ -165,7 +181,117 @@ class MainWindowTest : public QObject {
     QFETCH(QRect, geometry);
     auto* widget = Find<QWidget>(form.get(), name);
     QVERIFY2(widget, qPrintable(name));
-    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(PlaceInItsBox(widget), geometry);
+  }
+
+  // Each control of a group box whole on screen: inside the box and inside
+  // every widget between them, at its place below the caption.
+  void groupBoxControlsAreWhole() {
+    Load(ExamplePath("genesis_export.txt"));
+    for (QWidget* page : {form->InfoSheet, form->OptionsSheet}) {
+      form->MainPageControl->setCurrentWidget(page);
+      for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
+        const QString client = box->objectName() + QStringLiteral("Client");
+        for (QWidget* control : box->findChildren<QWidget*>()) {
+          const QWidget* parent = control->parentWidget();
+          const bool placed =
+              parent == box ? control->objectName() != client : parent->objectName() == client;
+          if (!placed || control->isHidden()) continue;
+          for (const QWidget* w = control; w != box; w = w->parentWidget()) {
+            const QRect inParent = w->geometry();
+            const QString where = QStringLiteral("%1 in %2 at %3,%4 %5x%6 of %7x%8")
+                                      .arg(control->objectName(), box->objectName())
+                                      .arg(inParent.x())
+                                      .arg(inParent.y())
+                                      .arg(inParent.width())
+                                      .arg(inParent.height())
+                                      .arg(w->parentWidget()->width())
+                                      .arg(w->parentWidget()->height());
+            QVERIFY2(w->parentWidget()->rect().contains(inParent), qPrintable(where));
+          }
+        }
+      }
+    }
+    const QRect spin = form->IC50DigitsSpinEdit->geometry();
+    QCOMPARE(
+        form->IC50DigitsSpinEdit->mapTo(
+            Find<QGroupBox>(form.get(), QStringLiteral("ReportOptionsGroupBox")), QPoint(0, 0)),
+        QPoint(292 + 2, -2 + 19));
+    QCOMPARE(spin.size(), QSize(54, 22));
+  }
+
+  // The dialogs' captions are their own: with an application display name
+  // the platform would add " — Milvastrin" to each.
+  void dialogCaptions() {
+    // Without a display name of its own the application's name stands in.
+    const QString name = QGuiApplication::applicationName();
+    QGuiApplication::setApplicationName(QStringLiteral("probe"));
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationName(name);
+    QCOMPARE(displayName, QStringLiteral("probe"));
+    QCOMPARE(form->EditForm->windowTitle(), QStringLiteral("Edit data"));
+    QCOMPARE(form->AboutForm->windowTitle(), QStringLiteral("About the program"));
+    QCOMPARE(form->CSVImportForm->windowTitle(), QStringLiteral("Import CSV file"));
+  }
+
+  void dateBoxCalendarHasOkAndCancel() {
+    QDateEdit* box = form->TestDateEdit;
+    const QDate today = box->date();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QCalendarWidget* calendar = box->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : calendar->findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("OK")) ok = button;
+      if (button->text() == QStringLiteral("Cancel")) cancel = button;
+    }
+    QVERIFY(ok && cancel);
+
+    // Choosing a day is not yet taking it; Cancel leaves the date.
+    calendar->setSelectedDate(today.addDays(-3));
+    QCOMPARE(box->date(), today);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!calendar->isVisible());
+    QCOMPARE(box->date(), today);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QTRY_VERIFY(calendar->isVisible());
+    calendar->setSelectedDate(today.addDays(-5));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(!calendar->isVisible());
+    QCOMPARE(box->date(), today.addDays(-5));
+  }
+
+  void fileTimeWithTheLocaleSeparators_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "16.12.2026 17:34";
+    QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                             << "16/12/2026 17:34";
+    QTest::newRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden) << "16-12-2026 17:34";
+    QTest::newRow("Finnish") << QLocale(QLocale::Finnish, QLocale::Finland) << "16.12.2026 17.34";
+  }
+
+  void fileTimeWithTheLocaleSeparators() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(WithLocaleSeparators("16/12/2026 17:34", locale)), shown);
+  }
+
+  void csvDialogCentredOnTheScreen() {
+    form->move(0, 0);
+    TCSVImportForm* csv = form->CSVImportForm;
+    csv->show();
+    QVERIFY(QTest::qWaitForWindowExposed(csv));
+    const QPoint screenCentre = csv->screen()->availableGeometry().center();
+    QVERIFY2((csv->frameGeometry().center() - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2")
+                            .arg(csv->frameGeometry().center().x())
+                            .arg(csv->frameGeometry().center().y())));
+    csv->hide();
+    QCOMPARE(csv->Label2->pos(), QPoint(8, 280));
+    QCOMPARE(csv->Label3->pos(), QPoint(344, 280));
   }
 
   void loadsEachExport_data() {

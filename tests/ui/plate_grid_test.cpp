@@ -405,6 +405,48 @@ class PlateGridTest : public QObject {
     }
   }
 
+  // A run that ends in a trap leaves "Print" as it was: the earlier results
+  // stay on screen.
+  void printAfterATrapIsAsBeforeTheRun() {
+    dialogs->OpenFiles.push_back(ExamplePath("genesis_export.txt"));
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    form->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
+    Choose(form->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
+    for (int i = 1; i < 7; ++i) form->CheckBoxes[i]->setChecked(false);
+    form->CountButton->click();
+    QVERIFY(form->PrintButton->isEnabled());
+    presenter->Clear();
+
+    // Without any control well both means are 0: percent inhibition divides
+    // by zero.
+    for (int c = 1; c <= kPlateColumns; ++c) EditWell(8, c, QStringLiteral("0.500"), true);
+    form->CountButton->click();
+    const QStringList shown = presenter->ErrorReports + presenter->MessageTexts();
+    QVERIFY2(shown.filter(QStringLiteral("Division by zero")).size() == 1,
+             qPrintable(shown.join(QStringLiteral(" | "))));
+    QVERIFY(form->PrintButton->isEnabled());
+    QVERIFY(form->CountButton->isEnabled());
+  }
+
+  void resultGridTextAtTheTopOfTheCell() {
+    QTableWidget grid(2, 1);
+    grid.setItemDelegate(new ResultGridDelegate(&grid));
+    grid.setItem(1, 0, new QTableWidgetItem(QStringLiteral("0.100 ± 0.001")));
+    grid.setRowHeight(1, 60);
+    grid.setColumnWidth(0, 120);
+    grid.resize(200, 140);
+    grid.show();
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect cell(grid.columnViewportPosition(0), grid.rowViewportPosition(1), 110, 60);
+    int lowestInk = -1;
+    for (int y = cell.top(); y < cell.bottom() - 2; ++y)
+      for (int x = cell.left(); x < cell.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 100) lowestInk = y - cell.top();
+    QVERIFY(lowestInk >= 0);
+    QVERIFY2(lowestInk < 20, qPrintable(QString::number(lowestInk)));  // not centred at 30
+  }
+
   // Load, control row, three named compounds with doses, a discarded well,
   // linear regression on probit, Calculate; the texts must be those of the
   // command-line tool on the same plate and settings.

@@ -1,8 +1,13 @@
 // Grabs the main window's pages after a calculation and each dialog into PNG
-// files:  ui_screenshots OUTPUT_FOLDER
+// files:  ui_screenshots OUTPUT_FOLDER [PLATE_FILE]
+// PLATE_FILE, by default the Genesis example, is a copy of that example put
+// where a user keeps plates (such as /home/lab/plates/...), so that the file
+// label shows a path of that kind.
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,7 +52,8 @@ int main(int argc, char* argv[]) {
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
   Save(form, folder, QStringLiteral("startup"));
 
-  dialogs.OpenFiles.push_back(ExamplePath("genesis_export.txt"));
+  dialogs.OpenFiles.push_back(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                       : ExamplePath("genesis_export.txt"));
   form.LoadButton->click();
   Choose(form.ControlComboBox, QStringLiteral("H"));
   const std::array<std::pair<const char*, const char*>, 3> compounds{
@@ -70,6 +76,11 @@ int main(int argc, char* argv[]) {
   Save(form, folder, QStringLiteral("options"));
   form.MainPageControl->setCurrentWidget(form.InfoSheet);
   Save(form, folder, QStringLiteral("main_window"));
+
+  QDateEdit* date = form.TestDateEdit;
+  QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+  Save(*date->calendarWidget()->window(), folder, QStringLiteral("date_calendar"));
+  date->calendarWidget()->window()->hide();
 
   form.TestNameEdit->setText(QStringLiteral("HL-0314"));
   dialogs.SaveFiles.push_back(folder.filePath(QStringLiteral("report.pdf")));
