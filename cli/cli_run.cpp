@@ -4,7 +4,7 @@
 
 namespace milvastrin {
 
-CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
+CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapThreads) {
   CliRun run;
   run.Kind = loaded.kind;
   run.State.plate = std::move(loaded.plate);
@@ -16,6 +16,7 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
     run.Messages.push_back({kind, text});
   };
   context.Seed = options.Seed;
+  context.Threads = bootstrapThreads;
   try {
     run.Output = RunCalculation(run.State, context);
     run.ControlsComputed = run.Output.Completed;
@@ -24,7 +25,29 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
     run.Error = e.what();
     run.ControlsComputed = true;
   }
+  run.Seed = options.Seed;
+  for (size_t i = 0; i < kPlateRows; ++i) run.RowsWritten[i] = run.Output.Rows[i].Visible;
   return run;
+}
+
+RunRecord RecordOf(const CliOptions& options, const CliRun& run) {
+  RunRecord record = UnusableFileRecord(options);
+  record.ImportKind = ImportKindName(run.Kind);
+  record.Seed = run.Seed;
+  record.Completed = run.Completed();
+  record.Error = run.Error;
+  record.ControlsComputed = run.ControlsComputed;
+  record.RowsWritten = run.RowsWritten;
+  return record;
+}
+
+RunRecord UnusableFileRecord(const CliOptions& options) {
+  RunRecord record;
+  record.File = options.PlateFile;
+  record.Discards = options.Discards;
+  for (const WellEdit& edit : options.Edits) record.Edits.push_back({edit.Well, edit.Value});
+  record.Seed = options.Seed;
+  return record;
 }
 
 CliOptions OptionsForFile(const CliOptions& options, const std::string& file) {
