@@ -1,7 +1,5 @@
 #include "cli/cli_run.h"
 
-#include <exception>
-
 namespace milvastrin {
 
 CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapThreads) {
@@ -17,16 +15,12 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapTh
   };
   context.Seed = options.Seed;
   context.Threads = bootstrapThreads;
-  try {
-    run.Output = RunCalculation(run.State, context);
-    run.ControlsComputed = run.Output.Completed;
-  } catch (const std::exception& e) {
-    // Floating-point traps and unreadable doses end the run after the checks.
-    run.Error = e.what();
-    run.ControlsComputed = true;
-  }
-  run.Seed = options.Seed;
-  for (size_t i = 0; i < kPlateRows; ++i) run.RowsWritten[i] = run.Output.Rows[i].Visible;
+  run.Output = RunCalculation(run.State, context);
+  // Floating-point traps and unreadable doses end the run after the checks.
+  if (!run.Output.StopError.empty()) run.Error = run.Output.StopError;
+  run.ControlsComputed = run.Output.Completed || run.Error.has_value();
+  run.Seed = run.Output.Seed;
+  run.RowsWritten = run.Output.RowFinished;
   return run;
 }
 

@@ -3,7 +3,6 @@
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
-#include "analysis/result_texts.h"
 #include "cli/run_report.h"
 
 namespace milvastrin {
@@ -49,15 +48,12 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
     text += MediumLabelText(run.State.controls) + "\n";
     text += PlateQualityText(ComputePlateQuality(run.State.controls)) + "\n";
   }
-  if (run.ControlsComputed && run.Seed) text += "Seed: " + std::to_string(*run.Seed) + "\n";
   if (run.ControlsComputed) {
     text += MethodLabelText(run.State.settings.Method) + "\n";
+    if (run.Seed) text += "Seed: " + std::to_string(*run.Seed) + "\n";
     for (size_t i = 0; i < kPlateRows; ++i) {
       if (!run.RowsWritten[i]) continue;
-      // A stopped run built no texts; those of its finished rows are the same.
-      const RowTexts row = run.Output.Rows[i].Visible
-                               ? run.Output.Rows[i]
-                               : BuildRowTexts(run.State.results[i], run.State.settings);
+      const RowTexts& row = run.Output.Rows[i];
       text += "\n" + std::string(1, static_cast<char>('A' + i)) + ": " + row.Title + "\n";
       const bool extrapolated = IsExtrapolated(run.State.results[i]);
       text += "   " + row.IC50Text + (extrapolated ? " (extrapolated)" : "") + "\n";

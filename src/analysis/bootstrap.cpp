@@ -44,6 +44,12 @@ std::optional<Extended> HillRefitEstimate(const TVector& X, const TVector& Ystar
   return HillDoseAtLevel(B, targetY);
 }
 
+uint64_t BootstrapClockSeed() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
 int RefitProgressPosition(int k) {
   int position = k / 10;
   const int rest = k % 10;
@@ -59,19 +65,27 @@ Extended BootstrapSD(std::span<const Extended> estimates) {
     sum += e;
     sumOfSquares += e * e;
   }
+  // An overflowing sum would otherwise leave a NaN radicand, shown as 0.
+  CheckedFinite(sumOfSquares);
+  const Extended squaredSum = CheckedFinite(sum * sum);
   const auto m = static_cast<Extended>(estimates.size());
   // Refits that all reproduce the fit leave a radicand of rounding size,
   // possibly below zero.
-  const Extended radicand = (sumOfSquares - sum * sum / m) / (m - 1);
+  const Extended radicand = (sumOfSquares - squaredSum / m) / (m - 1);
   return radicand > 0 ? std::sqrt(radicand) : 0;
 }
 
 void SetConfidenceLimits(CompoundResult& record, Extended s, DoseScale xScale, Extended shift) {
   const Extended t = StudentQuantile(kBootstrapRefits - 1, 0.975);
-  record.CILowX = record.X50 - s * t;
-  record.CIHighX = record.X50 + s * t;
-  record.CILow = InverseDoseTransform(xScale, record.CILowX - shift);
-  record.CIHigh = InverseDoseTransform(xScale, record.CIHighX - shift);
+  const Extended lowX = record.X50 - s * t;
+  const Extended highX = record.X50 + s * t;
+  // Both limits or neither: a back-transform that traps leaves the record as it was.
+  const Extended low = InverseDoseTransform(xScale, lowX - shift);
+  const Extended high = InverseDoseTransform(xScale, highX - shift);
+  record.CILowX = lowX;
+  record.CIHighX = highX;
+  record.CILow = low;
+  record.CIHigh = high;
 }
 
 namespace {
@@ -208,12 +222,6 @@ void RunRefitsOnWorkers(const BootstrapInput& in, std::vector<RefitResult>& resu
   }
 }
 
-uint64_t ClockSeed() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
 int WorkerCount(const AnalysisContext& context) {
   const int requested =
       context.Threads > 0 ? context.Threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -225,7 +233,7 @@ int WorkerCount(const AnalysisContext& context) {
 bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
                  CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
                  const AnalysisContext& context) {
-  const uint64_t seed = context.Seed ? *context.Seed : ClockSeed();
+  const uint64_t seed = context.Seed ? *context.Seed : BootstrapClockSeed();
   std::seed_seq seedSequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
   std::mt19937 generator(seedSequence);
 
@@ -241,19 +249,29 @@ bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TV
     for (int& r : in.Draws) r = draw(generator);
   }
 
-  std::vector<RefitResult> results(kBootstrapRefits);
-  // Straight-line refits take well under a microsecond: handing them to
-  // workers would cost more than it saves.
-  const int threads = method == CalcMethod::LinearRegression ? 1 : WorkerCount(context);
-  if (threads == 1)
-    RunRefitsHere(in, results, context);
-  else
-    RunRefitsOnWorkers(in, results, context, threads);
-  for (const RefitResult& r : results)
-    if (r.Trap) std::rethrow_exception(r.Trap);
+  // A trap in a refit, the spread or the limits fails this interval only.
+  bool ok = false;
+  try {
+    std::vector<RefitResult> results(kBootstrapRefits);
+    // Straight-line refits take well under a microsecond: handing them to
+    // workers would cost more than it saves.
+    const int threads = method == CalcMethod::LinearRegression ? 1 : WorkerCount(context);
+    if (threads == 1)
+      RunRefitsHere(in, results, context);
+    else
+      RunRefitsOnWorkers(in, results, context, threads);
+    for (const RefitResult& r : results)
+      if (r.Trap) std::rethrow_exception(r.Trap);
 
-  const bool ok =
-      std::all_of(results.begin(), results.end(), [](const RefitResult& r) { return r.Ok; });
+    ok = std::all_of(results.begin(), results.end(), [](const RefitResult& r) { return r.Ok; });
+    if (ok) {
+      std::vector<Extended> estimates(kBootstrapRefits);
+      for (int k = 0; k < kBootstrapRefits; ++k) estimates[k] = results[k].Estimate;
+      SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
+    }
+  } catch (const FloatingPointError&) {
+    ok = false;
+  }
   if (!ok) {
     ReportMessage(context, MessageKind::Error,
                   method == CalcMethod::LinearRegression
@@ -263,13 +281,8 @@ bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TV
                             "poor data quality, repeating test is recommended.");
     record.CILow = 0;
     record.CIHigh = 0;
-    return false;
   }
-
-  std::vector<Extended> estimates(kBootstrapRefits);
-  for (int k = 0; k < kBootstrapRefits; ++k) estimates[k] = results[k].Estimate;
-  SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
-  return true;
+  return ok;
 }
 
 }  // namespace milvastrin

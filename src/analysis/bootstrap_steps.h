@@ -28,11 +28,12 @@ std::optional<Extended> HillRefitEstimate(const TVector& X, const TVector& Ystar
 int RefitProgressPosition(int k);
 
 // √((Σe² − (Σe)²/m) / (m − 1)) of the m estimates in order; 0 when rounding
-// alone drives the radicand below zero.
+// alone drives the radicand below zero. A sum that overflows traps.
 Extended BootstrapSD(std::span<const Extended> estimates);
 
 // CILowX/CIHighX = X50 ∓ s·t with t = StudentQuantile(999, 0.975), and
 // CILow/CIHigh = their inverse dose transforms after removing the shift.
+// When a transform traps, none of the four is written.
 void SetConfidenceLimits(CompoundResult& record, Extended s, DoseScale xScale, Extended shift);
 
 }  // namespace milvastrin

@@ -1,11 +1,13 @@
 #include "analysis/calculation_run.h"
 
-#include <stdexcept>
+#include <optional>
 
+#include "analysis/bootstrap.h"
 #include "analysis/group_stats.h"
 #include "analysis/ic50.h"
 #include "model/dose_sequence.h"
 #include "model/percent_inhibition.h"
+#include "numeric/float_trap.h"
 
 namespace milvastrin {
 
@@ -67,11 +69,14 @@ void FillTriplet(Plate& plate, int row, int dose, Extended concentration,
   }
 }
 
-void FillRecord(Plate& plate, int row, const CalcSettings& settings, const ControlStats& controls,
-                CompoundResult& record, const AnalysisContext& context) {
+// The error that ends the run when a dose word is not a number; the record is
+// then untouched.
+std::optional<std::string> FillRecord(Plate& plate, int row, const CalcSettings& settings,
+                                      const ControlStats& controls, CompoundResult& record,
+                                      const AnalysisContext& context) {
   const CompoundRow& compound = settings.CompoundRows[static_cast<size_t>(row - 1)];
   const ParsedDoses doses = ParseDoseSequence(compound.Doses);
-  if (doses.BadWord) throw std::runtime_error("\"" + *doses.BadWord + "\" is an invalid float");
+  if (doses.BadWord) return "\"" + *doses.BadWord + "\" is an invalid float";
   record.Name = compound.Name;
   for (int d = 1; d <= kDosesPerRow; ++d)
     FillTriplet(plate, row, d, doses.Doses[static_cast<size_t>(d - 1)], settings, controls, record,
@@ -92,6 +97,50 @@ void FillRecord(Plate& plate, int row, const CalcSettings& settings, const Contr
   if (context.SetProgressLabel) context.SetProgressLabel("Estimating IC50 for " + record.Name);
   record.IC50 = EstimateIC50(record, settings.Method, settings.XScale, settings.YScale,
                              settings.UpperPercent, settings.LowerPercent, context);
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// Steps 2 onwards; returns the error that ends the run early, if any.
+std::optional<std::string> RunSteps(Plate& plate, const CalcSettings& settings,
+                                    ControlStats& controls,
+                                    std::array<CompoundResult, kPlateRows>& results,
+                                    const AnalysisContext& context, RunOutput& output) {
+  for (auto& row : plate.Wells)
+    for (Well& well : row) well.Outlier = false;
+
+  if (settings.ControlRow < 1 || settings.ControlRow > kPlateRows) {
+    ReportMessage(context, MessageKind::Error, "Specify row for control of cells and the medium!");
+    return std::nullopt;
+  }
+  if (!RowChecksPass(plate, settings, context)) return std::nullopt;
+
+  controls = ComputeControlStats(plate, settings, true, context);
+  output.CellsLabel = CellsLabelText(controls);
+  output.MediumLabel = MediumLabelText(controls);
+
+  for (int row = 1; row <= kPlateRows; ++row) {
+    const auto i = static_cast<size_t>(row - 1);
+    if (!settings.CompoundRows[i].Enabled) continue;
+    std::vector<ReportedMessage>& messages = output.RowMessages[i];
+    AnalysisContext rowContext = context;
+    rowContext.ReportMessage = [&](MessageKind kind, const std::string& text) {
+      messages.push_back({kind, text});
+      ReportMessage(context, kind, text);
+    };
+    if (auto error = FillRecord(plate, row, settings, controls, results[i], rowContext))
+      return error;
+    output.Rows[i] = BuildRowTexts(results[i], settings);
+    output.RowFinished[i] = true;
+  }
+
+  output.MethodLabel = MethodLabelText(settings.Method);
+  output.EnablePrint = true;
+  output.Completed = true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -100,39 +149,18 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, ControlStat
                          std::array<CompoundResult, kPlateRows>& results,
                          const AnalysisContext& context) {
   RunOutput output;
+  // One seed for every bootstrap of the run, so that it can be given again.
+  output.Seed = context.Seed ? *context.Seed : BootstrapClockSeed();
+  AnalysisContext seeded = context;
+  seeded.Seed = output.Seed;
   if (context.ReportProgress) context.ReportProgress(0);
   if (context.SetProgressLabel) context.SetProgressLabel("");
-
-  for (auto& row : plate.Wells)
-    for (Well& well : row) well.Outlier = false;
-
-  if (settings.ControlRow < 1 || settings.ControlRow > kPlateRows) {
-    ReportMessage(context, MessageKind::Error, "Specify row for control of cells and the medium!");
-    return output;
+  try {
+    if (auto error = RunSteps(plate, settings, controls, results, seeded, output))
+      output.StopError = std::move(*error);
+  } catch (const FloatingPointError& trap) {
+    output.StopError = trap.what();
   }
-  if (!RowChecksPass(plate, settings, context)) return output;
-
-  controls = ComputeControlStats(plate, settings, true, context);
-
-  for (int row = 1; row <= kPlateRows; ++row) {
-    if (!settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
-    std::vector<ReportedMessage>& messages = output.RowMessages[static_cast<size_t>(row - 1)];
-    AnalysisContext rowContext = context;
-    rowContext.ReportMessage = [&](MessageKind kind, const std::string& text) {
-      messages.push_back({kind, text});
-      ReportMessage(context, kind, text);
-    };
-    FillRecord(plate, row, settings, controls, results[static_cast<size_t>(row - 1)], rowContext);
-  }
-
-  output.CellsLabel = CellsLabelText(controls);
-  output.MediumLabel = MediumLabelText(controls);
-  for (size_t i = 0; i < kPlateRows; ++i) {
-    if (settings.CompoundRows[i].Enabled) output.Rows[i] = BuildRowTexts(results[i], settings);
-  }
-  output.MethodLabel = MethodLabelText(settings.Method);
-  output.EnablePrint = true;
-  output.Completed = true;
   return output;
 }
 

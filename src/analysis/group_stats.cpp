@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "numeric/float_trap.h"
+
 namespace milvastrin {
 
 MeanSD MeanAndSD(std::span<const Extended> values) {
@@ -14,11 +16,16 @@ MeanSD MeanAndSD(std::span<const Extended> values) {
     s += x;
     q += x * x;
   }
+  // A sum past the range would turn the radicand into NaN and the SD into a
+  // silent 0.
+  CheckedFinite(s);
+  CheckedFinite(q);
   const auto n = static_cast<Extended>(values.size());
   const Extended mean = s / n;
   if (values.size() == 1) return {mean, 0};
+  const Extended squaredMean = CheckedFinite(n * (mean * mean));
   // Nearly equal values can leave Q − N·mean² a rounding step below zero.
-  const Extended radicand = (q - n * (mean * mean)) / (n - 1);
+  const Extended radicand = (q - squaredMean) / (n - 1);
   return {mean, radicand > 0 ? std::sqrt(radicand) : 0};
 }
 

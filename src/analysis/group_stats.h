@@ -14,7 +14,8 @@ struct MeanSD {
 };
 
 // One pass: S = Σx, Q = Σx²; sd = √((Q − N·mean²)/(N − 1)), 0 for one value
-// (and for a negative radicand that only rounding produced).
+// (and for a negative radicand that only rounding produced). A sum that
+// overflows raises the overflow trap.
 MeanSD MeanAndSD(std::span<const Extended> values);
 
 // A group whose SD is 0 flags no outlier: its values are equal, even when

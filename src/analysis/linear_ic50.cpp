@@ -38,40 +38,46 @@ Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseSc
       ++n;
   if (n < 2) return fail();
 
-  TVector X, Y, Ycalc, B;
-  TMatrix V;
-  AllocVector(X, n + 1);
-  AllocVector(Y, n + 1);
-  AllocVector(Ycalc, n + 1);
-  AllocVector(B, 2);
-  AllocMatrix(V, 2, 2);
-  int j = 0;
-  for (int p = 0; p < kPointsPerRow; ++p) {
-    const ResponsePoint& point = record.Points[p];
-    if (!record.PointUsed[p] || !(point.Inhibition > 0 && point.Inhibition < 100)) continue;
-    ++j;
-    X[j] = static_cast<double>(DoseTransform(xScale, point.Concentration));
-    Y[j] = static_cast<double>(ResponseTransform(yScale, point.Inhibition));
+  // A trap in the fit or in the IC50 (a slope of exactly 0, a dose past the
+  // range) ends this compound's estimate, not the run.
+  try {
+    TVector X, Y, Ycalc, B;
+    TMatrix V;
+    AllocVector(X, n + 1);
+    AllocVector(Y, n + 1);
+    AllocVector(Ycalc, n + 1);
+    AllocVector(B, 2);
+    AllocMatrix(V, 2, 2);
+    int j = 0;
+    for (int p = 0; p < kPointsPerRow; ++p) {
+      const ResponsePoint& point = record.Points[p];
+      if (!record.PointUsed[p] || !(point.Inhibition > 0 && point.Inhibition < 100)) continue;
+      ++j;
+      X[j] = static_cast<double>(DoseTransform(xScale, point.Concentration));
+      Y[j] = static_cast<double>(ResponseTransform(yScale, point.Inhibition));
+    }
+
+    FitStraightLine(1, n, X, Y, B, V);
+    if (GetNumError() != NumOk) return fail();
+
+    for (j = 1; j <= n; ++j)
+      Ycalc[j] =
+          static_cast<double>(static_cast<Extended>(B[0]) + static_cast<Extended>(B[1]) * X[j]);
+    // With two points the statistics report too few points and leave Q at 0.
+    TFitQuality Q;
+    ComputeFitQuality(1, n, 0, Y, Ycalc, V, 1, Q);
+    record.FitR2 = Q.R2;
+
+    record.TargetY = ResponseTransform(yScale, record.ResponseLevel);
+    record.Intercept = B[0];
+    record.Slope = B[1];
+    record.X50 = TrappedDivide(record.TargetY - B[0], static_cast<Extended>(B[1]));
+
+    BootstrapCI(CalcMethod::LinearRegression, X, Y, Ycalc, n, record, xScale, 0, 0, context);
+    return InverseDoseTransform(xScale, record.X50);
+  } catch (const FloatingPointError&) {
+    return fail();
   }
-
-  FitStraightLine(1, n, X, Y, B, V);
-  if (GetNumError() != NumOk) return fail();
-
-  for (j = 1; j <= n; ++j)
-    Ycalc[j] =
-        static_cast<double>(static_cast<Extended>(B[0]) + static_cast<Extended>(B[1]) * X[j]);
-  // With two points the statistics report too few points and leave Q at 0.
-  TFitQuality Q;
-  ComputeFitQuality(1, n, 0, Y, Ycalc, V, 1, Q);
-  record.FitR2 = Q.R2;
-
-  record.TargetY = ResponseTransform(yScale, record.ResponseLevel);
-  record.Intercept = B[0];
-  record.Slope = B[1];
-  record.X50 = TrappedDivide(record.TargetY - B[0], static_cast<Extended>(B[1]));
-
-  BootstrapCI(CalcMethod::LinearRegression, X, Y, Ycalc, n, record, xScale, 0, 0, context);
-  return InverseDoseTransform(xScale, record.X50);
 }
 
 }  // namespace milvastrin

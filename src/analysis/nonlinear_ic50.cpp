@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <array>
 
 #include "analysis/bootstrap.h"
 #include "analysis/hill_fit_setup.h"
 #include "analysis/ic50.h"
 #include "analysis/scales.h"
+#include "numeric/float_trap.h"
 #include "numeric/hill_model.h"
 #include "numeric/linear_fit.h"
 
@@ -56,42 +58,53 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
     return Extended{0};
   };
 
-  FitHill(1, n, false, X, Y, kHillMaxIter, kHillTolerance, B, V);
-  if (GetNumError() != NumOk) return fail();
+  // A trap in the fit, its curve or the IC50 ends this compound's estimate,
+  // not the run.
+  try {
+    FitHill(1, n, false, X, Y, kHillMaxIter, kHillTolerance, B, V);
+    if (GetNumError() != NumOk) return fail();
 
-  double highest = 0;
-  for (j = 1; j <= n; ++j) highest = std::max(highest, X[j]);
-  for (int k = 0; k < kCurvePoints; ++k) {
-    const double x = 0 + ((highest - 0) * k) / (kCurvePoints - 1);
-    record.CurveX[k] = x;
-    record.CurveY[k] = HillModelValue(x, B);
+    double highest = 0;
+    for (j = 1; j <= n; ++j) highest = std::max(highest, X[j]);
+    // The curve is stored whole or not at all.
+    std::array<Extended, kCurvePoints> curveX{};
+    std::array<Extended, kCurvePoints> curveY{};
+    for (int k = 0; k < kCurvePoints; ++k) {
+      const double x = 0 + ((highest - 0) * k) / (kCurvePoints - 1);
+      curveX[k] = x;
+      curveY[k] = HillModelValue(x, B);
+    }
+    record.CurveX = curveX;
+    record.CurveY = curveY;
+    for (j = 1; j <= n; ++j) Ycalc[j] = HillModelValue(X[j], B);
+
+    if (B[3] > kSmallestAcceptedSlope) {
+      TFitQuality Q;
+      ComputeFitQuality(1, n, 1, Y, Ycalc, V, 3, Q);
+      record.FitR2 = Q.R2;
+    } else {
+      record.FitR2 = 0;
+    }
+
+    if (record.ICType == 0) {
+      record.TargetY = 50;
+    } else {
+      const Extended low = std::min(B[0], B[1]);
+      const Extended high = std::max(B[0], B[1]);
+      record.TargetY = low + (high - low) / 2;
+    }
+    record.ResponseLevel = record.TargetY;
+    record.Imax = std::max(B[0], B[1]);
+
+    if (!(B[3] > kSmallestAcceptedSlope) || B[1] <= record.TargetY) return fail();
+
+    record.X50 = HillDoseAtLevel(B, record.TargetY);
+    BootstrapCI(CalcMethod::NonlinearRegression, X, Y, Ycalc, n, record, xScale, shift,
+                paramTwoHigh, context);
+    return InverseDoseTransform(xScale, record.X50 - shift);
+  } catch (const FloatingPointError&) {
+    return fail();
   }
-  for (j = 1; j <= n; ++j) Ycalc[j] = HillModelValue(X[j], B);
-
-  if (B[3] > kSmallestAcceptedSlope) {
-    TFitQuality Q;
-    ComputeFitQuality(1, n, 1, Y, Ycalc, V, 3, Q);
-    record.FitR2 = Q.R2;
-  } else {
-    record.FitR2 = 0;
-  }
-
-  if (record.ICType == 0) {
-    record.TargetY = 50;
-  } else {
-    const Extended low = std::min(B[0], B[1]);
-    const Extended high = std::max(B[0], B[1]);
-    record.TargetY = low + (high - low) / 2;
-  }
-  record.ResponseLevel = record.TargetY;
-  record.Imax = std::max(B[0], B[1]);
-
-  if (!(B[3] > kSmallestAcceptedSlope) || B[1] <= record.TargetY) return fail();
-
-  record.X50 = HillDoseAtLevel(B, record.TargetY);
-  BootstrapCI(CalcMethod::NonlinearRegression, X, Y, Ycalc, n, record, xScale, shift, paramTwoHigh,
-              context);
-  return InverseDoseTransform(xScale, record.X50 - shift);
 }
 
 }  // namespace milvastrin

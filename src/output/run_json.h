@@ -35,8 +35,8 @@ struct RunRecord {
   bool Completed = false;
   std::optional<std::string> Error;  // what ended the run early
   bool ControlsComputed = false;     // the run got past the row checks
-  // Rows whose record was complete when the run ended (all enabled rows of
-  // a completed run).
+  // Rows whose record and texts were complete when the run ended (all
+  // enabled rows of a completed run, RunOutput::RowFinished).
   std::array<bool, kPlateRows> RowsWritten{};
 };
 

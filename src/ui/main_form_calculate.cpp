@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <stdexcept>
 #include <vector>
 
 #include "analysis/calculation_run.h"
@@ -86,6 +87,9 @@ void TMainForm::CountButtonClick() {
 
   const RunOutput output =
       RunCalculation(state_.plate, settings, state_.controls, state_.results, context);
+  // An error that ended the run reaches the general error report like any
+  // other escaping the handler; what the run wrote into the model stays.
+  if (!output.StopError.empty()) throw std::runtime_error(output.StopError);
   // A run stopped by its checks changes nothing else.
   scope.printAfter = output.Completed || printBefore;
   if (!output.Completed) return;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "analysis/bootstrap_steps.h"
@@ -211,38 +212,96 @@ TEST(Bootstrap, FailedRefitKeepsTheIC50) {
   EXPECT_EQ(recorder.Messages[0].Text.rfind("Bootstrapping failed for compound Weak.", 0), 0u);
 }
 
-// The level 0 makes every refit's estimate divide by zero.
-TEST(Bootstrap, TrapInARefitReachesTheCaller) {
+// A trap in a refit fails the interval, not the run: the method's message and
+// no limits.
+TEST(Bootstrap, TrapInARefitFailsTheInterval) {
+  const std::string nonlinearFailed =
+      "Bootstrapping failed for compound Trap. 95% CI for its IC50 will not be estimated. This is "
+      "probably due to poor data quality, repeating test is recommended.";
   const TVector X = Vector({3, 3, 2, 2, 1, 1, 0, 0});
-  const TVector Y = Vector({90, 85, 70, 75, 30, 20, 0, 0});
-  for (const int threads : {1, 2}) {
-    SCOPED_TRACE(threads);
+  struct Case {
+    const char* name;
+    CalcMethod method;
+    std::vector<double> y;
+    Extended targetY;
+    int threads;
+    int reported;  // refits reported before the bootstrap gave up
+    std::string message;
+  };
+  const Case cases[] = {
+      // The level 0 makes the first refit's estimate divide by zero; the
+      // refits stop there.
+      {"Hill estimate at level 0",
+       CalcMethod::NonlinearRegression,
+       {90, 85, 70, 75, 30, 20, 0, 0},
+       0,
+       1,
+       1,
+       nonlinearFailed},
+      {"Hill estimate at level 0 on workers",
+       CalcMethod::NonlinearRegression,
+       {90, 85, 70, 75, 30, 20, 0, 0},
+       0,
+       2,
+       1,
+       nonlinearFailed},
+      // Every straight-line refit has slope exactly 0.
+      {"flat line",
+       CalcMethod::LinearRegression,
+       {40, 40, 40, 40, 40, 40, 40, 40},
+       50,
+       1,
+       1,
+       "Bootstrapping failed. 95% CI for IC50 will not be estimated."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TVector Y = Vector(c.y);
     CompoundResult record;
-    record.TargetY = 0;
+    record.Name = "Trap";
+    record.TargetY = c.targetY;
+    record.CILow = 7;
+    record.CIHigh = 9;
     int reported = 0;
     MessageRecorder recorder;
     recorder.Context.Seed = 8;
-    recorder.Context.Threads = threads;
+    recorder.Context.Threads = c.threads;
     recorder.Context.ReportProgress = [&](int) { ++reported; };
-    try {
-      BootstrapCI(CalcMethod::NonlinearRegression, X, Y, Y, 8, record, DoseScale::Log10, 0, 100,
-                  recorder.Context);
-      ADD_FAILURE() << "no trap";
-    } catch (const FloatingPointError& e) {
-      EXPECT_EQ(e.Kind(), FloatTrapKind::DivisionByZero);
-    }
-    // The first refit traps: the run ends there.
-    EXPECT_EQ(reported, 1);
-    EXPECT_TRUE(recorder.Messages.empty());
+    EXPECT_FALSE(
+        BootstrapCI(c.method, X, Y, Y, 8, record, DoseScale::Log10, 0, 100, recorder.Context));
+    EXPECT_EQ(reported, c.reported);
+    EXPECT_EQ(record.CILow, 0);
+    EXPECT_EQ(record.CIHigh, 0);
+    EXPECT_EQ(record.CILowX, 0);
+    EXPECT_EQ(record.CIHighX, 0);
+    const std::vector<ReportedMessage> expected{{MessageKind::Error, c.message}};
+    EXPECT_EQ(recorder.Messages, expected);
   }
-  // A straight-line refit with slope exactly 0.
-  CompoundResult flat;
-  flat.TargetY = 50;
-  const TVector Yflat = Vector({40, 40, 40, 40, 40, 40, 40, 40});
-  MessageRecorder recorder;
-  EXPECT_THROW(BootstrapCI(CalcMethod::LinearRegression, X, Yflat, Yflat, 8, flat, DoseScale::Log10,
-                           0, 0, recorder.Context),
-               FloatingPointError);
+}
+
+// Overflow in the spread of the estimates or in the back-transform of a limit.
+TEST(BootstrapSteps, OverflowTraps) {
+  // Squares past the extended range: the sum of squares overflows.
+  const std::vector<Extended> huge(1000, 1e2500L);
+  EXPECT_THROW(BootstrapSD(huge), FloatingPointError);
+  try {
+    BootstrapSD(std::vector<Extended>{1e2500L, -1e2500L});
+    ADD_FAILURE() << "no trap";
+  } catch (const FloatingPointError& e) {
+    EXPECT_EQ(e.Kind(), FloatTrapKind::Overflow);
+  }
+  // 10^6000 is past the range: neither limit is written.
+  CompoundResult record;
+  record.X50 = 3;
+  record.CILowX = 1;
+  record.CIHighX = 2;
+  record.CILow = 3;
+  record.CIHigh = 4;
+  EXPECT_THROW(SetConfidenceLimits(record, 3000, DoseScale::Log10, 0), FloatingPointError);
+  EXPECT_EQ(record.CILowX, 1);
+  EXPECT_EQ(record.CIHighX, 2);
+  EXPECT_EQ(record.CILow, 3);
+  EXPECT_EQ(record.CIHigh, 4);
 }
 
 TEST(Bootstrap, CallbackErrorStopsTheWorkers) {

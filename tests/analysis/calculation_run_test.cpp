@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "numeric/float_trap.h"
 
 namespace milvastrin {
 namespace {
@@ -329,12 +326,11 @@ TEST(RunCalculation, EqualControlMeansEndTheRunWithDivisionByZero) {
   results[0].IC50 = 42;
   Recorder recorder;
 
-  try {
-    RunCalculation(plate, settings, controls, results, recorder.Context());
-    FAIL() << "expected the division trap";
-  } catch (const FloatingPointError& e) {
-    EXPECT_STREQ(e.what(), "Division by zero");
-  }
+  const RunOutput output = RunCalculation(plate, settings, controls, results, recorder.Context());
+  EXPECT_EQ(output.StopError, "Division by zero");
+  EXPECT_FALSE(output.Completed);
+  EXPECT_FALSE(output.RowFinished[0]);
+  EXPECT_FALSE(output.Rows[0].Visible);
   ASSERT_EQ(recorder.messages.size(), 2u);
   EXPECT_NE(recorder.messages[0].Text.find("control of cells"), std::string::npos);
   EXPECT_NE(recorder.messages[1].Text.find("control of medium"), std::string::npos);
@@ -357,12 +353,16 @@ TEST(RunCalculation, DoseWordThatIsNotANumberEndsTheRun) {
   std::array<CompoundResult, kPlateRows> results{};
   Recorder recorder;
 
-  try {
-    RunCalculation(plate, settings, controls, results, recorder.Context());
-    FAIL() << "expected the conversion error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "\"1O0\" is an invalid float");
-  }
+  const RunOutput output = RunCalculation(plate, settings, controls, results, recorder.Context());
+  EXPECT_EQ(output.StopError, "\"1O0\" is an invalid float");
+  EXPECT_FALSE(output.Completed);
+  EXPECT_FALSE(output.EnablePrint);
+  // The row finished before the error keeps its record and texts.
+  EXPECT_EQ(output.RowFinished, (std::array<bool, kPlateRows>{true}));
+  EXPECT_TRUE(output.Rows[0].Visible);
+  EXPECT_EQ(output.Rows[0].IC50Text, "IC50: 55.00 ug/ml");
+  EXPECT_FALSE(output.Rows[1].Visible);
+  EXPECT_EQ(output.CellsLabel, "Control of cells:   1.000 ± 0.000");
   EXPECT_NEAR(static_cast<double>(results[0].IC50), 55.0, 1e-9);
   EXPECT_TRUE(results[1].Name.empty());
   EXPECT_EQ(results[1].Doses[0].Mean, 0);

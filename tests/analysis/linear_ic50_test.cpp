@@ -121,30 +121,32 @@ TEST(LinearIC50, FailuresReportTheCompound) {
   }
 }
 
-TEST(LinearIC50, FlatResponsesTrap) {
+// A trap in the fit or its IC50 fails this estimate only.
+TEST(LinearIC50, FlatResponsesFailTheEstimate) {
   struct Case {
     const char* name;
     std::array<Extended, 4> inhibitions;
-    FloatTrapKind kind;
   };
   const Case cases[] = {
-      // No total sum of squares for r².
-      {"all used responses equal", {40, 40, 40, 40}, FloatTrapKind::InvalidOperation},
-      // A fitted slope of exactly 0 in (TargetY − B0)/B1.
-      {"symmetric responses", {40, 70, 70, 40}, FloatTrapKind::DivisionByZero},
-      {"symmetric about the level", {40, 60, 60, 40}, FloatTrapKind::InvalidOperation},
+      // No total sum of squares for r² (invalid operation).
+      {"all used responses equal", {40, 40, 40, 40}},
+      // A fitted slope of exactly 0 in (TargetY − B0)/B1: division by zero, 0/0.
+      {"symmetric responses", {40, 70, 70, 40}},
+      {"symmetric about the level", {40, 60, 60, 40}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CompoundResult record = TripletPointRecord({4, 3, 2, 1}, c.inhibitions);
+    record.CILow = 7;
+    record.CIHigh = 9;
     MessageRecorder recorder;
-    try {
-      EstimateIC50Linear(record, DoseScale::Linear, ResponseScale::Linear, recorder.Context);
-      ADD_FAILURE() << "no trap";
-    } catch (const FloatingPointError& e) {
-      EXPECT_EQ(e.Kind(), c.kind);
-    }
-    EXPECT_TRUE(recorder.Messages.empty());
+    EXPECT_EQ(
+        EstimateIC50Linear(record, DoseScale::Linear, ResponseScale::Linear, recorder.Context), 0);
+    EXPECT_EQ(record.CILow, 0);
+    EXPECT_EQ(record.CIHigh, 0);
+    const std::vector<ReportedMessage> expected{
+        {MessageKind::Error, "Linear regression failed for Compound"}};
+    EXPECT_EQ(recorder.Messages, expected);
   }
 }
 

@@ -110,7 +110,10 @@ TEST(CliBatch, BrokenFileIsReportedAndTheOthersRun) {
   EXPECT_TRUE(plates[1]["import_kind"].isNull());
   EXPECT_TRUE(plates[1]["compounds"].toArray().isEmpty());
   EXPECT_NE(plates[1]["error"].toString().indexOf("wells B5, C7 are not numbers"), -1);
-  EXPECT_EQ(plates[1]["settings"], plates[0]["settings"]);
+  // The settings it would have run with; no run, so no seed was drawn.
+  QJsonObject settings = plates[0]["settings"].toObject();
+  settings["seed"] = QJsonValue();
+  EXPECT_EQ(plates[1]["settings"], settings);
 
   const std::string& text = results[1].out;
   EXPECT_NE(text.find("\nFile: " + files[1].toStdString() + "\nNot calculated: "),
@@ -138,8 +141,9 @@ TEST(CliBatch, BrokenFileIsReportedAndTheOthersRun) {
 
 TEST(CliBatch, PoolMatchesTheSinglePlateIC50s) {
   const std::vector<CliResult> results =
-      RunCliBatch({ReplicateArgs({"--format", "json"}),
-                   ReplicateArgs({"--format", "json", "--pool"}), ReplicateArgs({"--pool"})});
+      RunCliBatch({ReplicateArgs({"--format", "json", "--seed", "1"}),
+                   ReplicateArgs({"--format", "json", "--pool", "--seed", "1"}),
+                   ReplicateArgs({"--pool"})});
   for (const CliResult& result : results) ASSERT_EQ(result.exitCode, 0) << result.err;
   const QJsonArray plates = JsonOf(results[0]).array();
   ASSERT_EQ(plates.size(), 3);
@@ -272,7 +276,9 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
       // The control message concerns every compound, the discarded triplet
       // only row B.
       const QJsonValue seed = plate["settings"]["seed"];
-      EXPECT_EQ(record[13], seed.isNull() ? "" : std::to_string(seed.toInteger()));
+      // Two runs, two seeds from the clock: a whole number in both.
+      EXPECT_TRUE(seed.isDouble());
+      EXPECT_EQ(record[13].find_first_not_of("0123456789"), std::string::npos) << record[13];
       const std::string& messages = record[14];
       EXPECT_EQ(messages.rfind(medium, 0), 0u) << messages;
       EXPECT_EQ(messages.find("[Row: B Columns: 4,5,6]") != std::string::npos, record[1] == "B")
