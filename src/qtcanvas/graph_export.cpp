@@ -42,7 +42,8 @@ void WriteSvg(QIODevice& device, const GraphArgs& args) {
   generator.setResolution(kGraphDpi);
   generator.setSize(QSize(kGraphWidth, kGraphHeight));
   generator.setViewBox(QRect(0, 0, kGraphWidth, kGraphHeight));
-  generator.setTitle(QString::fromStdString(args.result.Name));
+  // QSvgGenerator writes the title as it is: "Dox & Cis <1>" would break the XML.
+  generator.setTitle(QString::fromStdString(args.result.Name).toHtmlEscaped());
   DrawGraphOn(generator, args);
 }
 
