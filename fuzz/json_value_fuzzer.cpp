@@ -38,9 +38,9 @@ void Write(JsonWriter& json, const JsonValue& value) {
       break;
     case JsonValue::Kind::Object:
       json.BeginObject();
-      for (const auto& [key, member] : value.members) {
-        json.Key(key);
-        Write(json, member);
+      for (const milvastrin::JsonMember& member : value.members) {
+        json.Key(member.key);
+        Write(json, member.value);
       }
       json.EndObject();
       break;
@@ -60,7 +60,7 @@ bool Same(const JsonValue& a, const JsonValue& b) {
   for (size_t i = 0; i < a.items.size(); ++i)
     if (!Same(a.items[i], b.items[i])) return false;
   for (size_t i = 0; i < a.members.size(); ++i)
-    if (a.members[i].first != b.members[i].first || !Same(a.members[i].second, b.members[i].second))
+    if (a.members[i].key != b.members[i].key || !Same(a.members[i].value, b.members[i].value))
       return false;
   return true;
 }
