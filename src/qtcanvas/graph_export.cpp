@@ -1,7 +1,6 @@
 #include "qtcanvas/graph_export.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
@@ -14,6 +13,7 @@
 #include "output/dose_response_graph.h"
 #include "qtcanvas/qpainter_canvas.h"
 #include "qtcanvas/report_export.h"
+#include "qtcanvas/safe_file.h"
 
 namespace milvastrin {
 
@@ -65,7 +65,9 @@ QByteArray WithGenericFontFamilies(const QByteArray& svg) {
   return result.toUtf8();
 }
 
-void WriteSvg(const QString& fileName, const GraphArgs& args) {
+// The generator writes into a buffer so that the font families can be
+// completed before the file is written.
+void WriteSvg(QIODevice& device, const GraphArgs& args) {
   QBuffer svg;
   svg.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
@@ -73,16 +75,14 @@ void WriteSvg(const QString& fileName, const GraphArgs& args) {
   generator.setResolution(kGraphDpi);
   generator.setSize(QSize(kGraphWidth, kGraphHeight));
   generator.setViewBox(QRect(0, 0, kGraphWidth, kGraphHeight));
-  generator.setTitle(QString::fromStdString(args.result.Name));
+  // QSvgGenerator writes the title as it is: "Dox & Cis <1>" would break the XML.
+  generator.setTitle(QString::fromStdString(args.result.Name).toHtmlEscaped());
   DrawGraphOn(generator, args);
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(WithGenericFontFamilies(svg.data())) < 0)
-    throw std::runtime_error("Cannot write the graph to " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
+  device.write(WithGenericFontFamilies(svg.data()));
 }
 
-void WritePdf(const QString& fileName, const GraphArgs& args) {
-  QPdfWriter writer(fileName);
+void WritePdf(QIODevice& device, const GraphArgs& args) {
+  QPdfWriter writer(&device);
   writer.setResolution(kGraphDpi);
   const QSizeF points(kGraphWidth * 72.0 / kGraphDpi, kGraphHeight * 72.0 / kGraphDpi);
   writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait,
@@ -118,24 +118,14 @@ void WriteGraphFile(const std::string& path, GraphFormat format, const CompoundR
     WriteGraphPng(path, result, doseScale, responseScale, showIndividualValues);
     return;
   }
-  const QString fileName = QString::fromStdString(path);
-  {
-    // Both writers fail silently on a file they cannot open.
-    QFile probe(fileName);
-    if (!probe.open(QIODevice::WriteOnly))
-      throw std::runtime_error("Cannot write the graph to " + path + ": " +
-                               probe.errorString().toStdString());
-  }
   const GraphArgs args{result, doseScale, responseScale, showIndividualValues};
-  try {
+  // Both writers say nothing of a failed write: the device tells.
+  WriteFileSafely(path, "graph", [&](QIODevice& device) {
     if (format == GraphFormat::Svg)
-      WriteSvg(fileName, args);
+      WriteSvg(device, args);
     else
-      WritePdf(fileName, args);
-  } catch (...) {
-    QFile::remove(fileName);
-    throw;
-  }
+      WritePdf(device, args);
+  });
 }
 
 }  // namespace milvastrin
