@@ -1,6 +1,5 @@
 // milvastrin-cli: the calculation of plate files without a window.
 
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,21 +22,7 @@ constexpr int kExitBadInput = 2;
 
 void PrintError(const std::string& text) { std::cerr << "milvastrin-cli: " << text << '\n'; }
 
-// The report and graphs are painted by Qt, which needs an application object;
-// the offscreen platform needs no display and no printer.
-// Qt's own diagnostics (no runtime folder, fonts) mean nothing to a user of
-// the tool, whose errors are its own one-line messages.
-void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtFatalMsg) std::cerr << "milvastrin-cli: " << text.toStdString() << '\n';
-}
-
-std::unique_ptr<QGuiApplication> StartPainting(int& argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(DropQtDiagnostics);
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-int Main(int argc, char** argv, const std::vector<std::string>& args) {
+int Main(int, char**, const std::vector<std::string>& args) {
   using namespace milvastrin;
   CliOptions options;
   try {
@@ -100,7 +85,6 @@ int Main(int argc, char** argv, const std::vector<std::string>& args) {
   // --report and --graphs take one plate file (checked with the options).
   if (!options.ReportFile.empty() || !options.GraphsDir.empty()) {
     try {
-      const auto application = StartPainting(argc, argv);
       WriteReportFiles(options, *plates.front().Run, testInfo, modificationTime);
     } catch (const std::exception& e) {
       PrintError(e.what());

@@ -1,14 +1,12 @@
 #include "cli/report_files.h"
 
+#include <dlfcn.h>
+
 #include <ctime>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 #include "import/text_helpers.h"
-#include "output/report.h"
-#include "qtcanvas/graph_export.h"
-#include "qtcanvas/report_export.h"
 
 namespace milvastrin {
 
@@ -43,34 +41,20 @@ TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded) {
 
 void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
                       const std::string& modificationTime) {
-  const AssayState& state = run.State;
-  if (!options.GraphsDir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options.GraphsDir, error);
-    if (error)
-      throw std::runtime_error("cannot create the folder " + options.GraphsDir + ": " +
-                               error.message());
-    for (int row = 1; row <= kPlateRows; ++row) {
-      if (!state.settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
-      const std::filesystem::path file =
-          std::filesystem::path(options.GraphsDir) /
-          (state.plate.RowLetters[row - 1] + "." + GraphFormatName(options.GraphFileFormat));
-      WriteGraphFile(file.string(), options.GraphFileFormat,
-                     state.results[static_cast<size_t>(row - 1)], state.settings.XScale,
-                     state.settings.YScale, state.settings.ShowIndividualValues);
-    }
-  }
-  if (!options.ReportFile.empty()) {
-    ReportData data;
-    data.plate = state.plate;
-    data.settings = state.settings;
-    data.controls = state.controls;
-    data.results = state.results;
-    data.testInfo = testInfo;
-    data.fileModificationTime = modificationTime;
-    // The report's control statistics repeat messages the run already gave.
-    WriteReportPdf(options.ReportFile, data, AnalysisContext{});
-  }
+  // Found next to the executable, or in its library folder once installed
+  // (the executable's run path).
+  void* const module = dlopen(kReportModuleName, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr)
+    throw std::runtime_error(std::string("cannot load the report painter: ") + dlerror());
+  using Paint =
+      void (*)(const CliOptions&, const CliRun&, const TestInfo&, const std::string&, std::string&);
+  const auto paint = reinterpret_cast<Paint>(dlsym(module, "MilvastrinPaintReportFiles"));
+  if (paint == nullptr)
+    throw std::runtime_error(std::string("cannot load the report painter: ") + dlerror());
+  // The module stays loaded: Qt keeps state until the process ends.
+  std::string error;
+  paint(options, run, testInfo, modificationTime, error);
+  if (!error.empty()) throw std::runtime_error(error);
 }
 
 }  // namespace milvastrin
