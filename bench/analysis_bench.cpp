@@ -1,6 +1,6 @@
 // A whole plate's IC50 estimates: 7 compounds, each one main fit and 1000
 // bootstrap refits, by nonlinear (on one thread and on all cores) and by
-// linear regression.
+// linear regression; one compound's estimate; a batch of plates.
 
 #include <benchmark/benchmark.h>
 
@@ -30,13 +30,13 @@ constexpr int kCompounds = 7;
 // Hill curves on the Log10 dose scale (doses 1000, 100, 10, 1 at 3, 2, 1, 0):
 // half-effect doses spread over the doses, slopes 0.7-3, maxima 70-100 %,
 // normal noise of 3-6 % per well, clamped to 0..100 as the run does.
-std::array<CompoundResult, kCompounds> NoisyPlate() {
+std::array<CompoundResult, kCompounds> NoisyPlate(unsigned seed = 15) {
   const double half[kCompounds] = {0.4, 0.8, 1.2, 1.5, 1.8, 2.1, 2.4};
   const double slope[kCompounds] = {0.7, 3.0, 1.2, 2.2, 1.0, 1.6, 2.6};
   const double top[kCompounds] = {100, 85, 95, 70, 90, 78, 98};
   const double noise[kCompounds] = {3, 5, 4, 6, 3.5, 4.5, 5.5};
   const double doses[4] = {1000, 100, 10, 1};
-  std::mt19937 generator(15);
+  std::mt19937 generator(seed);
   std::array<CompoundResult, kCompounds> records{};
   for (int c = 0; c < kCompounds; ++c) {
     std::normal_distribution<double> error(0, noise[c]);
@@ -84,6 +84,52 @@ BENCHMARK(BM_NonlinearPlate)
 
 void BM_LinearPlate(benchmark::State& state) { RunPlate(state, CalcMethod::LinearRegression, 0); }
 BENCHMARK(BM_LinearPlate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One compound's nonlinear estimate: its main fit and 1000 bootstrap refits.
+// Argument: bootstrap threads, 0 for all cores.
+void BM_CompoundBootstrap(benchmark::State& state) {
+  const CompoundResult compound = NoisyPlate()[2];
+  AnalysisContext context;
+  context.Seed = 1;
+  context.Threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    CompoundResult r = compound;
+    r.IC50 = EstimateIC50(r, CalcMethod::NonlinearRegression, DoseScale::Log10,
+                          ResponseScale::Linear, 52, 48, context);
+    benchmark::DoNotOptimize(r.CIHigh);
+  }
+}
+BENCHMARK(BM_CompoundBootstrap)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Many plates one after the other, each with its refits on all cores: the
+// core's share of a batch. The CPU column per plate is the figure to watch.
+void BM_ManyPlates(benchmark::State& state) {
+  constexpr unsigned kPlates = 16;
+  std::vector<std::array<CompoundResult, kCompounds>> plates;
+  for (unsigned p = 0; p < kPlates; ++p) plates.push_back(NoisyPlate(100 + p));
+  AnalysisContext context;
+  context.Seed = 1;
+  int messages = 0;
+  context.ReportMessage = [&messages](MessageKind, const std::string&) { ++messages; };
+  for (auto _ : state) {
+    for (const auto& plate : plates) {
+      std::array<CompoundResult, kCompounds> records = plate;
+      for (CompoundResult& r : records) {
+        r.IC50 = EstimateIC50(r, CalcMethod::NonlinearRegression, DoseScale::Log10,
+                              ResponseScale::Linear, 52, 48, context);
+        benchmark::DoNotOptimize(r.CIHigh);
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPlates);
+  state.counters["messages"] = benchmark::Counter(messages, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ManyPlates)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Objective evaluations per Hill fit over the plate's main fits and 1000
 // residual resamples of each: the fit driver's own steps with a counting

@@ -1,6 +1,5 @@
 // milvastrin-cli: the calculation of plate files without a window.
 
-#include <QGuiApplication>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,23 +41,9 @@ void WriteOut(const std::string& text) {
     throw OutputError(std::string("cannot write the output: ") + std::strerror(errno));
 }
 
-// The report and graphs are painted by Qt, which needs an application object;
-// the offscreen platform needs no display and no printer.
-// Qt's own diagnostics (no runtime folder, fonts) mean nothing to a user of
-// the tool, whose errors are its own one-line messages.
-void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtFatalMsg) std::cerr << "milvastrin-cli: " << text.toStdString() << '\n';
-}
-
-std::unique_ptr<QGuiApplication> StartPainting(int& argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(DropQtDiagnostics);
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 size_t AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-int RunPlates(int argc, char** argv, const milvastrin::CliOptions& options) {
+int RunPlates(const milvastrin::CliOptions& options) {
   using namespace milvastrin;
   try {
     CheckOutputsSpareInputs(options);
@@ -104,7 +89,6 @@ int RunPlates(int argc, char** argv, const milvastrin::CliOptions& options) {
   // --report and --graphs take one plate file (checked with the options).
   if (keepRun) {
     try {
-      const auto application = StartPainting(argc, argv);
       WriteReportFiles(options, *kept->Kept->Run, kept->Info, kept->ModificationTime);
     } catch (const std::exception& e) {
       PrintError(e.what());
@@ -114,7 +98,7 @@ int RunPlates(int argc, char** argv, const milvastrin::CliOptions& options) {
   return kExitCompleted;
 }
 
-int Main(int argc, char** argv, const std::vector<std::string>& args) {
+int Main(const std::vector<std::string>& args) {
   using namespace milvastrin;
   CliOptions options;
   try {
@@ -146,7 +130,7 @@ int Main(int argc, char** argv, const std::vector<std::string>& args) {
       WriteOut(output);
       return kExitCompleted;
     }
-    return RunPlates(argc, argv, options);
+    return RunPlates(options);
   } catch (const OutputError& e) {
     PrintError(e.what());
     return kExitBadInput;
@@ -157,7 +141,7 @@ int Main(int argc, char** argv, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   try {
-    return Main(argc, argv, std::vector<std::string>(argv + 1, argv + argc));
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
     PrintError(std::string("internal error: ") + e.what());
   } catch (...) {

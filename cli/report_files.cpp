@@ -1,16 +1,14 @@
 #include "cli/report_files.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 #include "import/text_helpers.h"
-#include "output/report.h"
-#include "qtcanvas/graph_export.h"
-#include "qtcanvas/report_export.h"
 
 namespace milvastrin {
 
@@ -27,6 +25,18 @@ std::string Today() {
 std::string Either(const std::optional<std::string>& given,
                    const std::optional<std::string>& fromFile) {
   return given ? *given : fromFile.value_or("");
+}
+
+const char* FileExtension(GraphFormat format) {
+  switch (format) {
+    case GraphFormat::Svg:
+      return "svg";
+    case GraphFormat::Pdf:
+      return "pdf";
+    case GraphFormat::Png:
+      break;
+  }
+  return "png";
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ std::vector<std::string> GraphFiles(const CliOptions& options) {
     if (!options.Settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
     files.push_back((std::filesystem::path(options.GraphsDir) /
                      (letters.RowLetters[static_cast<size_t>(row - 1)] + "." +
-                      GraphFormatName(options.GraphFileFormat)))
+                      FileExtension(options.GraphFileFormat)))
                         .string());
   }
   return files;
@@ -76,33 +86,20 @@ TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded) {
 
 void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
                       const std::string& modificationTime) {
-  const AssayState& state = run.State;
-  if (!options.GraphsDir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options.GraphsDir, error);
-    if (error)
-      throw std::runtime_error("cannot create the folder " + options.GraphsDir + ": " +
-                               error.message());
-    const std::vector<std::string> files = GraphFiles(options);
-    size_t next = 0;
-    for (int row = 1; row <= kPlateRows; ++row) {
-      if (!state.settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
-      WriteGraphFile(files.at(next++), options.GraphFileFormat,
-                     state.results[static_cast<size_t>(row - 1)], state.settings.XScale,
-                     state.settings.YScale, state.settings.ShowIndividualValues);
-    }
-  }
-  if (!options.ReportFile.empty()) {
-    ReportData data;
-    data.plate = state.plate;
-    data.settings = state.settings;
-    data.controls = state.controls;
-    data.results = state.results;
-    data.testInfo = testInfo;
-    data.fileModificationTime = modificationTime;
-    // The report's control statistics repeat messages the run already gave.
-    WriteReportPdf(options.ReportFile, data, AnalysisContext{});
-  }
+  // Found next to the executable, or in its library folder once installed
+  // (the executable's run path).
+  void* const module = dlopen(kReportModuleName, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr)
+    throw std::runtime_error(std::string("cannot load the report painter: ") + dlerror());
+  using Paint =
+      void (*)(const CliOptions&, const CliRun&, const TestInfo&, const std::string&, std::string&);
+  const auto paint = reinterpret_cast<Paint>(dlsym(module, "MilvastrinPaintReportFiles"));
+  if (paint == nullptr)
+    throw std::runtime_error(std::string("cannot load the report painter: ") + dlerror());
+  // The module stays loaded: Qt keeps state until the process ends.
+  std::string error;
+  paint(options, run, testInfo, modificationTime, error);
+  if (!error.empty()) throw std::runtime_error(error);
 }
 
 }  // namespace milvastrin

@@ -1,6 +1,6 @@
 #pragma once
-// The report PDF and the graph files of a completed run. They are drawn by
-// Qt's painter and need a QGuiApplication (the offscreen platform will do).
+// The report PDF and the graph files of a completed run. They are painted by
+// Qt in a module loaded only when they are asked for.
 
 #include <string>
 #include <vector>
@@ -24,8 +24,12 @@ void CheckOutputsSpareInputs(const CliOptions& options);
 // The files --graphs writes, one per compound row.
 std::vector<std::string> GraphFiles(const CliOptions& options);
 
+// File name of the painting module, next to the executable or in its
+// library folder.
+inline constexpr const char* kReportModuleName = "milvastrin-cli-report.so";
+
 // Writes what --report and --graphs ask for. Throws std::runtime_error naming
-// the file that could not be written.
+// the file that could not be written, or saying that the painter is missing.
 void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
                       const std::string& modificationTime);
 

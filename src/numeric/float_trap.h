@@ -37,15 +37,20 @@ class FloatingPointError : public std::runtime_error {
 // a / b as the unmasked hardware would do it: x/0 traps as a division by zero,
 // 0/0 (or NaN/0) as an invalid operation, an infinite quotient of finite
 // operands as an overflow.
+// The throw stays out of line so that the division itself inlines into the
+// model evaluations.
+[[noreturn, gnu::cold, gnu::noinline]] inline void RaiseFloatTrap(FloatTrapKind kind) {
+  throw FloatingPointError(kind);
+}
+
 template <class T>
 T TrappedDivide(T a, T b) {
-  if (b == 0) {
-    if (a == 0 || std::isnan(a)) throw FloatingPointError(FloatTrapKind::InvalidOperation);
-    throw FloatingPointError(FloatTrapKind::DivisionByZero);
-  }
+  if (b == 0) [[unlikely]]
+    RaiseFloatTrap(a == 0 || std::isnan(a) ? FloatTrapKind::InvalidOperation
+                                           : FloatTrapKind::DivisionByZero);
   const T q = a / b;
-  if (std::isinf(q) && std::isfinite(a) && std::isfinite(b))
-    throw FloatingPointError(FloatTrapKind::Overflow);
+  if (std::isinf(q) && std::isfinite(a) && std::isfinite(b)) [[unlikely]]
+    RaiseFloatTrap(FloatTrapKind::Overflow);
   return q;
 }
 

@@ -5,15 +5,17 @@
 #include "numeric/float_trap.h"
 #include "numeric/linear_fit.h"
 #include "numeric/module_state.h"
-#include "numeric/nonlinear_fit.h"
+#include "numeric/nonlinear_fit_steps.h"
 #include "numeric/special_functions.h"
 
 namespace milvastrin {
 
-int32_t HillFirstPar() { return ModuleState().WithBottom ? 0 : 1; }
+namespace {
 
-double HillModelValue(double x, const TVector& B) {
-  const bool withBottom = ModuleState().WithBottom;
+// The fit hands the objective the variant of its bottom flag, which saves
+// reading the module state at every point.
+template <bool withBottom>
+double HillValue(double x, const TVector& B) {
   if (x == 0) {
     if (withBottom) return B[0];
     return B[3] > 0 ? 0 : B[1];
@@ -21,6 +23,14 @@ double HillModelValue(double x, const TVector& B) {
   const double Q = SafePower(TrappedDivide(B[2], x), B[3]);
   if (withBottom) return B[0] + TrappedDivide(B[1] - B[0], 1 + Q);
   return TrappedDivide(B[1], 1 + Q);
+}
+
+}  // namespace
+
+int32_t HillFirstPar() { return ModuleState().WithBottom ? 0 : 1; }
+
+double HillModelValue(double x, const TVector& B) {
+  return ModuleState().WithBottom ? HillValue<true>(x, B) : HillValue<false>(x, B);
 }
 
 void HillModelGradient(double x, double y, const TVector& B, TVector& D) {
@@ -95,8 +105,15 @@ void FitHill(int32_t Lb, int32_t Ub, bool WithBottom, const TVector& X, const TV
   // The simplex cannot move a coordinate that starts at 0.
   if (AnyZeroParam(HillFirstPar(), HillLastPar, B)) HillStartValues(Lb, Ub, X, Y, B);
   if (MaxIter == 0) return;
-  FitNonlinear(HillModelValue, HillModelGradient, X, Y, Lb, Ub, MaxIter, Tol, B, HillFirstPar(),
-               HillLastPar, V);
+  // The value inlined into the objective: most of a fit's time is spent there.
+  const auto fit = [&](auto value, ModelFunction pointer) {
+    FitNonlinearWith(value, pointer, HillModelGradient, X, Y, Lb, Ub, MaxIter, Tol, B,
+                     HillFirstPar(), HillLastPar, V);
+  };
+  if (WithBottom)
+    fit([](double x, const TVector& b) { return HillValue<true>(x, b); }, HillValue<true>);
+  else
+    fit([](double x, const TVector& b) { return HillValue<false>(x, b); }, HillValue<false>);
 }
 
 }  // namespace milvastrin

@@ -3,6 +3,7 @@
 // module-wide state; other threads get their own, so fits can run in parallel.
 
 #include <cstdint>
+#include <vector>
 
 #include "numeric/num_types.h"
 
@@ -21,6 +22,10 @@ struct FitData {
   TVector R;      // residuals Y - Ycalc at the latest objective evaluation
   TVector D;      // derivative buffer of the gradient callback
   TVector G;      // gradient work vector of the Gauss-Newton step
+  // SameDose[i] is the first point whose X has the bits of X[i] (i itself
+  // when none before it has): the model, a function of x and B alone, gives
+  // such points the same value, so the objective computes it once.
+  std::vector<int32_t> SameDose;
   int32_t Lb = 0;
   int32_t Ub = 0;
   int32_t FirstPar = 0;

@@ -1,16 +1,18 @@
 #include "numeric/nonlinear_fit.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 #include "numeric/linear_fit.h"
-#include "numeric/simplex.h"
+#include "numeric/nonlinear_fit_steps.h"
 
 namespace milvastrin {
 
 namespace {
 
-constexpr int32_t ErrNotConverged = -1;
 constexpr int32_t ErrDimension = -3;
 constexpr int32_t ErrTooManyParams = -6;
-constexpr int32_t ErrZeroStartValue = -7;
 
 }  // namespace
 
@@ -35,6 +37,13 @@ void PrepareNonlinearFit(ModelFunction Model, ModelGradient Gradient, const TVec
   // Same sizes as the previous fit: no reallocation.
   AllocVector(fit.Ycalc, Ub);
   AllocVector(fit.R, Ub);
+  fit.SameDose.resize(static_cast<size_t>(Ub) + 1);
+  for (int32_t i = Lb; i <= Ub; ++i) {
+    const auto bits = std::bit_cast<uint64_t>(X[i]);
+    int32_t first = Lb;
+    while (std::bit_cast<uint64_t>(X[first]) != bits) ++first;
+    fit.SameDose[static_cast<size_t>(i)] = first;
+  }
 
   EnsureBoundVectors(state);
   for (int32_t j = FirstPar; j <= LastPar; ++j)
@@ -68,23 +77,7 @@ bool AnyZeroParam(int32_t FirstPar, int32_t LastPar, const TVector& B) {
   return false;
 }
 
-double SumOfSquares(const TVector& B) {
-  if (ParamsOutOfBounds(B)) return OutOfBoundsPenalty;
-  FitData& fit = ModuleState().Fit;
-  const TVector& X = *fit.X;
-  const TVector& Y = *fit.Y;
-  double* const Ycalc = fit.Ycalc.data();
-  double* const R = fit.R.data();
-  const ModelFunction model = fit.Model;
-  double sum = 0;
-  for (int32_t i = fit.Lb; i <= fit.Ub; ++i) {
-    Ycalc[i] = model(X[i], B);
-    R[i] = Y[i] - Ycalc[i];
-    sum += R[i] * R[i];
-    if (sum > OutOfBoundsPenalty) break;
-  }
-  return sum > OutOfBoundsPenalty ? OutOfBoundsPenalty : sum;
-}
+double SumOfSquares(const TVector& B) { return SumOfSquaresWith(ModuleState().Fit.Model, B); }
 
 void SumOfSquaresHessian(const TVector& B, TVector& G, TMatrix& H) {
   FitData& fit = ModuleState().Fit;
@@ -109,29 +102,7 @@ void SumOfSquaresHessian(const TVector& B, TVector& G, TMatrix& H) {
 void FitNonlinear(ModelFunction Model, ModelGradient Gradient, const TVector& X, const TVector& Y,
                   int32_t Lb, int32_t Ub, int32_t MaxIter, double Tol, TVector& B, int32_t FirstPar,
                   int32_t LastPar, TMatrix& V) {
-  PrepareNonlinearFit(Model, Gradient, X, Y, Lb, Ub, FirstPar, LastPar);
-  if (GetNumError() != NumOk) return;
-  if (AnyZeroParam(FirstPar, LastPar, B)) {
-    SetNumError(ErrZeroStartValue);
-    return;
-  }
-
-  NumericModuleState& state = ModuleState();
-  AllocVector(state.Fit.G, LastPar);
-
-  if (state.Minimizer == MinimizerSimplex) {
-    double Fmin = 0;
-    MinimizeSimplex(SumOfSquares, FirstPar, LastPar, B, MaxIter, Tol, Fmin);
-  } else {
-    // No other minimizer exists: nothing was minimized, so the fit has not
-    // converged and B keeps its start values.
-    SetNumError(ErrNotConverged);
-  }
-
-  if (GetNumError() != NumOk) return;
-  SumOfSquaresHessian(B, state.Fit.G, V);
-  double Det = 0;
-  InvertGaussJordan(FirstPar, LastPar, LastPar, V, Det);
+  FitNonlinearWith(Model, Model, Gradient, X, Y, Lb, Ub, MaxIter, Tol, B, FirstPar, LastPar, V);
 }
 
 }  // namespace milvastrin

@@ -12,36 +12,6 @@ namespace {
 // Bound below which the inverse of an integer power would overflow.
 constexpr double InverseOverflowLimit = 5.56268464626800E-309;
 
-enum class PowerCase { None, One, Zero, Pole, Base };
-
-// The cases both powers settle before computing anything.
-inline PowerCase SpecialPowerCase(double x, double y) {
-  if (x == 0) {
-    if (y == 0) return PowerCase::One;
-    if (y > 0) return PowerCase::Zero;
-    if (y < 0) return PowerCase::Pole;
-  } else if (y == 0) {
-    return PowerCase::One;
-  }
-  if (y == 1) return PowerCase::Base;
-  return PowerCase::None;
-}
-
-inline double SpecialPowerResult(PowerCase c, double x) {
-  switch (c) {
-    case PowerCase::One:
-      return 1;
-    case PowerCase::Zero:
-      return 0;
-    case PowerCase::Pole:
-      return NumErrorResult(-2, LargestFloat);
-    case PowerCase::Base:
-    case PowerCase::None:
-      break;
-  }
-  return x;
-}
-
 }  // namespace
 
 double SafeExp(double x) {
@@ -58,25 +28,11 @@ double SafeLn(double x) {
   return std::log(x);
 }
 
-// The error code is left alone on success: a caller's earlier code survives.
-double SafePower(double x, double y) {
-  const PowerCase c = SpecialPowerCase(x, y);
-  if (c != PowerCase::None) return SpecialPowerResult(c, x);
-  if (std::fabs(y) < 2147483647.0 && y == std::trunc(y)) {
-    return IntegerPower(x, static_cast<int32_t>(y));
-  }
-  if (x <= 0) return NumErrorResult(-1, 0);
-  const double L = y * std::log(x);
-  if (L < MinLog) return NumErrorResult(-4, 0);
-  if (L > MaxLog) return NumErrorResult(-3, LargestFloat);
-  return std::exp(L);
-}
-
 // Large bases are inverted first so that every squaring stays within [-1, 1];
 // hence 10^2 gives 99.99999999999999.
 double IntegerPower(double x, int32_t n) {
-  const PowerCase c = SpecialPowerCase(x, n);
-  if (c != PowerCase::None) return SpecialPowerResult(c, x);
+  const power_detail::PowerCase c = power_detail::SpecialPowerCase(x, n);
+  if (c != power_detail::PowerCase::None) return power_detail::SpecialPowerResult(c, x);
   bool invert = n < 0;
   if (std::fabs(x) > 1) {
     x = 1 / x;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "numeric/num_types.h"
+#include "numeric/power.h"
 
 namespace milvastrin {
 
@@ -13,8 +14,6 @@ inline constexpr double MaxLnGammaArg = 2.556348E+305;
 
 double SafeExp(double x);
 double SafeLn(double x);
-double SafePower(double x, double y);
-double IntegerPower(double x, int32_t n);
 
 // c0·x^N + c1·x^(N−1) + … + cN, table read from entry 0.
 double HornerEval(double x, const double* table, int32_t N);

@@ -1,0 +1,85 @@
+// The report PDF and the graph files, painted by Qt. Built as a module that
+// milvastrin-cli loads only when --report or --graphs ask for them, so that a
+// run without them does not load Qt at all. The core it draws with is the
+// executable's own (exported by it).
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/report_files.h"
+#include "output/report.h"
+#include "qtcanvas/graph_export.h"
+#include "qtcanvas/report_export.h"
+
+namespace milvastrin {
+
+namespace {
+
+// Qt's own diagnostics (no runtime folder, fonts) mean nothing to a user of
+// the tool, whose errors are its own one-line messages.
+void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) std::cerr << "milvastrin-cli: " << text.toStdString() << '\n';
+}
+
+void PaintReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
+                      const std::string& modificationTime) {
+  // Qt's painter needs an application object; the offscreen platform needs no
+  // display and no printer.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(DropQtDiagnostics);
+  int argc = 1;
+  char name[] = "milvastrin-cli";
+  char* argv[] = {name, nullptr};
+  const QGuiApplication application(argc, argv);
+
+  const AssayState& state = run.State;
+  if (!options.GraphsDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.GraphsDir, error);
+    if (error)
+      throw std::runtime_error("cannot create the folder " + options.GraphsDir + ": " +
+                               error.message());
+    const std::vector<std::string> files = GraphFiles(options);
+    size_t next = 0;
+    for (int row = 1; row <= kPlateRows; ++row) {
+      if (!state.settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
+      WriteGraphFile(files.at(next++), options.GraphFileFormat,
+                     state.results[static_cast<size_t>(row - 1)], state.settings.XScale,
+                     state.settings.YScale, state.settings.ShowIndividualValues);
+    }
+  }
+  if (!options.ReportFile.empty()) {
+    ReportData data;
+    data.plate = state.plate;
+    data.settings = state.settings;
+    data.controls = state.controls;
+    data.results = state.results;
+    data.testInfo = testInfo;
+    data.fileModificationTime = modificationTime;
+    // The report's control statistics repeat messages the run already gave.
+    WriteReportPdf(options.ReportFile, data, AnalysisContext{});
+  }
+}
+
+}  // namespace
+
+}  // namespace milvastrin
+
+// The module's one entry point: error is left empty on success, else it
+// receives the error's text.
+extern "C" [[gnu::visibility("default")]] void MilvastrinPaintReportFiles(
+    const milvastrin::CliOptions& options, const milvastrin::CliRun& run,
+    const milvastrin::TestInfo& testInfo, const std::string& modificationTime, std::string& error) {
+  try {
+    milvastrin::PaintReportFiles(options, run, testInfo, modificationTime);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+}
