@@ -111,7 +111,7 @@ void WritePlateQuality(JsonWriter& json, const RunRecord& record, const AssaySta
     json.Null();
     return;
   }
-  const PlateQuality quality = ComputePlateQuality(run.State);
+  const PlateQuality quality = ComputePlateQuality(state);
   json.BeginObject(true);
   WriteNumberField(json, "z_prime", quality.ZPrime);
   WriteNumberField(json, "cv_cells", quality.CVCells);
