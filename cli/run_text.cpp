@@ -3,6 +3,7 @@
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
+#include "analysis/result_texts.h"
 #include "cli/run_report.h"
 
 namespace milvastrin {
@@ -48,11 +49,15 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
     text += MediumLabelText(run.State.controls) + "\n";
     text += PlateQualityText(ComputePlateQuality(run.State.controls)) + "\n";
   }
-  if (run.Completed()) {
-    text += run.Output.MethodLabel + "\n";
+  if (run.ControlsComputed && run.Seed) text += "Seed: " + std::to_string(*run.Seed) + "\n";
+  if (run.ControlsComputed) {
+    text += MethodLabelText(run.State.settings.Method) + "\n";
     for (size_t i = 0; i < kPlateRows; ++i) {
-      const RowTexts& row = run.Output.Rows[i];
-      if (!row.Visible) continue;
+      if (!run.RowsWritten[i]) continue;
+      // A stopped run built no texts; those of its finished rows are the same.
+      const RowTexts row = run.Output.Rows[i].Visible
+                               ? run.Output.Rows[i]
+                               : BuildRowTexts(run.State.results[i], run.State.settings);
       text += "\n" + std::string(1, static_cast<char>('A' + i)) + ": " + row.Title + "\n";
       const bool extrapolated = IsExtrapolated(run.State.results[i]);
       text += "   " + row.IC50Text + (extrapolated ? " (extrapolated)" : "") + "\n";

@@ -237,11 +237,12 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
   const auto csv = ReadCsv(results[0].out);
   const QJsonObject json = JsonOf(results[1]).object();
   const std::vector<std::string> header{
-      "file", "row", "name",           "method", "ic50",         "ci_low",  "ci_high",
-      "imax", "r2",  "response_level", "units",  "extrapolated", "z_prime", "messages"};
+      "file",   "row",          "name",    "method", "ic50",
+      "ci_low", "ci_high",      "imax",    "r2",     "response_level",
+      "units",  "extrapolated", "z_prime", "seed",   "messages"};
   ASSERT_GE(csv.size(), 11u);
   EXPECT_EQ(csv[0], header);
-  for (const auto& record : csv) EXPECT_TRUE(record.size() == 14 || record.size() <= 9);
+  for (const auto& record : csv) EXPECT_TRUE(record.size() == 15 || record.size() <= 10);
 
   // Every compound line against the JSON of the same run: 17 digits both.
   const std::string medium =
@@ -270,7 +271,9 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
       EXPECT_EQ(record[12], "1");
       // The control message concerns every compound, the discarded triplet
       // only row B.
-      const std::string& messages = record[13];
+      const QJsonValue seed = plate["settings"]["seed"];
+      EXPECT_EQ(record[13], seed.isNull() ? "" : std::to_string(seed.toInteger()));
+      const std::string& messages = record[14];
       EXPECT_EQ(messages.rfind(medium, 0), 0u) << messages;
       EXPECT_EQ(messages.find("[Row: B Columns: 4,5,6]") != std::string::npos, record[1] == "B")
           << messages;
@@ -279,12 +282,12 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
   }
   EXPECT_EQ(line, 7u);
   EXPECT_EQ(csv[7], (std::vector<std::string>{""}));  // the empty line before the pooled table
-  EXPECT_EQ(csv[8], (std::vector<std::string>{"name", "plates", "k", "unavailable", "ic50",
-                                              "ci_low", "ci_high", "sd_log10", "units"}));
+  EXPECT_EQ(csv[8], (std::vector<std::string>{"name", "plates", "k", "unavailable", "extrapolated",
+                                              "ic50", "ci_low", "ci_high", "sd_log10", "units"}));
   const QJsonObject pooled = json["pooled"].toArray()[0].toObject();
   EXPECT_EQ(csv[9][0], "Drug, \"X\"");
-  EXPECT_EQ(std::stod(csv[9][4]), pooled["ic50"].toDouble());
-  EXPECT_EQ(std::stod(csv[10][6]), json["pooled"][1]["ci_high"].toDouble());
+  EXPECT_EQ(std::stod(csv[9][5]), pooled["ic50"].toDouble());
+  EXPECT_EQ(std::stod(csv[10][7]), json["pooled"][1]["ci_high"].toDouble());
 }
 
 TEST(CliBatch, PlateQualityAndExtrapolation) {
