@@ -26,7 +26,7 @@ AnalysisFile MakeAnalysisFile(const PlateSource& source, const PlateAsRead& asRe
   file.Settings = state.settings;
   file.Info = info;
   if (run != nullptr && run->Completed) {
-    SavedResults& results = file.Results.emplace();
+    SavedRun& results = file.Results.emplace();
     results.Seed = run->Seed;
     results.Controls = state.controls;
     for (int r = 1; r <= kPlateRows; ++r)
@@ -99,7 +99,7 @@ std::optional<std::string> FileSha256(const std::string& path) {
 RunOutput RunOutputFromAnalysisFile(const AnalysisFile& file) {
   RunOutput output;
   if (!file.Results) return output;
-  const SavedResults& results = *file.Results;
+  const SavedRun& results = *file.Results;
   output.Completed = true;
   output.Seed = results.Seed;
   output.CellsLabel = results.CellsLabel;

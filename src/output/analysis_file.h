@@ -54,7 +54,7 @@ struct PlateAsRead {
 };
 
 // A calculation that belongs to the saved inputs.
-struct SavedResults {
+struct SavedRun {
   uint64_t Seed = 0;
   ControlStats Controls;
   std::vector<WellPosition> Outliers;
@@ -78,7 +78,7 @@ struct AnalysisFile {
   std::vector<WellPosition> Discards;
   CalcSettings Settings;  // control row, compound rows and every option
   TestInfo Info;
-  std::optional<SavedResults> Results;
+  std::optional<SavedRun> Results;
 };
 
 // A file that cannot be used: why, in one line (a newer format, not valid).

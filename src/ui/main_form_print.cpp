@@ -44,7 +44,10 @@ void TMainForm::PrintButtonClick() {
     printer_->setDocName(CommentsEdit->text());
     printer_->setResolution(600);
     // The file time is read now: a file gone since the load ends the print.
-    report.fileModificationTime = FileModificationTime(state_.plate.LoadedFileName);
+    // An opened analysis needs no plate file: its saved time stands.
+    report.fileModificationTime = analysisPath_.isEmpty()
+                                      ? FileModificationTime(state_.plate.LoadedFileName)
+                                      : source_.ModificationTime;
     if (toPdf) {
       WriteReportPdf(pdfPath.toStdString(), report, context);
     } else {
