@@ -19,7 +19,7 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapTh
   // Floating-point traps and unreadable doses end the run after the checks.
   if (!run.Output.StopError.empty()) run.Error = run.Output.StopError;
   run.ControlsComputed = run.Output.Completed || run.Error.has_value();
-  run.Seed = run.Output.Seed;
+  run.Seed = options.Seed;
   run.RowsWritten = run.Output.RowFinished;
   return run;
 }

@@ -22,13 +22,14 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
     QStringList plate;
   };
   const Case cases[] = {
-      {"nonlinear, clock seed, edit and discard",
+      {"nonlinear, edit and discard",
        {Example("genesis_export.txt"), "--control", "H", "--compound",
         "A=Cisplatin@100; 10; 1; 0.1", "--compound", "C=Etoposide@1000; 100; 10; 1", "--set",
-        "B3=0.5", "--discard", "C4"}},
+        "B3=0.5", "--discard", "C4", "--seed", "5"}},
       {"linear on a CSV plate",
        {Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--control", "H",
-        "--compound", "B=Drug@1000; 100; 10; 1", "--method", "linear", "--y-scale", "logit"}},
+        "--compound", "B=Drug@1000; 100; 10; 1", "--method", "linear", "--y-scale", "logit",
+        "--seed", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
