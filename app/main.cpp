@@ -4,7 +4,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QStringList>
+#include <QTimer>
 
+#include "ui/error_report.h"
 #include "ui/main_form.h"
 #include "ui/message_presenter.h"
 #include "ui/startup.h"
@@ -26,5 +29,13 @@ int main(int argc, char* argv[]) {
     MainForm.move(frame.topLeft());
   }
   MainForm.show();
+  // "milvastrin plate.txt" or "milvastrin analysis.mva", as file managers start it.
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) {
+    const QString path = arguments.at(1);
+    QTimer::singleShot(0, &MainForm, [&MainForm, &presenter, path] {
+      milvastrin::RunGuarded(presenter, [&MainForm, &path] { MainForm.OpenFile(path); });
+    });
+  }
   return QApplication::exec();
 }

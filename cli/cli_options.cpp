@@ -10,6 +10,7 @@
 #include "import/text_helpers.h"
 #include "model/dose_sequence.h"
 #include "model/number_format.h"
+#include "output/analysis_file_json.h"
 
 namespace milvastrin {
 
@@ -380,7 +381,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   options.PlateFile = files[0];
   // The nonlinear fit works on the percent scale; the window forces it too.
   if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
-  if (options.Compounds.empty())
+  // An analysis file names its own compound rows.
+  if (options.Compounds.empty() && !(files.size() == 1 && IsAnalysisFileName(files[0])))
     Fail("--compound",
          "no compound row given; name each compound row with --compound ROW=NAME@DOSES, "
          "e.g. --compound \"B=Cisplatin@1000; 100; 10; 1\"");

@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "cli/progress_line.h"
 #include "cli/report_files.h"
 #include "cli/run_report.h"
+#include "cli/saved_analysis.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ void WriteOut(const std::string& text) {
 
 size_t AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-int RunPlates(const milvastrin::CliOptions& options) {
+int RunPlates(const milvastrin::CliOptions& options,
+              const std::optional<std::string>& saveAnalysis) {
   using namespace milvastrin;
   try {
     CheckOutputsSpareInputs(options);
@@ -57,7 +60,8 @@ int RunPlates(const milvastrin::CliOptions& options) {
   const size_t threads =
       count > 1 ? (options.Threads == 0 ? AllCores() : static_cast<size_t>(options.Threads)) : 1;
   const int bootstrapThreads = count > 1 ? 1 : options.Threads;
-  const bool keepRun = !options.ReportFile.empty() || !options.GraphsDir.empty();
+  const bool paint = !options.ReportFile.empty() || !options.GraphsDir.empty();
+  const bool keepRun = paint || saveAnalysis.has_value();
 
   ProgressLine progress(count > 1 && !options.Quiet && StderrIsTerminal());
   PlatePool pool(options.PoolIncludeExtrapolated);
@@ -84,10 +88,18 @@ int RunPlates(const milvastrin::CliOptions& options) {
   progress.Clear();
   WriteOut(OutputClosing(options, pool.Pooled(), count));
 
+  if (saveAnalysis && kept && kept->Kept && kept->Kept->Run) {
+    try {
+      SaveRunAnalysis(*saveAnalysis, options, *kept->Kept->Run, kept->Info);
+    } catch (const std::exception& e) {
+      PrintError(e.what());
+      return kExitBadInput;
+    }
+  }
   if (anyUnusable) return kExitBadInput;
   if (anyStopped) return kExitStopped;
   // --report and --graphs take one plate file (checked with the options).
-  if (keepRun) {
+  if (paint) {
     try {
       WriteReportFiles(options, *kept->Kept->Run, kept->Info, kept->ModificationTime);
     } catch (const std::exception& e) {
@@ -101,8 +113,15 @@ int RunPlates(const milvastrin::CliOptions& options) {
 int Main(const std::vector<std::string>& args) {
   using namespace milvastrin;
   CliOptions options;
+  std::vector<std::string> command = args;
+  std::optional<std::string> saveAnalysis;
   try {
-    options = ParseCommandLine(args);
+    saveAnalysis = TakeSaveAnalysisOption(command);
+    options = ParseCommandLine(command);
+    if (saveAnalysis && options.PlateFiles.size() != 1)
+      throw UsageError("--save-analysis: saves the analysis of one plate file");
+    if (NamesAnalysisFile(command) && options.PlateFiles.size() != 1)
+      throw UsageError("an analysis file runs alone, without other plate files");
   } catch (const UsageError& e) {
     PrintError(std::string(e.what()) + " (see --help)");
     return kExitBadInput;
@@ -130,7 +149,15 @@ int Main(const std::vector<std::string>& args) {
       WriteOut(output);
       return kExitCompleted;
     }
-    return RunPlates(options);
+    if (NamesAnalysisFile(command)) {
+      try {
+        return RunSavedAnalysis(command, options, std::cout, std::cerr);
+      } catch (const InputError& e) {
+        PrintError(e.what());
+        return kExitBadInput;
+      }
+    }
+    return RunPlates(options, saveAnalysis);
   } catch (const OutputError& e) {
     PrintError(e.what());
     return kExitBadInput;

@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +35,7 @@ TMainForm::TMainForm(MessagePresenter& presenter, DialogHost& dialogs, QWidget* 
       presenter_(presenter),
       dialogs_(dialogs) {
   BuildLayout();
+  setAcceptDrops(true);
   FormCreate();
   ConnectHandlers();
   // The dialogs are made once, after the window, and reused.
@@ -82,6 +84,10 @@ void TMainForm::FormCreate() {
 void TMainForm::ConnectHandlers() {
   connect(LoadButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { LoadButtonClick(); }); });
+  connect(SaveAnalysisButton, &QPushButton::clicked, this,
+          [this] { Guarded([this] { SaveAnalysisButtonClick(); }); });
+  connect(SaveAnalysisAction, &QAction::triggered, this,
+          [this] { Guarded([this] { SaveAnalysisButtonClick(); }); });
   connect(CountButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { CountButtonClick(); }); });
   connect(PrintButton, &QPushButton::clicked, this,
@@ -170,6 +176,8 @@ void TMainForm::SetRunning(bool running) {
                                                          AboutButton, InfoSheet, OptionsSheet}) {
     widget->setEnabled(!running);
   }
+  SaveAnalysisButton->setEnabled(!running && plateLoaded_);
+  SaveAnalysisAction->setEnabled(!running && plateLoaded_);
   if (running) PrintButton->setEnabled(false);
 }
 
@@ -180,7 +188,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  event->accept();
+  bool close = true;
+  Guarded([this, &close] { close = MaybeSaveChanges(); });
+  if (close) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
 }  // namespace milvastrin

@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/calculation_run.h"
 #include "import/plate_import.h"
+#include "output/analysis_file.h"
 #include "ui/message_presenter.h"
 
 class QAction;
@@ -49,6 +51,11 @@ class TMainForm : public QWidget {
   // Handlers, named after control and event.
   void FormCreate();
   void LoadButtonClick();
+  // Opens a plate file or an analysis file (.mva), after the question about
+  // unsaved changes; used by "Open data file", the command line and drops.
+  void OpenFile(const QString& path);
+  // "Save analysis": false when nothing was saved (cancelled or failed).
+  bool SaveAnalysisButtonClick();
   void CompletePlateLoad(const PlateImport& import, const std::string& path,
                          const std::string& modificationTime, int labelWidth);
   void CountButtonClick();
@@ -83,6 +90,8 @@ class TMainForm : public QWidget {
   // Button bar.
   QWidget* MainPanel;
   QPushButton* LoadButton;
+  QPushButton* SaveAnalysisButton;
+  QAction* SaveAnalysisAction;
   QLabel* ProgressLabel;
   QProgressBar* CalcProgressBar;
   QPushButton* CountButton;
@@ -154,6 +163,8 @@ class TMainForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildLayout();
@@ -164,6 +175,19 @@ class TMainForm : public QWidget {
   void BuildGraphsSheet();
   void ConnectHandlers();
   void ResetForLoad();
+  void OpenPlateFile(const std::string& path);
+  void OpenAnalysisFile(const std::string& path);
+  void ShowAnalysisFile(const AnalysisFile& file, const std::string& path);
+  // The file "Save analysis" would write now; with results only when they
+  // belong to the current inputs.
+  AnalysisFile CurrentAnalysisFile() const;
+  // The inputs the results depend on, as text, to tell whether they changed.
+  std::string ResultInputsText() const;
+  // Everything a save keeps, as text, to tell whether anything is unsaved.
+  std::string SavedContentText() const;
+  // Asks "Save changes to the analysis?" when something is unsaved; false
+  // when the user cancels (or the save fails).
+  bool MaybeSaveChanges();
   void SetRunning(bool running);
   void ShowRunOutput(const RunOutput& output, const CalcSettings& settings);
   void DrawGraphs(const RunOutput& output, const CalcSettings& settings);
@@ -182,6 +206,20 @@ class TMainForm : public QWidget {
   std::optional<ControlStats> assessment_;
   // The shown results as "Copy results" puts them on the clipboard.
   QString resultsText_;
+  // The loaded plate as its file gave it, and where it came from.
+  PlateSource source_;
+  PlateAsRead asRead_;
+  bool plateLoaded_ = false;
+  // The last completed run (or the saved results opened) and the inputs it
+  // belongs to.
+  std::optional<RunOutput> lastRun_;
+  std::vector<ReportedMessage> lastMessages_;
+  std::string lastRunInputs_;
+  // The content at the last save or load, and the analysis file's name.
+  std::string savedContent_;
+  QString analysisPath_;
+  // The seed of opened results: the next Calculate reproduces them with it.
+  std::optional<uint64_t> savedSeed_;
 };
 
 }  // namespace milvastrin

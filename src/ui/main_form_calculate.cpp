@@ -84,7 +84,9 @@ void TMainForm::CountButtonClick() {
   context.ProcessPendingEvents = [] {
     if (OnGuiThread()) QCoreApplication::processEvents();
   };
-  context.Seed = BootstrapSeed;
+  // Opened results are reproduced by the first Calculate after the opening.
+  context.Seed = BootstrapSeed ? BootstrapSeed : savedSeed_;
+  savedSeed_.reset();
 
   const RunOutput output =
       RunCalculation(state_.plate, settings, state_.controls, state_.results, context);
@@ -95,6 +97,9 @@ void TMainForm::CountButtonClick() {
   scope.printAfter = output.Completed || printBefore;
   if (!output.Completed) return;
   resultsText_ = ResultsClipboardText(state_, output, messages);
+  lastRun_ = output;
+  lastMessages_ = messages;
+  lastRunInputs_ = ResultInputsText();
   ShowRunOutput(output, settings);
 }
 

@@ -2,6 +2,7 @@
 // items and defaults. Positions inside a group box are relative to the box's
 // client area, below its caption (2 pixels in, 19 down).
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -203,11 +205,22 @@ void TMainForm::BuildButtonBar() {
   LoadButton = Button(MainPanel, QStringLiteral("Open data file"),
                       Glyph(this, "document-open", QStyle::SP_DialogOpenButton),
                       QStringLiteral("LoadButton"), 8, 8, 112, 30);
-  ProgressLabel = Label(MainPanel, QString(), 128, 8, QStringLiteral("ProgressLabel"));
-  ProgressLabel->setMinimumWidth(296);
+  SaveAnalysisButton = Button(MainPanel, QStringLiteral("Save analysis"),
+                              Glyph(this, "document-save", QStyle::SP_DialogSaveButton),
+                              QStringLiteral("SaveAnalysisButton"), 128, 8, 104, 30);
+  SaveAnalysisButton->setEnabled(false);
+  SaveAnalysisAction = new QAction(QStringLiteral("Save analysis"), this);
+  SaveAnalysisAction->setObjectName(QStringLiteral("SaveAnalysisAction"));
+  SaveAnalysisAction->setShortcut(QKeySequence::Save);
+  SaveAnalysisAction->setShortcutContext(Qt::WindowShortcut);
+  SaveAnalysisAction->setEnabled(false);
+  addAction(SaveAnalysisAction);
+  // The progress takes the rest of the free part of the bar.
+  ProgressLabel = Label(MainPanel, QString(), 240, 8, QStringLiteral("ProgressLabel"));
+  ProgressLabel->setMinimumWidth(184);
   ProgressLabel->hide();
   CalcProgressBar = Named(new QProgressBar(MainPanel), QStringLiteral("CalcProgressBar"));
-  CalcProgressBar->setGeometry(128, 25, 296, 13);
+  CalcProgressBar->setGeometry(240, 25, 184, 13);
   CalcProgressBar->setRange(0, 100);
   CalcProgressBar->setValue(0);
   CalcProgressBar->setTextVisible(true);

@@ -14,6 +14,7 @@
 
 #include "import/plate_file.h"
 #include "import/plate_import.h"
+#include "output/analysis_file_json.h"
 #include "ui/csv_import_form.h"
 #include "ui/main_form.h"
 #include "ui/number_locale.h"
@@ -24,18 +25,39 @@ namespace milvastrin {
 void TMainForm::LoadButtonClick() {
   const QString chosen = dialogs_.GetOpenFileName(this, QDir::currentPath());
   if (chosen.isEmpty()) return;
+  OpenFile(chosen);
+}
+
+void TMainForm::OpenFile(const QString& path) {
+  if (running_ || !MaybeSaveChanges()) return;
+  if (IsAnalysisFileName(path.toStdString())) {
+    OpenAnalysisFile(path.toStdString());
+  } else {
+    OpenPlateFile(path.toStdString());
+  }
+  if (plateLoaded_) savedContent_ = SavedContentText();
+}
+
+void TMainForm::OpenPlateFile(const std::string& path) {
   ResetForLoad();
 
-  const std::string path = chosen.toStdString();
   const PlateFileText file = ReadPlateFileText(path);
   const ImportKind kind = DetectImportKind(file.Lines.front());
+  PlateSource source;
+  source.FileName = path;
+  source.Kind = kind;
+  source.Sha256 = FileSha256(path).value_or(std::string());
+  source.ModificationTime = file.ModificationTime;
 
   if (kind == ImportKind::DelimitedText) {
     CSVImportForm->FillLines(file.Lines);
     if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return;
-    const PlateImport import =
-        ScanDelimitedRows(file.Lines, CSVImportForm->FirstRow(), CSVImportForm->StartPosition(),
-                          CSVImportForm->Delimiter(), CSVImportForm->ReferenceStart());
+    source.CsvFirstRow = CSVImportForm->FirstRow();
+    source.CsvStartPosition = CSVImportForm->StartPosition();
+    source.CsvDelimiter = CSVImportForm->Delimiter();
+    const PlateImport import = ScanDelimitedRows(file.Lines, source.CsvFirstRow,
+                                                 source.CsvStartPosition, source.CsvDelimiter,
+                                                 CSVImportForm->ReferenceStart());
     // Each failed well has its box at once, as it is read; a row past the end
     // of the file stops the read after the rows before it.
     for (std::size_t k = 0; k < import.FailedWells.size(); ++k) {
@@ -43,6 +65,7 @@ void TMainForm::LoadButtonClick() {
     }
     if (!import.HasPlate) throw std::runtime_error(import.Failure.value_or(kOutOfBoundsMessage));
     CompletePlateLoad(import, path, file.ModificationTime, 350);
+    source_ = source;
     return;
   }
 
@@ -54,10 +77,22 @@ void TMainForm::LoadButtonClick() {
   if (import.Comments) CommentsEdit->setText(QString::fromStdString(*import.Comments));
   if (import.TestName) TestNameEdit->setText(QString::fromStdString(*import.TestName));
   if (import.Failure) throw std::runtime_error(*import.Failure);
-  if (import.HasPlate) CompletePlateLoad(import, path, file.ModificationTime, 340);
+  if (import.HasPlate) {
+    CompletePlateLoad(import, path, file.ModificationTime, 340);
+    source_ = source;
+  }
 }
 
 void TMainForm::ResetForLoad() {
+  plateLoaded_ = false;
+  lastRun_.reset();
+  lastMessages_.clear();
+  lastRunInputs_.clear();
+  savedContent_.clear();
+  analysisPath_.clear();
+  savedSeed_.reset();
+  SaveAnalysisButton->setEnabled(false);
+  SaveAnalysisAction->setEnabled(false);
   MainPageControl->hide();
   PrintButton->setEnabled(false);
   CountButton->setEnabled(false);
@@ -106,6 +141,16 @@ void TMainForm::CompletePlateLoad(const PlateImport& import, const std::string& 
   MainPageControl->setCurrentWidget(InfoSheet);
   MainPageControl->show();
   state_.plate.LoadedFileName = path;
+
+  asRead_ = PlateAsRead{};
+  asRead_.ColumnCaptions = import.ColumnCaptions;
+  asRead_.RowCaptions = import.RowCaptions;
+  asRead_.WellTexts = import.WellTexts;
+  asRead_.Absorbances = import.Absorbances;
+  asRead_.FailedWells = import.FailedWells;
+  plateLoaded_ = true;
+  SaveAnalysisButton->setEnabled(true);
+  SaveAnalysisAction->setEnabled(true);
 }
 
 }  // namespace milvastrin

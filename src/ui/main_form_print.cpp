@@ -52,7 +52,10 @@ void TMainForm::PrintButtonClick() {
     // what falls outside the printable area is lost, nothing is moved.
     printer_->setFullPage(true);
     // The file time is read now: a file gone since the load ends the print.
-    report.fileModificationTime = FileModificationTime(state_.plate.LoadedFileName);
+    // An opened analysis needs no plate file: its saved time stands.
+    report.fileModificationTime = analysisPath_.isEmpty()
+                                      ? FileModificationTime(state_.plate.LoadedFileName)
+                                      : source_.ModificationTime;
     if (toPdf) {
       WriteReportPdf(pdfPath.toStdString(), report, context);
     } else if (printer_->outputFormat() == QPrinter::NativeFormat) {

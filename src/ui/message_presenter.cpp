@@ -34,8 +34,27 @@ void QtMessagePresenter::KillProgram() {
   std::_Exit(EXIT_FAILURE);
 }
 
+MessagePresenter::SaveAnswer QtMessagePresenter::AskSaveChanges() {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kProgramTitle),
+                  QStringLiteral("Save changes to the analysis?"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveAnswer::Save;
+    case QMessageBox::Discard:
+      return SaveAnswer::Discard;
+    default:
+      return SaveAnswer::Cancel;
+  }
+}
+
 QString QtDialogHost::GetOpenFileName(QWidget* parent, const QString& folder) {
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), folder);
+  // Plate exports come with many extensions, so "All files" stays.
+  return QFileDialog::getOpenFileName(
+      parent, QStringLiteral("Open"), folder,
+      QStringLiteral("Plate and analysis files (*.txt *.csv *.mva);;Analysis files (*.mva);;"
+                     "Plate files (*.txt *.csv);;All files (*)"));
 }
 
 QString QtDialogHost::GetSaveFileName(QWidget* parent, const QString& caption,

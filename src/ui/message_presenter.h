@@ -23,6 +23,9 @@ class MessagePresenter {
   virtual void ShowPrintError(const QString& text) = 0;
   // Ends the program at once (Cancel of the general error report).
   virtual void KillProgram() = 0;
+  // "Save changes to the analysis?" with Save, Discard and Cancel.
+  enum class SaveAnswer { Save, Discard, Cancel };
+  virtual SaveAnswer AskSaveChanges() = 0;
 };
 
 class DialogHost {
@@ -45,6 +48,7 @@ class QtMessagePresenter : public MessagePresenter {
   bool ShowErrorReport(const QString& text) override;
   void ShowPrintError(const QString& text) override;
   void KillProgram() override;
+  SaveAnswer AskSaveChanges() override;
 
  private:
   QWidget* parent_;

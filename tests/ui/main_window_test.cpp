@@ -164,7 +164,8 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     QTest::newRow("LoadButton") << "LoadButton" << QRect(8, 8, 112, 30);
-    QTest::newRow("CalcProgressBar") << "CalcProgressBar" << QRect(128, 25, 296, 13);
+    QTest::newRow("SaveAnalysisButton") << "SaveAnalysisButton" << QRect(128, 8, 104, 30);
+    QTest::newRow("CalcProgressBar") << "CalcProgressBar" << QRect(240, 25, 184, 13);
     QTest::newRow("CountButton") << "CountButton" << QRect(432, 8, 80, 30);
     QTest::newRow("PrintButton") << "PrintButton" << QRect(518, 8, 59, 30);
     QTest::newRow("PrinterSetupBtn") << "PrinterSetupBtn" << QRect(584, 8, 110, 30);

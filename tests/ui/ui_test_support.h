@@ -34,6 +34,10 @@ class RecordingPresenter : public MessagePresenter {
   }
   void ShowPrintError(const QString& text) override { PrintErrors.push_back(text); }
   void KillProgram() override { ++Kills; }
+  SaveAnswer AskSaveChanges() override {
+    ++SaveQuestions;
+    return SaveChangesAnswer;
+  }
 
   QStringList MessageTexts() const {
     QStringList texts;
@@ -51,6 +55,8 @@ class RecordingPresenter : public MessagePresenter {
   QStringList PrintErrors;
   bool ErrorReportAnswer = true;
   int Kills = 0;
+  int SaveQuestions = 0;
+  SaveAnswer SaveChangesAnswer = SaveAnswer::Discard;
   std::function<void(MessageKind, const QString&)> OnMessage;
 };
 

@@ -1,0 +1,114 @@
+#include "output/analysis_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "model/number_format.h"
+#include "model/sha256.h"
+
+namespace milvastrin {
+
+AnalysisFile MakeAnalysisFile(const PlateSource& source, const PlateAsRead& asRead,
+                              const AssayState& state, const TestInfo& info, const RunOutput* run,
+                              const std::vector<ReportedMessage>& messages) {
+  AnalysisFile file;
+  file.Source = source;
+  file.Plate = asRead;
+  for (int r = 1; r <= kPlateRows; ++r) {
+    for (int c = 1; c <= kPlateColumns; ++c) {
+      const Well& well = state.plate.At(r, c);
+      if (well.ChangedManually)
+        file.Edits.push_back({{r, c}, well.AbsorbanceBeforeEdit, well.Absorbance});
+      if (well.Discarded) file.Discards.push_back({r, c});
+    }
+  }
+  file.Settings = state.settings;
+  file.Info = info;
+  if (run != nullptr && run->Completed) {
+    SavedRun& results = file.Results.emplace();
+    results.Seed = run->Seed;
+    results.Controls = state.controls;
+    for (int r = 1; r <= kPlateRows; ++r)
+      for (int c = 1; c <= kPlateColumns; ++c)
+        if (state.plate.At(r, c).Outlier) results.Outliers.push_back({r, c});
+    results.CellsLabel = run->CellsLabel;
+    results.MediumLabel = run->MediumLabel;
+    results.MethodLabel = run->MethodLabel;
+    results.RowShown = run->RowFinished;
+    for (size_t i = 0; i < kPlateRows; ++i) {
+      if (!results.RowShown[i]) continue;
+      results.Texts[i] = run->Rows[i];
+      results.Records[i] = state.results[i];
+    }
+    results.Messages = messages;
+  }
+  return file;
+}
+
+AssayState StateFromAnalysisFile(const AnalysisFile& file) {
+  AssayState state;
+  ApplyPlateImport(ImportFromAnalysisFile(file), state.plate);
+  state.plate.LoadedFileName = file.Source.FileName;
+  // The saved discards are the whole truth, also for a failed well taken back.
+  for (auto& row : state.plate.Wells)
+    for (Well& well : row) well.Discarded = false;
+  for (const WellEditRecord& edit : file.Edits) {
+    Well& well = state.plate.At(edit.Well.Row, edit.Well.Column);
+    well.AbsorbanceBeforeEdit = edit.Before;
+    well.Absorbance = edit.After;
+    well.ChangedManually = true;
+  }
+  for (const WellPosition& well : file.Discards)
+    state.plate.At(well.Row, well.Column).Discarded = true;
+  state.settings = file.Settings;
+  if (file.Results) {
+    for (const WellPosition& well : file.Results->Outliers)
+      state.plate.At(well.Row, well.Column).Outlier = true;
+    state.controls = file.Results->Controls;
+    state.results = file.Results->Records;
+  }
+  return state;
+}
+
+PlateImport ImportFromAnalysisFile(const AnalysisFile& file) {
+  PlateImport import;
+  import.Kind = file.Source.Kind;
+  import.HasPlate = true;
+  import.ColumnCaptions = file.Plate.ColumnCaptions;
+  import.RowCaptions = file.Plate.RowCaptions;
+  import.WellTexts = file.Plate.WellTexts;
+  import.Absorbances = file.Plate.Absorbances;
+  import.FailedWells = file.Plate.FailedWells;
+  return import;
+}
+
+std::optional<std::string> FileSha256(const std::string& path) {
+  // Only what a plate file can be: a regular file of at most 16 MB.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) ||
+      std::filesystem::file_size(path, error) > 16 * 1024 * 1024 || error)
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return Sha256Hex(bytes);
+}
+
+RunOutput RunOutputFromAnalysisFile(const AnalysisFile& file) {
+  RunOutput output;
+  if (!file.Results) return output;
+  const SavedRun& results = *file.Results;
+  output.Completed = true;
+  output.Seed = results.Seed;
+  output.CellsLabel = results.CellsLabel;
+  output.MediumLabel = results.MediumLabel;
+  output.MethodLabel = results.MethodLabel;
+  output.RowFinished = results.RowShown;
+  output.Rows = results.Texts;
+  output.EnablePrint = true;
+  return output;
+}
+
+}  // namespace milvastrin

@@ -1,0 +1,110 @@
+#pragma once
+// An analysis file (.mva): everything needed to reopen, audit and reproduce
+// one plate's analysis without the plate file: the plate as read with its
+// hand edits and discards, the rows, the options, the test information and,
+// after a calculation, the seed and the results. Plain data; the JSON form is
+// in analysis_file_json.h.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/calculation_run.h"
+#include "analysis/result_texts.h"
+#include "import/plate_import.h"
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+// The format version this build writes and the newest it reads.
+inline constexpr int kAnalysisFormatVersion = 1;
+
+// Where the plate came from and how it was read.
+struct PlateSource {
+  std::string FileName;  // full path as loaded
+  ImportKind Kind = ImportKind::DelimitedText;
+  // Delimited files: the choices of the import.
+  int CsvFirstRow = 0;  // 0-based line of plate row A
+  int CsvStartPosition = 1;
+  char CsvDelimiter = ';';
+  std::string Sha256;            // of the file's bytes
+  std::string ModificationTime;  // "DD/MM/YYYY hh:nn", as the file label showed it
+  bool operator==(const PlateSource&) const = default;
+};
+
+struct WellEditRecord {
+  WellPosition Well;
+  Extended Before = 0;  // the absorbance as read
+  Extended After = 0;   // the typed value
+  bool operator==(const WellEditRecord&) const = default;
+};
+
+// The plate as the file gave it: grid captions and texts, and the numbers.
+struct PlateAsRead {
+  std::array<std::string, kPlateColumns> ColumnCaptions{};
+  std::array<std::string, kPlateRows> RowCaptions{};
+  std::array<std::array<std::string, kPlateColumns>, kPlateRows> WellTexts{};
+  std::array<std::array<Extended, kPlateColumns>, kPlateRows> Absorbances{};
+  // Wells whose text was not a number (delimited files): discarded, 0.
+  std::vector<WellPosition> FailedWells;
+  bool operator==(const PlateAsRead&) const = default;
+};
+
+// A calculation that belongs to the saved inputs.
+struct SavedRun {
+  uint64_t Seed = 0;
+  ControlStats Controls;
+  std::vector<WellPosition> Outliers;
+  // The texts the run showed: they are kept as shown, since the records are
+  // stored to double precision.
+  std::string CellsLabel, MediumLabel, MethodLabel;
+  // The rows whose records are complete (shown on the results page).
+  std::array<bool, kPlateRows> RowShown{};
+  std::array<RowTexts, kPlateRows> Texts{};
+  std::array<CompoundResult, kPlateRows> Records{};
+  // The run's messages, in order.
+  std::vector<ReportedMessage> Messages;
+};
+
+struct AnalysisFile {
+  int FormatVersion = kAnalysisFormatVersion;
+  std::string ProgramVersion = kVersionText;
+  PlateSource Source;
+  PlateAsRead Plate;
+  std::vector<WellEditRecord> Edits;  // row by row, then column by column
+  std::vector<WellPosition> Discards;
+  CalcSettings Settings;  // control row, compound rows and every option
+  TestInfo Info;
+  std::optional<SavedRun> Results;
+};
+
+// A file that cannot be used: why, in one line (a newer format, not valid).
+class AnalysisFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The file of a plate as read, the current model and the test information;
+// with results when run is set: the completed run that filled the model's
+// results, with its messages.
+AnalysisFile MakeAnalysisFile(const PlateSource& source, const PlateAsRead& asRead,
+                              const AssayState& state, const TestInfo& info, const RunOutput* run,
+                              const std::vector<ReportedMessage>& messages);
+
+// The model the file describes: wells with edits, discards and the saved
+// outlier marks, settings and, when saved, controls and records.
+AssayState StateFromAnalysisFile(const AnalysisFile& file);
+
+// The plate as read, again as the import result the window shows.
+PlateImport ImportFromAnalysisFile(const AnalysisFile& file);
+
+// SHA-256 of a file's bytes; nullopt when it cannot be read.
+std::optional<std::string> FileSha256(const std::string& path);
+
+// The run output a window shows for saved results (texts of the shown rows).
+RunOutput RunOutputFromAnalysisFile(const AnalysisFile& file);
+
+}  // namespace milvastrin

@@ -1,0 +1,747 @@
+#include "output/analysis_file_json.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "import/json_value.h"
+#include "import/text_helpers.h"
+#include "model/json_writer.h"
+#include "output/run_json.h"
+
+namespace milvastrin {
+namespace {
+
+constexpr const char* kFormatName = "milvastrin-analysis";
+const std::array<const char*, 3> kMethodNames{"two-point", "linear", "nonlinear"};
+const std::array<const char*, 4> kYScaleNames{"linear", "probit", "logit", "log10"};
+const std::array<const char*, 4> kXScaleNames{"linear", "log10", "log5", "log2"};
+const std::array<const char*, 3> kKindNames{"genesis", "procedure-summary", "delimited"};
+const std::array<const char*, 2> kICTypeNames{"absolute", "relative"};
+const std::array<const char*, 2> kColorNames{"yellow", "fuchsia"};
+const std::array<const char*, 2> kMessageKindNames{"warning", "error"};
+
+template <size_t N>
+const char* NameOf(const std::array<const char*, N>& names, int value) {
+  return value >= 1 && value <= static_cast<int>(N) ? names[value - 1] : "";
+}
+
+std::string WellText(const WellPosition& well) {
+  return std::string(1, static_cast<char>('A' + well.Row - 1)) + std::to_string(well.Column);
+}
+
+std::string RowLetter(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
+
+void WriteWells(JsonWriter& json, const char* key, const std::vector<WellPosition>& wells) {
+  json.Key(key);
+  json.BeginArray(true);
+  for (const WellPosition& well : wells) json.String(WellText(well));
+  json.EndArray();
+}
+
+template <class Range>
+void WriteNumbers(JsonWriter& json, const Range& values) {
+  json.BeginArray(true);
+  for (const Extended value : values) json.Number(value);
+  json.EndArray();
+}
+
+template <class Range>
+void WriteStrings(JsonWriter& json, const Range& texts) {
+  json.BeginArray(true);
+  for (const std::string& text : texts) json.String(text);
+  json.EndArray();
+}
+
+void WriteSource(JsonWriter& json, const PlateSource& source) {
+  json.Key("plate_file");
+  json.BeginObject();
+  json.Key("name");
+  json.String(source.FileName);
+  json.Key("kind");
+  json.String(kKindNames[static_cast<size_t>(source.Kind)]);
+  json.Key("csv");
+  if (source.Kind == ImportKind::DelimitedText) {
+    json.BeginObject(true);
+    json.Key("line");
+    json.Integer(source.CsvFirstRow + 1);
+    json.Key("start");
+    json.Integer(source.CsvStartPosition);
+    json.Key("delimiter");
+    json.String(std::string(1, source.CsvDelimiter));
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+  json.Key("sha256");
+  json.String(source.Sha256);
+  json.Key("modified");
+  json.String(source.ModificationTime);
+  json.EndObject();
+}
+
+void WritePlate(JsonWriter& json, const PlateAsRead& plate) {
+  json.Key("plate");
+  json.BeginObject();
+  json.Key("column_captions");
+  WriteStrings(json, plate.ColumnCaptions);
+  json.Key("row_captions");
+  WriteStrings(json, plate.RowCaptions);
+  json.Key("well_texts");
+  json.BeginArray();
+  for (const auto& row : plate.WellTexts) WriteStrings(json, row);
+  json.EndArray();
+  json.Key("absorbances");
+  json.BeginArray();
+  for (const auto& row : plate.Absorbances) WriteNumbers(json, row);
+  json.EndArray();
+  WriteWells(json, "failed_wells", plate.FailedWells);
+  json.EndObject();
+}
+
+void WriteOptions(JsonWriter& json, const CalcSettings& settings) {
+  json.Key("control");
+  if (settings.ControlRow >= 1 && settings.ControlRow <= kPlateRows)
+    json.String(RowLetter(settings.ControlRow));
+  else
+    json.Null();
+  json.Key("compounds");
+  json.BeginArray();
+  for (int row = 1; row <= kPlateRows; ++row) {
+    const CompoundRow& compound = settings.CompoundRows[row - 1];
+    json.BeginObject(true);
+    json.Key("row");
+    json.String(RowLetter(row));
+    json.Key("enabled");
+    json.Bool(compound.Enabled);
+    json.Key("name");
+    json.String(compound.Name);
+    json.Key("doses");
+    json.String(compound.Doses);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("options");
+  json.BeginObject();
+  json.Key("method");
+  json.String(NameOf(kMethodNames, static_cast<int>(settings.Method)));
+  json.Key("y_scale");
+  json.String(NameOf(kYScaleNames, static_cast<int>(settings.YScale)));
+  json.Key("x_scale");
+  json.String(NameOf(kXScaleNames, static_cast<int>(settings.XScale)));
+  json.Key("ic50");
+  json.String(settings.ICType == 1 ? "relative" : "absolute");
+  json.Key("upper");
+  json.Integer(settings.UpperPercent);
+  json.Key("lower");
+  json.Integer(settings.LowerPercent);
+  json.Key("outlier_sd");
+  json.Integer(settings.OutlierSDs);
+  json.Key("discard_outliers");
+  json.Bool(settings.DiscardOutliers);
+  json.Key("units");
+  json.String(settings.Units);
+  json.Key("digits");
+  json.Integer(settings.IC50Digits);
+  json.Key("absorbance_color");
+  json.String(settings.AbsorbanceColor == AssessmentColor::Yellow ? "yellow" : "fuchsia");
+  json.Key("print_absorbance_colors");
+  json.Bool(settings.PrintAbsorbanceColors);
+  json.Key("show_individual_values");
+  json.Bool(settings.ShowIndividualValues);
+  json.Key("quick_absorbance_colors");
+  json.Bool(settings.QuickAbsorbanceColors);
+  json.EndObject();
+}
+
+void WriteTestInfo(JsonWriter& json, const TestInfo& info) {
+  json.Key("test_information");
+  json.BeginObject();
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"test_name", &info.TestName},
+      {"test_date", &info.TestDate},
+      {"cell_line", &info.CellLine},
+      {"researcher", &info.Researcher},
+      {"cell_concentration", &info.CellConcentration},
+      {"wave_length", &info.WaveLength},
+      {"comments", &info.Comments}};
+  for (const auto& [key, value] : fields) {
+    json.Key(key);
+    json.String(*value);
+  }
+  json.EndObject();
+}
+
+void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts) {
+  json.BeginObject();
+  json.Key("row");
+  json.String(RowLetter(row));
+  json.Key("title");
+  json.String(texts.Title);
+  json.Key("ic50_text");
+  json.String(texts.IC50Text);
+  json.Key("interval_text");
+  json.String(texts.IntervalText);
+  json.Key("grid");
+  json.BeginArray();
+  for (const auto& gridRow : texts.Grid) WriteStrings(json, gridRow);
+  json.EndArray();
+  json.Key("name");
+  json.String(record.Name);
+  json.Key("method_used");
+  json.Integer(record.MethodUsed);
+  json.Key("ic_type");
+  json.Integer(record.ICType);
+  const std::pair<const char*, Extended> numbers[] = {{"imax", record.Imax},
+                                                      {"ic50", record.IC50},
+                                                      {"response_level", record.ResponseLevel},
+                                                      {"ci_low", record.CILow},
+                                                      {"ci_high", record.CIHigh},
+                                                      {"target_y", record.TargetY},
+                                                      {"x50", record.X50},
+                                                      {"ci_low_x", record.CILowX},
+                                                      {"ci_high_x", record.CIHighX},
+                                                      {"intercept", record.Intercept},
+                                                      {"slope", record.Slope},
+                                                      {"r2", record.FitR2}};
+  for (const auto& [key, value] : numbers) {
+    json.Key(key);
+    json.Number(value);
+  }
+  json.Key("doses");
+  json.BeginArray();
+  for (const Triplet& triplet : record.Doses) {
+    json.BeginObject(true);
+    json.Key("concentration");
+    json.Number(triplet.Concentration);
+    json.Key("mean");
+    json.Number(triplet.Mean);
+    json.Key("sd");
+    json.Number(triplet.SD);
+    json.Key("inhibition");
+    json.Number(triplet.Inhibition);
+    json.Key("well_inhibition");
+    WriteNumbers(json, triplet.WellInhibition);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("points");
+  json.BeginArray();
+  for (size_t p = 0; p < kPointsPerRow; ++p) {
+    json.BeginObject(true);
+    json.Key("concentration");
+    json.Number(record.Points[p].Concentration);
+    json.Key("inhibition");
+    json.Number(record.Points[p].Inhibition);
+    json.Key("used");
+    json.Bool(record.PointUsed[p]);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("curve_x");
+  WriteNumbers(json, record.CurveX);
+  json.Key("curve_y");
+  WriteNumbers(json, record.CurveY);
+  json.EndObject();
+}
+
+// The object milvastrin-cli --format json prints for the run, for readers
+// that know that one.
+void WriteRunObject(JsonWriter& json, const AnalysisFile& file) {
+  RunRecord record;
+  record.File = file.Source.FileName;
+  record.ImportKind = kKindNames[static_cast<size_t>(file.Source.Kind)];
+  record.Discards = file.Discards;
+  for (const WellEditRecord& edit : file.Edits) record.Edits.push_back({edit.Well, edit.After});
+  record.Seed = file.Results->Seed;
+  record.Completed = true;
+  record.ControlsComputed = true;
+  record.RowsWritten = file.Results->RowShown;
+  json.Key("run");
+  WriteRunJson(json, record, StateFromAnalysisFile(file), RunOutputFromAnalysisFile(file),
+               file.Results->Messages);
+}
+
+void WriteResults(JsonWriter& json, const AnalysisFile& file) {
+  const std::optional<SavedRun>& saved = file.Results;
+  json.Key("results");
+  if (!saved) {
+    json.Null();
+    return;
+  }
+  json.BeginObject();
+  json.Key("seed");
+  json.Unsigned(saved->Seed);
+  json.Key("controls");
+  json.BeginObject(true);
+  json.Key("cells_mean");
+  json.Number(saved->Controls.CellsMean);
+  json.Key("cells_sd");
+  json.Number(saved->Controls.CellsSD);
+  json.Key("medium_mean");
+  json.Number(saved->Controls.MediumMean);
+  json.Key("medium_sd");
+  json.Number(saved->Controls.MediumSD);
+  json.EndObject();
+  json.Key("cells_label");
+  json.String(saved->CellsLabel);
+  json.Key("medium_label");
+  json.String(saved->MediumLabel);
+  json.Key("method_label");
+  json.String(saved->MethodLabel);
+  WriteWells(json, "outliers", saved->Outliers);
+  json.Key("rows");
+  json.BeginArray();
+  for (int row = 1; row <= kPlateRows; ++row) {
+    const size_t i = static_cast<size_t>(row - 1);
+    if (saved->RowShown[i]) WriteRecord(json, row, saved->Records[i], saved->Texts[i]);
+  }
+  json.EndArray();
+  json.Key("messages");
+  json.BeginArray();
+  for (const ReportedMessage& message : saved->Messages) {
+    json.BeginObject(true);
+    json.Key("kind");
+    json.String(message.Kind == MessageKind::Warning ? "warning" : "error");
+    json.Key("text");
+    json.String(message.Text);
+    json.EndObject();
+  }
+  json.EndArray();
+  WriteRunObject(json, file);
+  json.EndObject();
+}
+
+// The reader's side of the JSON values.
+bool IsObject(const JsonValue& value) { return value.IsObject(); }
+bool IsArray(const JsonValue& value) { return value.IsArray(); }
+bool IsString(const JsonValue& value) { return value.IsString(); }
+bool IsNumber(const JsonValue& value) { return value.IsNumber(); }
+bool IsBool(const JsonValue& value) { return value.IsBool(); }
+bool IsNull(const JsonValue& value) { return value.IsNull(); }
+const JsonValue* Member(const JsonValue& object, const char* key) { return object.Find(key); }
+size_t ArraySize(const JsonValue& array) { return array.items.size(); }
+const std::string& AsString(const JsonValue& value) { return value.text; }
+bool AsBool(const JsonValue& value) { return value.boolean; }
+
+// A number written from a short decimal (a typed absorbance) comes back as
+// that decimal in extended precision: the shortest text of the double is the
+// decimal that was written.
+Extended ExactNumber(const JsonValue& value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.number);
+  *result.ptr = '\0';
+  return std::strtold(buffer, nullptr);
+}
+
+std::optional<uint64_t> AsUnsigned(const JsonValue& value) {
+  // Seeds above 2^53 are written exactly but a double cannot hold them all.
+  const double number = value.number;
+  if (number < 0 || number != std::floor(number) || number >= 18446744073709551616.0)
+    return std::nullopt;
+  return static_cast<uint64_t>(number);
+}
+
+JsonValue ParseOrRefuse(std::string_view text) {
+  try {
+    return ParseJson(text);
+  } catch (const JsonParseError& e) {
+    throw AnalysisFileError(std::string("not valid JSON (") + e.what() + ")");
+  }
+}
+
+[[noreturn]] void Refuse(const std::string& where, const std::string& what) {
+  throw AnalysisFileError("not a valid analysis file: " + where + " " + what);
+}
+
+// Walks the parsed value with the path of each field for the messages.
+class Field {
+ public:
+  Field(const JsonValue& value, std::string path) : value_(value), path_(std::move(path)) {}
+
+  Field operator[](const char* key) const {
+    if (!IsObject(value_)) Refuse(path_, "is not an object");
+    const JsonValue* member = Member(value_, key);
+    const std::string path = path_.empty() ? key : path_ + "." + key;
+    if (member == nullptr) Refuse(path, "is missing");
+    return Field(*member, path);
+  }
+  Field operator[](size_t index) const {
+    const std::string path = path_ + "[" + std::to_string(index) + "]";
+    if (!IsArray(value_)) Refuse(path_, "is not an array");
+    if (index >= ArraySize(value_)) Refuse(path, "is missing");
+    return Field(value_.items[index], path);
+  }
+  size_t Size(size_t expected = 0) const {
+    if (!IsArray(value_)) Refuse(path_, "is not an array");
+    const size_t size = ArraySize(value_);
+    if (expected != 0 && size != expected)
+      Refuse(path_, "has " + std::to_string(size) + " entries, not " + std::to_string(expected));
+    return size;
+  }
+  bool Null() const { return IsNull(value_); }
+  std::string Text() const {
+    if (!IsString(value_)) Refuse(path_, "is not a text");
+    return AsString(value_);
+  }
+  bool Bool() const {
+    if (!IsBool(value_)) Refuse(path_, "is not true or false");
+    return AsBool(value_);
+  }
+  Extended Number() const {
+    if (!IsNumber(value_)) Refuse(path_, "is not a number");
+    return ExactNumber(value_);
+  }
+  // Results may hold a value a double cannot (written null); it reads as 0,
+  // and the texts saved beside it keep what was shown.
+  Extended Result() const { return IsNull(value_) ? 0 : Number(); }
+  int64_t Integer(int64_t low, int64_t high) const {
+    const Extended value = Number();
+    if (value != std::floor(value) || value < low || value > high)
+      Refuse(path_,
+             "is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    return static_cast<int64_t>(value);
+  }
+  uint64_t Seed() const {
+    if (!IsNumber(value_)) Refuse(path_, "is not a number");
+    const std::optional<uint64_t> seed = AsUnsigned(value_);
+    if (!seed) Refuse(path_, "is not a whole number from 0 to 18446744073709551615");
+    return *seed;
+  }
+  template <size_t N>
+  int Choice(const std::array<const char*, N>& names) const {
+    const std::string text = Text();
+    for (size_t i = 0; i < N; ++i)
+      if (text == names[i]) return static_cast<int>(i + 1);
+    std::string list;
+    for (const char* name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+    Refuse(path_, "\"" + text + "\" is not one of " + list);
+  }
+  WellPosition Well() const {
+    const std::optional<WellPosition> well = ParseWell(Text());
+    if (!well) Refuse(path_, "\"" + Text() + "\" is not a well A1..H12");
+    return *well;
+  }
+  int Row() const {
+    const std::string text = Text();
+    if (text.size() != 1 || text[0] < 'A' || text[0] > 'H')
+      Refuse(path_, "\"" + text + "\" is not a row A..H");
+    return text[0] - 'A' + 1;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  static std::optional<WellPosition> ParseWell(const std::string& text) {
+    if (text.size() < 2 || text.size() > 3 || text[0] < 'A' || text[0] > 'H') return std::nullopt;
+    int column = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      column = column * 10 + (text[i] - '0');
+    }
+    if (column < 1 || column > kPlateColumns || (text.size() == 3 && text[1] == '0'))
+      return std::nullopt;
+    return WellPosition{text[0] - 'A' + 1, column};
+  }
+
+  const JsonValue& value_;
+  std::string path_;
+};
+
+std::vector<WellPosition> Wells(const Field& field) {
+  std::vector<WellPosition> wells;
+  for (size_t i = 0, n = field.Size(); i < n; ++i) wells.push_back(field[i].Well());
+  return wells;
+}
+
+template <size_t N>
+std::array<std::string, N> Texts(const Field& field) {
+  std::array<std::string, N> texts;
+  field.Size(N);
+  for (size_t i = 0; i < N; ++i) texts[i] = field[i].Text();
+  return texts;
+}
+
+template <size_t N>
+std::array<Extended, N> Numbers(const Field& field) {
+  std::array<Extended, N> values{};
+  field.Size(N);
+  for (size_t i = 0; i < N; ++i) values[i] = field[i].Number();
+  return values;
+}
+
+PlateSource ReadSource(const Field& field) {
+  PlateSource source;
+  source.FileName = field["name"].Text();
+  source.Kind = static_cast<ImportKind>(field["kind"].Choice(kKindNames) - 1);
+  const Field csv = field["csv"];
+  if (source.Kind == ImportKind::DelimitedText) {
+    source.CsvFirstRow = static_cast<int>(csv["line"].Integer(1, 1 << 30)) - 1;
+    source.CsvStartPosition = static_cast<int>(csv["start"].Integer(1, 50));
+    const std::string delimiter = csv["delimiter"].Text();
+    if (delimiter.size() != 1) Refuse(csv.Path() + ".delimiter", "is not one character");
+    source.CsvDelimiter = delimiter[0];
+  } else if (!csv.Null()) {
+    Refuse(csv.Path(), "is set for a plate-reader export");
+  }
+  source.Sha256 = field["sha256"].Text();
+  source.ModificationTime = field["modified"].Text();
+  return source;
+}
+
+PlateAsRead ReadPlate(const Field& field) {
+  PlateAsRead plate;
+  plate.ColumnCaptions = Texts<kPlateColumns>(field["column_captions"]);
+  plate.RowCaptions = Texts<kPlateRows>(field["row_captions"]);
+  plate.FailedWells = Wells(field["failed_wells"]);
+  const Field texts = field["well_texts"];
+  const Field numbers = field["absorbances"];
+  texts.Size(kPlateRows);
+  numbers.Size(kPlateRows);
+  for (size_t r = 0; r < kPlateRows; ++r) {
+    plate.WellTexts[r] = Texts<kPlateColumns>(texts[r]);
+    const std::array<Extended, kPlateColumns> row = Numbers<kPlateColumns>(numbers[r]);
+    for (size_t c = 0; c < kPlateColumns; ++c) {
+      // The text gives the value exactly as the plate readers convert it; the
+      // stored number (17 digits) must agree with it.
+      const std::optional<Extended> fromText = ParseNumber(plate.WellTexts[r][c]);
+      const Extended value = fromText ? *fromText : 0;
+      if (static_cast<double>(value) != static_cast<double>(row[c]))
+        Refuse(numbers[r][c].Path(), "does not match the well's text");
+      plate.Absorbances[r][c] = value;
+    }
+  }
+  return plate;
+}
+
+void ReadOptions(const Field& root, CalcSettings& settings) {
+  const Field control = root["control"];
+  settings.ControlRow = control.Null() ? 0 : control.Row();
+  const Field compounds = root["compounds"];
+  compounds.Size(kPlateRows);
+  for (size_t i = 0; i < kPlateRows; ++i) {
+    const Field row = compounds[i];
+    if (row["row"].Row() != static_cast<int>(i + 1)) Refuse(row.Path(), "is not in row order");
+    settings.CompoundRows[i] = {row["enabled"].Bool(), row["name"].Text(), row["doses"].Text()};
+  }
+  const Field options = root["options"];
+  settings.Method = static_cast<CalcMethod>(options["method"].Choice(kMethodNames));
+  settings.YScale = static_cast<ResponseScale>(options["y_scale"].Choice(kYScaleNames));
+  settings.XScale = static_cast<DoseScale>(options["x_scale"].Choice(kXScaleNames));
+  settings.ICType = options["ic50"].Choice(kICTypeNames) - 1;
+  settings.UpperPercent = static_cast<int32_t>(options["upper"].Integer(51, 65));
+  settings.LowerPercent = static_cast<int32_t>(options["lower"].Integer(35, 49));
+  settings.OutlierSDs = static_cast<int32_t>(options["outlier_sd"].Integer(1, 3));
+  settings.DiscardOutliers = options["discard_outliers"].Bool();
+  settings.Units = kUnitTexts[static_cast<size_t>(options["units"].Choice(kUnitTexts) - 1)];
+  settings.IC50Digits = static_cast<int32_t>(options["digits"].Integer(0, 19));
+  settings.AbsorbanceColor = options["absorbance_color"].Choice(kColorNames) == 1
+                                 ? AssessmentColor::Yellow
+                                 : AssessmentColor::Fuchsia;
+  settings.PrintAbsorbanceColors = options["print_absorbance_colors"].Bool();
+  settings.ShowIndividualValues = options["show_individual_values"].Bool();
+  settings.QuickAbsorbanceColors = options["quick_absorbance_colors"].Bool();
+}
+
+TestInfo ReadTestInfo(const Field& field) {
+  TestInfo info;
+  info.TestName = field["test_name"].Text();
+  info.TestDate = field["test_date"].Text();
+  info.CellLine = field["cell_line"].Text();
+  info.Researcher = field["researcher"].Text();
+  info.CellConcentration = field["cell_concentration"].Text();
+  info.WaveLength = field["wave_length"].Text();
+  info.Comments = field["comments"].Text();
+  return info;
+}
+
+void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
+  texts.Visible = true;
+  texts.Title = field["title"].Text();
+  texts.IC50Text = field["ic50_text"].Text();
+  texts.IntervalText = field["interval_text"].Text();
+  const Field grid = field["grid"];
+  grid.Size(texts.Grid.size());
+  for (size_t r = 0; r < texts.Grid.size(); ++r) texts.Grid[r] = Texts<3>(grid[r]);
+  record.Name = field["name"].Text();
+  record.MethodUsed = static_cast<int32_t>(field["method_used"].Integer(0, 3));
+  record.ICType = static_cast<int32_t>(field["ic_type"].Integer(0, 1));
+  record.Imax = field["imax"].Result();
+  record.IC50 = field["ic50"].Result();
+  record.ResponseLevel = field["response_level"].Result();
+  record.CILow = field["ci_low"].Result();
+  record.CIHigh = field["ci_high"].Result();
+  record.TargetY = field["target_y"].Result();
+  record.X50 = field["x50"].Result();
+  record.CILowX = field["ci_low_x"].Result();
+  record.CIHighX = field["ci_high_x"].Result();
+  record.Intercept = field["intercept"].Result();
+  record.Slope = field["slope"].Result();
+  record.FitR2 = field["r2"].Result();
+  const Field doses = field["doses"];
+  doses.Size(kDosesPerRow);
+  for (size_t d = 0; d < kDosesPerRow; ++d) {
+    Triplet& triplet = record.Doses[d];
+    triplet.Concentration = doses[d]["concentration"].Result();
+    triplet.Mean = doses[d]["mean"].Result();
+    triplet.SD = doses[d]["sd"].Result();
+    triplet.Inhibition = doses[d]["inhibition"].Result();
+    const Field wells = doses[d]["well_inhibition"];
+    wells.Size(3);
+    for (size_t k = 0; k < 3; ++k) triplet.WellInhibition[k] = wells[k].Result();
+  }
+  const Field points = field["points"];
+  points.Size(kPointsPerRow);
+  for (size_t p = 0; p < kPointsPerRow; ++p) {
+    record.Points[p].Concentration = points[p]["concentration"].Result();
+    record.Points[p].Inhibition = points[p]["inhibition"].Result();
+    record.PointUsed[p] = points[p]["used"].Bool();
+  }
+  const Field curveX = field["curve_x"];
+  const Field curveY = field["curve_y"];
+  curveX.Size(kCurvePoints);
+  curveY.Size(kCurvePoints);
+  for (size_t k = 0; k < kCurvePoints; ++k) {
+    record.CurveX[k] = curveX[k].Result();
+    record.CurveY[k] = curveY[k].Result();
+  }
+}
+
+SavedRun ReadResults(const Field& field) {
+  SavedRun results;
+  results.Seed = field["seed"].Seed();
+  const Field controls = field["controls"];
+  results.Controls = {controls["cells_mean"].Result(), controls["cells_sd"].Result(),
+                      controls["medium_mean"].Result(), controls["medium_sd"].Result()};
+  results.CellsLabel = field["cells_label"].Text();
+  results.MediumLabel = field["medium_label"].Text();
+  results.MethodLabel = field["method_label"].Text();
+  results.Outliers = Wells(field["outliers"]);
+  const Field rows = field["rows"];
+  for (size_t k = 0, n = rows.Size(); k < n; ++k) {
+    const size_t i = static_cast<size_t>(rows[k]["row"].Row() - 1);
+    if (results.RowShown[i]) Refuse(rows[k].Path(), "repeats a row");
+    results.RowShown[i] = true;
+    ReadRecord(rows[k], results.Records[i], results.Texts[i]);
+  }
+  const Field messages = field["messages"];
+  for (size_t k = 0, n = messages.Size(); k < n; ++k) {
+    const MessageKind kind = messages[k]["kind"].Choice(kMessageKindNames) == 1
+                                 ? MessageKind::Warning
+                                 : MessageKind::Error;
+    results.Messages.push_back({kind, messages[k]["text"].Text()});
+  }
+  return results;
+}
+
+}  // namespace
+
+AnalysisFile AnalysisFileFromJson(std::string_view text) {
+  const JsonValue value = ParseOrRefuse(text);
+  const Field root(value, "");
+  if (!IsObject(value) || Member(value, "format") == nullptr ||
+      !IsString(*Member(value, "format")) || AsString(*Member(value, "format")) != kFormatName)
+    throw AnalysisFileError("not an analysis file (no \"format\": \"milvastrin-analysis\")");
+  AnalysisFile file;
+  file.FormatVersion = static_cast<int>(root["format_version"].Integer(1, 1 << 30));
+  if (file.FormatVersion > kAnalysisFormatVersion)
+    throw AnalysisFileError("written in format version " + std::to_string(file.FormatVersion) +
+                            " by a newer program; this one reads up to version " +
+                            std::to_string(kAnalysisFormatVersion));
+  file.ProgramVersion = root["program_version"].Text();
+  file.Source = ReadSource(root["plate_file"]);
+  file.Plate = ReadPlate(root["plate"]);
+  const Field edits = root["edits"];
+  for (size_t k = 0, n = edits.Size(); k < n; ++k)
+    file.Edits.push_back(
+        {edits[k]["well"].Well(), edits[k]["before"].Number(), edits[k]["after"].Number()});
+  file.Discards = Wells(root["discards"]);
+  ReadOptions(root, file.Settings);
+  file.Info = ReadTestInfo(root["test_information"]);
+  if (!root["results"].Null()) file.Results = ReadResults(root["results"]);
+  return file;
+}
+
+std::string AnalysisFileToJson(const AnalysisFile& file) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("format");
+  json.String(kFormatName);
+  json.Key("format_version");
+  json.Integer(file.FormatVersion);
+  json.Key("program_version");
+  json.String(file.ProgramVersion);
+  WriteSource(json, file.Source);
+  WritePlate(json, file.Plate);
+  json.Key("edits");
+  json.BeginArray();
+  for (const WellEditRecord& edit : file.Edits) {
+    json.BeginObject(true);
+    json.Key("well");
+    json.String(WellText(edit.Well));
+    json.Key("before");
+    json.Number(edit.Before);
+    json.Key("after");
+    json.Number(edit.After);
+    json.EndObject();
+  }
+  json.EndArray();
+  WriteWells(json, "discards", file.Discards);
+  WriteOptions(json, file.Settings);
+  WriteTestInfo(json, file.Info);
+  WriteResults(json, file);
+  json.EndObject();
+  return json.Text() + "\n";
+}
+
+AnalysisFile ReadAnalysisFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    throw AnalysisFileError(path + ": not a readable file");
+  if (std::filesystem::file_size(path, error) > kMaxAnalysisFileBytes || error)
+    throw AnalysisFileError(path + ": too large for an analysis file");
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) throw AnalysisFileError(path + ": cannot be read");
+  try {
+    return AnalysisFileFromJson(text);
+  } catch (const AnalysisFileError& e) {
+    throw AnalysisFileError(path + ": " + e.what());
+  }
+}
+
+void WriteAnalysisFile(const std::string& path, const AnalysisFile& file) {
+  const std::string text = AnalysisFileToJson(file);
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      std::remove(temporary.c_str());
+      throw std::runtime_error(path + ": cannot be written");
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error(path + ": cannot be written (" + error.message() + ")");
+  }
+}
+
+bool IsAnalysisFileName(std::string_view path) {
+  if (path.size() < 4) return false;
+  const std::string_view tail = path.substr(path.size() - 4);
+  return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'm' &&
+         std::tolower(static_cast<unsigned char>(tail[2])) == 'v' &&
+         std::tolower(static_cast<unsigned char>(tail[3])) == 'a';
+}
+
+}  // namespace milvastrin

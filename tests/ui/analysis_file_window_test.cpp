@@ -1,0 +1,227 @@
+// Saving and reopening an analysis in the window: the same texts and state,
+// the saved seed reproducing the interval, a changed plate file, refused
+// files, and the question about unsaved changes.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <memory>
+
+#include "ui/edit_form.h"
+#include "ui/main_form.h"
+#include "ui/plate_grid_widget.h"
+#include "ui/startup.h"
+#include "ui_test_support.h"
+
+using namespace milvastrin;
+using namespace milvastrin::testing;
+
+class AnalysisFileWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<RecordingPresenter> presenter;
+  std::unique_ptr<ScriptedDialogs> dialogs;
+  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<QTemporaryDir> dir;
+
+  std::unique_ptr<TMainForm> NewForm() {
+    auto made = std::make_unique<TMainForm>(*presenter, *dialogs);
+    made->show();
+    return made;
+  }
+
+  void Open(TMainForm& window, const QString& path) {
+    dialogs->OpenFiles.push_back(path);
+    QTest::mouseClick(window.LoadButton, Qt::LeftButton);
+  }
+
+  void EditWell(int row, int column, const QString& value, bool discard) {
+    dialogs->Scripts.push_back([=](QDialog& dialog) {
+      auto& edit = static_cast<TEditForm&>(dialog);
+      edit.ValueEdit->selectAll();
+      edit.ValueEdit->del();
+      if (!edit.ValueEdit->inputMask().isEmpty()) edit.ValueEdit->setCursorPosition(0);
+      QTest::keyClicks(edit.ValueEdit, value);
+      edit.DiscardCheckBox->setChecked(discard);
+      return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(form->PlateGrid, Qt::LeftButton, {}, QPoint(36 * column + 18, 22 * row + 11));
+  }
+
+  // A plate copied into the temporary folder, with compounds, an edit, a
+  // discard, changed options and test information, calculated.
+  QString PrepareAnalysis() {
+    QFile::copy(ExamplePath("genesis_export.txt"), dir->filePath(QStringLiteral("plate.txt")));
+    Open(*form, dir->filePath(QStringLiteral("plate.txt")));
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    form->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
+    Choose(form->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
+    form->CompoundEdits[2]->setText(QStringLiteral("Étoposide β"));
+    Choose(form->ConcentrationComboBoxes[2], QStringLiteral("1000; 100; 10; 1"));
+    for (int i : {1, 3, 4, 5, 6}) form->CheckBoxes[i]->setChecked(false);
+    Choose(form->CalculationMethodComboBox, QStringLiteral("Linear regression"));
+    Choose(form->YScaleComboBox, QStringLiteral("Logit"));
+    form->IC50DigitsSpinEdit->setValue(4);
+    Choose(form->MeasureUnitsCombo, QStringLiteral("nM"));
+    form->TestNameEdit->setText(QStringLiteral("Prüfung µ-7"));
+    form->ResearcherComboBox->setEditText(QStringLiteral("Šťastná"));
+    EditWell(1, 2, QStringLiteral("0.090"), false);
+    EditWell(3, 5, QStringLiteral("0.380"), true);
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    return dir->filePath(QStringLiteral("analysis"));
+  }
+
+  QStringList ShownTexts(const TMainForm& window) const {
+    QStringList texts{window.CC1Label->text(),
+                      window.CMLabel->text(),
+                      window.CalcMethodLabel->text(),
+                      window.TestNameEdit->text(),
+                      window.ResearcherComboBox->currentText(),
+                      window.FileNameLabel->text(),
+                      window.CalculationMethodComboBox->currentText(),
+                      window.YScaleComboBox->currentText(),
+                      window.MeasureUnitsCombo->currentText(),
+                      window.DoseLabel->text(),
+                      window.ControlComboBox->currentText()};
+    for (int i = 0; i < kPlateRows; ++i) {
+      texts << window.GroupBoxes[i]->title() << window.IC50Labels[i]->text()
+            << window.CalcMethodLabels[i]->text() << window.GraphLabels[i]->text()
+            << window.CILabels[i]->text() << window.CompoundEdits[i]->text()
+            << window.ConcentrationComboBoxes[i]->currentText()
+            << QString::number(window.CheckBoxes[i]->isChecked())
+            << QString::number(window.GroupBoxes[i]->isHidden());
+      for (int c = 1; c <= kPlateColumns; ++c) texts << window.PlateGrid->Cell(c, i + 1);
+    }
+    return texts;
+  }
+
+ private slots:
+  void init() {
+    presenter = std::make_unique<RecordingPresenter>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    dir = std::make_unique<QTemporaryDir>();
+    form = NewForm();
+  }
+
+  void cleanup() {
+    form.reset();
+    dialogs.reset();
+    presenter.reset();
+    dir.reset();
+  }
+
+  void reopensTheSameAnalysis() {
+    const QString path = PrepareAnalysis();
+    QVERIFY(form->SaveAnalysisButton->isEnabled());
+    dialogs->SaveFiles.push_back(path);
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(path + QStringLiteral(".mva")));
+    QVERIFY(presenter->Messages.empty());
+
+    auto reopened = NewForm();
+    Open(*reopened, path + QStringLiteral(".mva"));
+    QCOMPARE(presenter->MessageTexts(), QStringList());
+    QCOMPARE(ShownTexts(*reopened), ShownTexts(*form));
+    const AssayState& a = form->State();
+    const AssayState& b = reopened->State();
+    QCOMPARE(b.plate.At(1, 2).Absorbance, a.plate.At(1, 2).Absorbance);
+    QCOMPARE(b.plate.At(1, 2).AbsorbanceBeforeEdit, a.plate.At(1, 2).AbsorbanceBeforeEdit);
+    QVERIFY(b.plate.At(3, 5).Discarded && b.plate.At(3, 5).ChangedManually);
+    QVERIFY(reopened->PrintButton->isEnabled());
+    // Nothing changed since the opening: closing asks nothing.
+    QVERIFY(reopened->close());
+    QCOMPARE(presenter->SaveQuestions, 0);
+  }
+
+  // The first Calculate after opening uses the saved seed; the window's own
+  // seed was drawn from the clock.
+  void nextCalculateReproducesTheInterval() {
+    const QString path = PrepareAnalysis() + QStringLiteral(".mva");
+    dialogs->SaveFiles.push_back(path);
+    QTest::mouseClick(form->SaveAnalysisButton, Qt::LeftButton);
+    const QString interval = form->CalcMethodLabels[0]->text();
+
+    auto reopened = NewForm();
+    Open(*reopened, path);
+    QTest::mouseClick(reopened->CountButton, Qt::LeftButton);
+    QCOMPARE(reopened->CalcMethodLabels[0]->text(), interval);
+    QCOMPARE(reopened->State().results[0].CIHigh, form->State().results[0].CIHigh);
+  }
+
+  void warnsOnceWhenThePlateFileChanged() {
+    const QString path = PrepareAnalysis() + QStringLiteral(".mva");
+    dialogs->SaveFiles.push_back(path);
+    QTest::mouseClick(form->SaveAnalysisButton, Qt::LeftButton);
+    QFile plate(dir->filePath(QStringLiteral("plate.txt")));
+    QVERIFY(plate.open(QIODevice::Append));
+    plate.write("\n");
+    plate.close();
+
+    auto reopened = NewForm();
+    Open(*reopened, path);
+    QCOMPARE(presenter->Messages.size(), size_t(1));
+    QCOMPARE(presenter->Messages.front().Kind, MessageKind::Warning);
+    QVERIFY(presenter->Messages.front().Text.contains(QStringLiteral("has changed")));
+    QCOMPARE(ShownTexts(*reopened), ShownTexts(*form));
+  }
+
+  void refusesCorruptAndNewerFilesLeavingTheWindowAlone() {
+    const QString path = PrepareAnalysis() + QStringLiteral(".mva");
+    dialogs->SaveFiles.push_back(path);
+    QTest::mouseClick(form->SaveAnalysisButton, Qt::LeftButton);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    QByteArray newer = saved;
+    newer.replace("\"format_version\": 1", "\"format_version\": 99");
+
+    for (const QByteArray& bytes :
+         {saved.left(saved.size() / 3), newer, QByteArray("\x00\xff", 2)}) {
+      const QString bad = WriteFile(*dir, QStringLiteral("bad.mva"), bytes);
+      const QStringList before = ShownTexts(*form);
+      presenter->Clear();
+      Open(*form, bad);
+      QCOMPARE(presenter->Messages.size(), size_t(1));
+      QCOMPARE(presenter->Messages.front().Kind, MessageKind::Error);
+      QCOMPARE(ShownTexts(*form), before);
+      QVERIFY(form->MainPageControl->isVisible());
+    }
+    QVERIFY(presenter->Messages.front().Text.contains(QStringLiteral("bad.mva")));
+  }
+
+  void asksBeforeLosingUnsavedChanges() {
+    PrepareAnalysis();
+    // Cancel keeps the window open; Discard lets it close.
+    presenter->SaveChangesAnswer = MessagePresenter::SaveAnswer::Cancel;
+    QVERIFY(!form->close());
+    QCOMPARE(presenter->SaveQuestions, 1);
+    // Opening another file asks too, and Cancel keeps the analysis.
+    Open(*form, ExamplePath("genesis_export.txt"));
+    QCOMPARE(presenter->SaveQuestions, 2);
+    QCOMPARE(form->CompoundEdits[2]->text(), QStringLiteral("Étoposide β"));
+    QVERIFY(!form->IC50Labels[0]->text().isEmpty() && form->PrintButton->isEnabled());
+    // Save writes the file and then closes.
+    presenter->SaveChangesAnswer = MessagePresenter::SaveAnswer::Save;
+    dialogs->SaveFiles.push_back(dir->filePath(QStringLiteral("kept.mva")));
+    QVERIFY(form->close());
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("kept.mva"))));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  PrepareApplication(application);
+  AnalysisFileWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "analysis_file_window_test.moc"
