@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -139,10 +140,6 @@ void CheckCompounds(const CliOptions& options) {
 
 }  // namespace
 
-std::string WellName(const WellPosition& well) {
-  return RowLetter(well.Row) + std::to_string(well.Column);
-}
-
 std::optional<WellPosition> ParseWellName(const std::string& text) {
   if (text.size() < 2 || text.size() > 3) return std::nullopt;
   const std::optional<int> row = ParseRowLetter(text.substr(0, 1));
@@ -155,14 +152,69 @@ std::optional<WellPosition> ParseWellName(const std::string& text) {
   return WellPosition{*row, column};
 }
 
-CliOptions ParseCommandLine(const std::vector<std::string>& args) {
-  CliOptions options;
-  for (const std::string& arg : args) {
+namespace {
+
+bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
+
+// --help and --version where they stand as options, not as another option's
+// value (--comments --help): they win over every other option.
+void FindHelpAndVersion(const std::vector<std::string>& args,
+                        const std::function<bool(const std::string&)>& takesValue,
+                        CliOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") return;
+    if (!IsOption(arg)) continue;
     if (arg == "--help" || arg == "-h") options.Help = true;
     if (arg == "--version") options.Version = true;
+    if (arg.find('=') == std::string::npos && takesValue(arg)) ++i;
   }
-  if (options.Help || options.Version) return options;
+}
 
+OutputFormat ParseFormat(const std::string& text) {
+  return ParseChoice<OutputFormat>("--format", text,
+                                   {{"text", OutputFormat::Text},
+                                    {"json", OutputFormat::Json},
+                                    {"jsonl", OutputFormat::Jsonl},
+                                    {"csv", OutputFormat::Csv}});
+}
+
+CliOptions ParsePoolCommand(const std::vector<std::string>& args) {
+  CliOptions options;
+  options.Command = CliCommand::Pool;
+  FindHelpAndVersion(
+      args, [](const std::string& arg) { return arg == "--format"; }, options);
+  if (options.Help || options.Version) return options;
+  bool filesOnly = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (filesOnly || !IsOption(arg)) {
+      options.ResultFiles.push_back(arg);
+    } else if (arg == "--") {
+      filesOnly = true;
+    } else if (arg == "--pool-include-extrapolated") {
+      options.PoolIncludeExtrapolated = true;
+    } else if (arg == "--no-header") {
+      options.NoHeader = true;
+    } else if (arg == "--format" || arg.starts_with("--format=")) {
+      if (arg == "--format" && i + 1 == args.size()) throw UsageError("--format: needs a value");
+      options.Format = ParseFormat(arg == "--format" ? args[++i] : arg.substr(9));
+    } else {
+      throw UsageError("pool: unknown option " + Quoted(arg.substr(0, arg.find('='))));
+    }
+  }
+  if (options.ResultFiles.empty())
+    throw UsageError("pool: no results file given (saved with --format json or jsonl)");
+  options.Pool = true;
+  return options;
+}
+
+}  // namespace
+
+CliOptions ParseCommandLine(const std::vector<std::string>& args) {
+  if (!args.empty() && args.front() == "pool")
+    return ParsePoolCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  CliOptions options;
   CalcSettings& settings = options.Settings;
   bool graphFormatGiven = false;
   using Handler = std::function<void(const std::string&)>;
@@ -245,12 +297,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       {"--cell-concentration", [&](const std::string& v) { options.CellConcentration = v; }},
       {"--wavelength", [&](const std::string& v) { options.WaveLength = v; }},
       {"--comments", [&](const std::string& v) { options.Comments = v; }},
-      {"--format",
+      {"--format", [&](const std::string& v) { options.Format = ParseFormat(v); }},
+      {"--threads",
        [&](const std::string& v) {
-         options.Format = ParseChoice<OutputFormat>("--format", v,
-                                                    {{"text", OutputFormat::Text},
-                                                     {"json", OutputFormat::Json},
-                                                     {"csv", OutputFormat::Csv}});
+         options.Threads = static_cast<int>(ParseWholeNumber("--threads", v, 0, 1024));
        }},
       {"--graph-format",
        [&](const std::string& v) {
@@ -260,6 +310,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
              {{"png", GraphFormat::Png}, {"svg", GraphFormat::Svg}, {"pdf", GraphFormat::Pdf}});
        }},
   };
+
+  FindHelpAndVersion(
+      args, [&valued](const std::string& arg) { return valued.contains(arg); }, options);
+  if (options.Help || options.Version) return options;
 
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -280,6 +334,18 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.Pool = true;
       continue;
     }
+    if (arg == "--pool-include-extrapolated") {
+      options.PoolIncludeExtrapolated = true;
+      continue;
+    }
+    if (arg == "--no-header") {
+      options.NoHeader = true;
+      continue;
+    }
+    if (arg == "--quiet" || arg == "-q") {
+      options.Quiet = true;
+      continue;
+    }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const auto handler = valued.find(name);
@@ -294,6 +360,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (files.empty()) throw UsageError("no plate file given");
+  if (std::count(files.begin(), files.end(), "-") > 1)
+    Fail("-", "standard input holds one plate and is given more than once");
   // One report and one set of graph files per command: with several plates
   // they would overwrite each other.
   if (files.size() > 1 && !options.ReportFile.empty())
@@ -307,6 +375,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   options.PlateFile = files[0];
   // The nonlinear fit works on the percent scale; the window forces it too.
   if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
+  if (options.Compounds.empty())
+    Fail("--compound",
+         "no compound row given; name each compound row with --compound ROW=NAME@DOSES, "
+         "e.g. --compound \"B=Cisplatin@1000; 100; 10; 1\"");
   CheckCompounds(options);
   for (const CompoundOption& compound : options.Compounds)
     settings.CompoundRows[static_cast<size_t>(compound.Row - 1)] = {true, compound.Name,
@@ -315,12 +387,14 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return R"(Usage: milvastrin-cli PLATE_FILE [options]
-       milvastrin-cli PLATE_FILE... [options]
+  return R"(Usage: milvastrin-cli PLATE_FILE... [options]
+       milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
 
-Computes the IC50 values of one 96-well plate file: a plate-reader export, or
-any delimited text file (8 lines of 12 values, see --csv-*). Several files are
-run one after the other with the same options.
+Computes the IC50 values of 96-well plate files: plate-reader exports, or any
+delimited text file (8 lines of 12 values, see --csv-*); - reads one plate
+from standard input. Several files run with the same options, on all cores,
+and their results are printed in the order given, each as soon as it is done.
+"pool" pools the results of earlier runs saved with --format json or jsonl.
 
 Plate layout:
   --control ROW             row of the controls, A..H: cells in columns 1-9,
@@ -339,7 +413,8 @@ Calculation:
   --discard-outliers        leave outliers out of the statistics and fits
   --units U                 mg/ml ug/ml ng/ml pg/ml mM uM nM pM (default ug/ml)
   --digits N                digits of the IC50 texts, 0..19 (default 2)
-  --seed N                  seed of the bootstrap (default: from the clock)
+  --seed N                  seed of the bootstrap (default: from the clock;
+                            the seed used is in every output)
 Wells:
   --discard WELL[,WELL...]  exclude wells by hand, e.g. --discard B3,C12
   --set WELL=VALUE          replace a well's absorbance, repeatable
@@ -348,10 +423,17 @@ Delimited files:
   --csv-start P             field where the 12 values begin, 1..50 (default 1)
   --csv-delimiter C         ; , - . / \ or space (default ;)
 Output:
-  --format F                text | json | csv (default text)
+  --format F                text | json | jsonl | csv (default text); jsonl:
+                            one line per plate file
+  --no-header               CSV without its header line
   --pool                    after the plates, the geometric mean IC50 of each
                             compound found on two or more plates, with its
                             95% confidence interval
+  --pool-include-extrapolated
+                            pool IC50s outside the tested doses too (they are
+                            left out and counted apart by default)
+  --threads N               plates run at once, 0 = all cores (default 0)
+  --quiet, -q               no progress line on a terminal
   --report FILE.pdf         also write the one-page report as an A4 PDF
   --graphs DIR              also write each compound's graph as DIR/<row>.<format>
   --graph-format F          png | svg | pdf, the graphs' format (default png)

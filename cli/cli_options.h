@@ -9,6 +9,7 @@
 
 #include "import/plate_import.h"
 #include "model/assay_model.h"
+#include "output/run_json.h"
 #include "qtcanvas/graph_export.h"
 
 namespace milvastrin {
@@ -31,11 +32,18 @@ struct WellEdit {
   std::string ValueText;  // as typed, for the settings echo
 };
 
-enum class OutputFormat { Text, Json, Csv };
+enum class OutputFormat { Text, Json, Jsonl, Csv };
+
+// "milvastrin-cli PLATE..." runs plates; "milvastrin-cli pool RESULTS..."
+// pools results saved earlier.
+enum class CliCommand { Run, Pool };
 
 struct CliOptions {
   bool Help = false;
   bool Version = false;
+  CliCommand Command = CliCommand::Run;
+  // The saved JSON results of the pool command.
+  std::vector<std::string> ResultFiles;
   // Every plate file, in the order given; each is run with the same options.
   std::vector<std::string> PlateFiles;
   // The file of the run at hand (the first one after parsing).
@@ -53,6 +61,11 @@ struct CliOptions {
   OutputFormat Format = OutputFormat::Text;
   // After the plates, pool each compound's IC50s over the plates it is on.
   bool Pool = false;
+  // Pooling takes IC50s outside the tested doses into the mean too.
+  bool PoolIncludeExtrapolated = false;
+  bool NoHeader = false;  // CSV without its header line
+  bool Quiet = false;     // no progress display
+  int Threads = 0;        // plates (or bootstrap refits) at once; 0: all cores
   // Outputs beyond the printed results.
   std::string ReportFile;  // one-page PDF report
   std::string GraphsDir;   // one graph per compound, named by its row letter
@@ -68,8 +81,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();
 
-// "B3" from a well position, and the other way round (nullopt when malformed).
-std::string WellName(const WellPosition& well);
+// A well position from "B3" (nullopt when malformed).
 std::optional<WellPosition> ParseWellName(const std::string& text);
 
 }  // namespace milvastrin

@@ -2,7 +2,7 @@
 
 namespace milvastrin {
 
-CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
+CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapThreads) {
   CliRun run;
   run.Kind = loaded.kind;
   run.State.plate = std::move(loaded.plate);
@@ -14,11 +14,34 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded) {
     run.Messages.push_back({kind, text});
   };
   context.Seed = options.Seed;
+  context.Threads = bootstrapThreads;
   run.Output = RunCalculation(run.State, context);
   // Floating-point traps and unreadable doses end the run after the checks.
   if (!run.Output.StopError.empty()) run.Error = run.Output.StopError;
   run.ControlsComputed = run.Output.Completed || run.Error.has_value();
+  run.Seed = run.Output.Seed;
+  run.RowsWritten = run.Output.RowFinished;
   return run;
+}
+
+RunRecord RecordOf(const CliOptions& options, const CliRun& run) {
+  RunRecord record = UnusableFileRecord(options);
+  record.ImportKind = ImportKindName(run.Kind);
+  record.Seed = run.Seed;
+  record.Completed = run.Completed();
+  record.Error = run.Error;
+  record.ControlsComputed = run.ControlsComputed;
+  record.RowsWritten = run.RowsWritten;
+  return record;
+}
+
+RunRecord UnusableFileRecord(const CliOptions& options) {
+  RunRecord record;
+  record.File = options.PlateFile;
+  record.Discards = options.Discards;
+  for (const WellEdit& edit : options.Edits) record.Edits.push_back({edit.Well, edit.Value});
+  record.Seed = options.Seed;
+  return record;
 }
 
 CliOptions OptionsForFile(const CliOptions& options, const std::string& file) {

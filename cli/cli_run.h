@@ -9,6 +9,7 @@
 #include "analysis/calculation_run.h"
 #include "cli/cli_options.h"
 #include "cli/plate_input.h"
+#include "output/run_json.h"
 
 namespace milvastrin {
 
@@ -21,17 +22,19 @@ struct CliRun {
   std::optional<std::string> Error;
   // The control statistics were computed (the run got past the row checks).
   bool ControlsComputed = false;
+  // The seed the bootstrap used: given, or drawn from the clock.
+  std::optional<uint64_t> Seed;
+  // Rows whose record was complete when the run ended.
+  std::array<bool, kPlateRows> RowsWritten{};
   bool Completed() const { return Output.Completed && !Error; }
 };
 
-CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded);
+// bootstrapThreads: worker threads of each bootstrap, 0 for all cores.
+CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapThreads);
 
-// One plate file of a command: its run, or why the file could not be used.
-struct PlateOutcome {
-  std::string File;
-  std::optional<std::string> InputError;
-  std::optional<CliRun> Run;  // set when the file was read
-};
+// What the JSON object of the run says beside the model.
+RunRecord RecordOf(const CliOptions& options, const CliRun& run);
+RunRecord UnusableFileRecord(const CliOptions& options);
 
 // The options of one plate file of the command.
 CliOptions OptionsForFile(const CliOptions& options, const std::string& file);

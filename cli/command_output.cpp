@@ -3,161 +3,258 @@
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
 #include "cli/run_report.h"
+#include "model/json_writer.h"
+#include "model/machine_number.h"
 #include "model/number_format.h"
+#include "output/run_json.h"
 
 namespace milvastrin {
 
 namespace {
 
-std::string PooledText(const CliOptions& options, const std::vector<PooledCompound>& pooled) {
+std::string PooledText(const std::vector<PooledCompound>& pooled, const std::string& units,
+                       int digits) {
   if (pooled.empty())
     return "\nPooled over plates: none (no compound on two or more completed plates)\n";
-  const CalcSettings& settings = options.Settings;
   std::string text = "\nPooled over plates (geometric mean of the IC50s):\n";
   for (const PooledCompound& compound : pooled) {
     text += compound.Name + ": " + std::to_string(compound.Plates) + " plates, " +
             std::to_string(compound.K) + " with an IC50, " + std::to_string(compound.Unavailable) +
-            " without\n";
-    text += "   IC50: " +
-            (compound.IC50 ? FormatFixed(*compound.IC50, settings.IC50Digits) + " " + settings.Units
+            " without";
+    if (compound.Extrapolated > 0)
+      text += ", " + std::to_string(compound.Extrapolated) + " extrapolated left out";
+    text += "\n   IC50: " +
+            (compound.IC50 ? FormatFixed(*compound.IC50, digits) + " " + units
                            : std::string("unavailable")) +
             "\n";
     if (compound.CILow && compound.CIHigh && compound.SDLog10)
-      text += "   95% CI:  " + FormatGeneral(*compound.CILow, settings.IC50Digits) + ", " +
-              FormatGeneral(*compound.CIHigh, settings.IC50Digits) +
+      text += "   95% CI:  " + FormatGeneral(*compound.CILow, digits) + ", " +
+              FormatGeneral(*compound.CIHigh, digits) +
               "; SD of log10 IC50: " + FormatGeneral(*compound.SDLog10, 4) + "\n";
   }
   return text;
 }
 
-std::string CommandText(const CliOptions& options, const std::vector<PlateOutcome>& plates) {
-  std::string text;
-  for (const PlateOutcome& plate : plates) {
-    if (!text.empty()) text += "\n";
-    if (plate.Run)
-      text += RunToText(OptionsForFile(options, plate.File), *plate.Run);
-    else
-      text += "File: " + plate.File + "\nNot calculated: " + plate.InputError.value_or("") + "\n";
-  }
-  if (options.Pool) text += PooledText(options, PoolPlates(plates));
-  return text;
+void WritePooledCompound(JsonWriter& json, const PooledCompound& compound,
+                         const std::string& units) {
+  json.BeginObject(true);
+  json.Key("name");
+  json.String(compound.Name);
+  json.Key("plates");
+  json.Integer(compound.Plates);
+  json.Key("k");
+  json.Integer(compound.K);
+  json.Key("unavailable");
+  json.Integer(compound.Unavailable);
+  json.Key("extrapolated");
+  json.Integer(compound.Extrapolated);
+  json.Key("ic50");
+  json.Number(compound.IC50);
+  json.Key("ci_low");
+  json.Number(compound.CILow);
+  json.Key("ci_high");
+  json.Number(compound.CIHigh);
+  json.Key("sd_log10");
+  json.Number(compound.SDLog10);
+  json.Key("units");
+  json.String(units);
+  json.EndObject();
 }
 
-void WritePlateJson(JsonWriter& json, const CliOptions& options, const PlateOutcome& plate) {
-  const CliOptions forFile = OptionsForFile(options, plate.File);
-  if (plate.Run)
-    WriteRunJson(json, forFile, *plate.Run);
-  else
-    WriteUnusableFileJson(json, forFile, plate.InputError.value_or(""));
-}
-
-std::string CommandJson(const CliOptions& options, const std::vector<PlateOutcome>& plates) {
-  JsonWriter json;
-  if (!options.Pool && plates.size() == 1) {
-    WritePlateJson(json, options, plates.front());
-    return json.Text();
-  }
-  if (options.Pool) {
-    json.BeginObject();
-    json.Key("plates");
-  }
+std::string PooledJsonArray(const std::vector<PooledCompound>& pooled, const std::string& units,
+                            size_t depth) {
+  JsonWriter json(depth);
   json.BeginArray();
-  for (const PlateOutcome& plate : plates) WritePlateJson(json, options, plate);
+  for (const PooledCompound& compound : pooled) WritePooledCompound(json, compound, units);
   json.EndArray();
-  if (options.Pool) {
-    json.Key("pooled");
-    json.BeginArray();
-    for (const PooledCompound& compound : PoolPlates(plates)) {
-      json.BeginObject(true);
-      json.Key("name");
-      json.String(compound.Name);
-      json.Key("plates");
-      json.Integer(compound.Plates);
-      json.Key("k");
-      json.Integer(compound.K);
-      json.Key("unavailable");
-      json.Integer(compound.Unavailable);
-      json.Key("ic50");
-      json.Number(compound.IC50);
-      json.Key("ci_low");
-      json.Number(compound.CILow);
-      json.Key("ci_high");
-      json.Number(compound.CIHigh);
-      json.Key("sd_log10");
-      json.Number(compound.SDLog10);
-      json.Key("units");
-      json.String(options.Settings.Units);
-      json.EndObject();
-    }
-    json.EndArray();
-    json.EndObject();
-  }
   return json.Text();
 }
 
+std::string PooledJsonLines(const std::vector<PooledCompound>& pooled, const std::string& units) {
+  std::string lines;
+  for (const PooledCompound& compound : pooled) {
+    JsonWriter json;
+    json.BeginObject(true);
+    json.Key("pooled");
+    WritePooledCompound(json, compound, units);
+    json.EndObject();
+    lines += json.Text();
+  }
+  return lines;
+}
+
+std::string PooledCsv(const std::vector<PooledCompound>& pooled, const std::string& units,
+                      bool header) {
+  std::string csv;
+  if (header)
+    csv += CsvLine({"name", "plates", "k", "unavailable", "extrapolated", "ic50", "ci_low",
+                    "ci_high", "sd_log10", "units"});
+  const auto cell = [](const std::optional<Extended>& value) {
+    return value ? TableNumber(*value) : std::string();
+  };
+  for (const PooledCompound& compound : pooled)
+    csv += CsvLine({compound.Name, std::to_string(compound.Plates), std::to_string(compound.K),
+                    std::to_string(compound.Unavailable), std::to_string(compound.Extrapolated),
+                    cell(compound.IC50), cell(compound.CILow), cell(compound.CIHigh),
+                    cell(compound.SDLog10), units});
+  return csv;
+}
+
+// The plate object indented for where it stands: alone, in the array of
+// plates, or in the array under "plates".
+std::string PlateJson(const CliOptions& options, const PlateOutcome& plate, size_t depth,
+                      bool compact) {
+  const CliOptions forFile = OptionsForFile(options, plate.File);
+  JsonWriter json = compact ? JsonWriter::OneLine() : JsonWriter(depth);
+  if (plate.Run)
+    WriteRunJson(json, RecordOf(forFile, *plate.Run), plate.Run->State, plate.Run->Output,
+                 plate.Run->Messages);
+  else
+    WriteUnusableFileJson(json, UnusableFileRecord(forFile), options.Settings,
+                          plate.InputError.value_or(""));
+  return json.Text();
+}
+
+size_t PlateDepth(const CliOptions& options, size_t plateCount) {
+  if (options.Pool) return 2;
+  return plateCount > 1 ? 1 : 0;
+}
+
+// The table's columns with the seed before the messages, which stay last.
+std::vector<std::string> WithSeed(std::vector<std::string> cells, const std::string& seed) {
+  cells.insert(cells.end() - 1, seed);
+  return cells;
+}
+
+std::vector<std::string> CsvHeader() { return WithSeed(ResultTableHeader(), "seed"); }
+
+std::string SeedCell(const CliRun& run) { return run.Seed ? std::to_string(*run.Seed) : ""; }
+
 // A plate without compound lines still gets one line: its file and why.
 std::vector<std::string> PlateOnlyCells(const std::string& file, const std::string& zPrime,
-                                        const std::string& messages) {
+                                        const std::string& messages, const std::string& seed) {
   std::vector<std::string> cells(ResultTableHeader().size());
   cells.front() = file;
   cells[cells.size() - 2] = zPrime;
   cells.back() = messages;
-  return cells;
+  return WithSeed(cells, seed);
 }
 
 std::string PlateCsv(const PlateOutcome& plate) {
-  if (!plate.Run) return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError));
+  if (!plate.Run) return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, ""));
   const CliRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State.controls);
+  std::string lines;
+  for (size_t i = 0; i < kPlateRows; ++i) {
+    if (!run.RowsWritten[i]) continue;
+    lines += CsvLine(WithSeed(ResultTableCells(plate.File, static_cast<int>(i + 1),
+                                               run.State.results[i], run.State.settings, quality,
+                                               CompoundMessages(run.Messages, run.Output, i)),
+                              SeedCell(run)));
+  }
   if (!run.Completed()) {
+    // The plate's own line says why the run ended.
     std::string messages = JoinedMessages(run.Messages);
     if (run.Error) messages += (messages.empty() ? "" : " | ") + ("error: " + *run.Error);
     const std::string zPrime =
         run.ControlsComputed && quality.ZPrime ? TableNumber(*quality.ZPrime) : "";
-    return CsvLine(PlateOnlyCells(plate.File, zPrime, messages));
-  }
-  std::string lines;
-  for (size_t i = 0; i < kPlateRows; ++i) {
-    if (!run.Output.Rows[i].Visible) continue;
-    lines += CsvLine(ResultTableCells(plate.File, static_cast<int>(i + 1), run.State.results[i],
-                                      run.State.settings, quality,
-                                      CompoundMessages(run.Messages, run.Output, i)));
+    return lines + CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run)));
   }
   if (lines.empty())
     lines = CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
-                                   JoinedMessages(run.Messages)));
+                                   JoinedMessages(run.Messages), SeedCell(run)));
   return lines;
-}
-
-std::string CommandCsv(const CliOptions& options, const std::vector<PlateOutcome>& plates) {
-  std::string csv = CsvLine(ResultTableHeader());
-  for (const PlateOutcome& plate : plates) csv += PlateCsv(plate);
-  if (!options.Pool) return csv;
-  csv += "\r\n";
-  csv += CsvLine(
-      {"name", "plates", "k", "unavailable", "ic50", "ci_low", "ci_high", "sd_log10", "units"});
-  const auto cell = [](const std::optional<Extended>& value) {
-    return value ? TableNumber(*value) : std::string();
-  };
-  for (const PooledCompound& compound : PoolPlates(plates))
-    csv += CsvLine({compound.Name, std::to_string(compound.Plates), std::to_string(compound.K),
-                    std::to_string(compound.Unavailable), cell(compound.IC50), cell(compound.CILow),
-                    cell(compound.CIHigh), cell(compound.SDLog10), options.Settings.Units});
-  return csv;
 }
 
 }  // namespace
 
-std::string CommandOutput(const CliOptions& options, const std::vector<PlateOutcome>& plates) {
+std::string RunToJson(const CliOptions& options, const CliRun& run) {
+  PlateOutcome plate{options.PlateFile, std::nullopt, run};
+  return PlateJson(options, plate, 0, false);
+}
+
+std::string OutputOpening(const CliOptions& options, size_t plateCount) {
   switch (options.Format) {
     case OutputFormat::Json:
-      return CommandJson(options, plates);
+      if (options.Pool) return "{\n  \"plates\": [";
+      return plateCount > 1 ? "[" : "";
     case OutputFormat::Csv:
-      return CommandCsv(options, plates);
+      return options.NoHeader ? "" : CsvLine(CsvHeader());
+    case OutputFormat::Jsonl:
     case OutputFormat::Text:
       break;
   }
-  return CommandText(options, plates);
+  return "";
+}
+
+std::string PlatePiece(const CliOptions& options, const PlateOutcome& plate, size_t index,
+                       size_t plateCount) {
+  switch (options.Format) {
+    case OutputFormat::Json: {
+      const size_t depth = PlateDepth(options, plateCount);
+      const std::string object = PlateJson(options, plate, depth, false);
+      if (depth == 0) return object;
+      return (index > 0 ? ",\n" : "\n") + std::string(2 * depth, ' ') + object;
+    }
+    case OutputFormat::Jsonl:
+      return PlateJson(options, plate, 0, true);
+    case OutputFormat::Csv:
+      return PlateCsv(plate);
+    case OutputFormat::Text:
+      break;
+  }
+  const std::string text =
+      plate.Run
+          ? RunToText(OptionsForFile(options, plate.File), *plate.Run)
+          : "File: " + plate.File + "\nNot calculated: " + plate.InputError.value_or("") + "\n";
+  return index > 0 ? "\n" + text : text;
+}
+
+std::string OutputClosing(const CliOptions& options, const std::vector<PooledCompound>& pooled,
+                          size_t plateCount) {
+  const CalcSettings& settings = options.Settings;
+  switch (options.Format) {
+    case OutputFormat::Json:
+      if (options.Pool)
+        return "\n  ],\n  \"pooled\": " + PooledJsonArray(pooled, settings.Units, 1) + "\n}\n";
+      return plateCount > 1 ? "\n]\n" : "";
+    case OutputFormat::Jsonl:
+      return options.Pool ? PooledJsonLines(pooled, settings.Units) : "";
+    case OutputFormat::Csv:
+      return options.Pool ? "\r\n" + PooledCsv(pooled, settings.Units, true) : "";
+    case OutputFormat::Text:
+      break;
+  }
+  return options.Pool ? PooledText(pooled, settings.Units, settings.IC50Digits) : "";
+}
+
+std::vector<PoolEntry> PoolEntries(const CliRun& run) {
+  std::vector<PoolEntry> entries;
+  for (size_t i = 0; i < kPlateRows; ++i) {
+    if (!run.Output.Rows[i].Visible) continue;
+    const CompoundResult& record = run.State.results[i];
+    const bool available = record.IC50 != 0;
+    entries.push_back({record.Name, available ? MachineNumber(record.IC50) : std::nullopt,
+                       available && IsExtrapolated(record)});
+  }
+  return entries;
+}
+
+std::string PooledOutput(OutputFormat format, const std::vector<PooledCompound>& pooled,
+                         const std::string& units, int digits, bool header) {
+  switch (format) {
+    case OutputFormat::Json:
+      // {"pooled": [...]} with the array as --pool writes it.
+      return "{\n  \"pooled\": " + PooledJsonArray(pooled, units, 1) + "\n}\n";
+    case OutputFormat::Jsonl:
+      return PooledJsonLines(pooled, units);
+    case OutputFormat::Csv:
+      return PooledCsv(pooled, units, header);
+    case OutputFormat::Text:
+      break;
+  }
+  const std::string text = PooledText(pooled, units, digits);
+  return text.substr(1);  // no plates before it
 }
 
 }  // namespace milvastrin

@@ -1,17 +1,22 @@
 // milvastrin-cli: the calculation of plate files without a window.
 
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/cli_run.h"
-#include "cli/plate_input.h"
+#include "cli/ordered_runner.h"
+#include "cli/plate_job.h"
+#include "cli/pool_command.h"
+#include "cli/progress_line.h"
 #include "cli/report_files.h"
 #include "cli/run_report.h"
 
@@ -22,6 +27,20 @@ constexpr int kExitStopped = 1;
 constexpr int kExitBadInput = 2;
 
 void PrintError(const std::string& text) { std::cerr << "milvastrin-cli: " << text << '\n'; }
+
+// The standard output could not take what was written (a full disk, a size
+// limit): the results are incomplete, which must not pass for success.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void WriteOut(const std::string& text) {
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    throw OutputError(std::string("cannot write the output: ") + std::strerror(errno));
+  if (std::fflush(stdout) != 0)
+    throw OutputError(std::string("cannot write the output: ") + std::strerror(errno));
+}
 
 // The report and graphs are painted by Qt, which needs an application object;
 // the offscreen platform needs no display and no printer.
@@ -35,6 +54,64 @@ std::unique_ptr<QGuiApplication> StartPainting(int& argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(DropQtDiagnostics);
   return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+size_t AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+int RunPlates(int argc, char** argv, const milvastrin::CliOptions& options) {
+  using namespace milvastrin;
+  try {
+    CheckOutputsSpareInputs(options);
+  } catch (const UsageError& e) {
+    PrintError(e.what());
+    return kExitBadInput;
+  }
+  const size_t count = options.PlateFiles.size();
+  // Several plates run side by side with one bootstrap thread each; a single
+  // plate spreads its bootstrap instead. The results are the same either way.
+  const size_t threads =
+      count > 1 ? (options.Threads == 0 ? AllCores() : static_cast<size_t>(options.Threads)) : 1;
+  const int bootstrapThreads = count > 1 ? 1 : options.Threads;
+  const bool keepRun = !options.ReportFile.empty() || !options.GraphsDir.empty();
+
+  ProgressLine progress(count > 1 && !options.Quiet && StderrIsTerminal());
+  PlatePool pool(options.PoolIncludeExtrapolated);
+  bool anyUnusable = false;
+  bool anyStopped = false;
+  std::optional<PlateJobResult> kept;
+  WriteOut(OutputOpening(options, count));
+  RunInOrder<PlateJobResult>(
+      count, threads, 2 * threads,
+      [&](size_t index) { return RunPlateJob(options, index, bootstrapThreads, keepRun); },
+      [&](size_t index, PlateJobResult&& result) {
+        // One file that cannot be used is an error line only, but JSON Lines
+        // keep a record of every file given, for one-file-a-call schedulers.
+        if (!(count == 1 && result.Unusable && options.Format != OutputFormat::Jsonl))
+          WriteOut(result.Piece);
+        for (const std::string& error : result.Errors)
+          progress.PrintLine("milvastrin-cli: " + error);
+        anyUnusable = anyUnusable || result.Unusable;
+        anyStopped = anyStopped || result.Stopped;
+        if (!result.Unusable && !result.Stopped) pool.AddPlate(result.Pool);
+        progress.Show(index + 1, count, result.File);
+        if (keepRun) kept = std::move(result);
+      });
+  progress.Clear();
+  WriteOut(OutputClosing(options, pool.Pooled(), count));
+
+  if (anyUnusable) return kExitBadInput;
+  if (anyStopped) return kExitStopped;
+  // --report and --graphs take one plate file (checked with the options).
+  if (keepRun) {
+    try {
+      const auto application = StartPainting(argc, argv);
+      WriteReportFiles(options, *kept->Kept->Run, kept->Info, kept->ModificationTime);
+    } catch (const std::exception& e) {
+      PrintError(e.what());
+      return kExitBadInput;
+    }
+  }
+  return kExitCompleted;
 }
 
 int Main(int argc, char** argv, const std::vector<std::string>& args) {
@@ -51,63 +128,29 @@ int Main(int argc, char** argv, const std::vector<std::string>& args) {
     return kExitCompleted;
   }
   if (options.Version) {
-    std::cout << kVersionText << '\n';
+    std::cout << "milvastrin-cli " << kVersionText << '\n';
     return kExitCompleted;
   }
-
-  // Every file runs with the same options; one that cannot be used is
-  // reported and the others still run.
-  const bool batch = options.PlateFiles.size() > 1;
-  const auto named = [batch](const std::string& file, const std::string& text) {
-    return batch && text.find(file) == std::string::npos ? file + ": " + text : text;
-  };
-  std::vector<PlateOutcome> plates;
-  milvastrin::TestInfo testInfo;
-  std::string modificationTime;
-  bool anyUnusable = false;
-  for (const std::string& file : options.PlateFiles) {
-    const CliOptions forFile = OptionsForFile(options, file);
-    PlateOutcome& plate = plates.emplace_back();
-    plate.File = file;
-    LoadedPlate loaded;
-    try {
-      loaded = LoadPlateFile(forFile);
-    } catch (const InputError& e) {
-      PrintError(named(file, e.what()));
-      if (!batch) return kExitBadInput;
-      plate.InputError = e.what();
-      anyUnusable = true;
-      continue;
+  // A size limit (ulimit -f) makes a write fail with an error, reported as
+  // any other failed write, instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    if (options.Command == CliCommand::Pool) {
+      std::string output;
+      try {
+        RunPoolCommand(options, output);
+      } catch (const ResultsError& e) {
+        PrintError(e.what());
+        return kExitBadInput;
+      }
+      WriteOut(output);
+      return kExitCompleted;
     }
-    testInfo = ReportTestInfo(forFile, loaded);
-    modificationTime = loaded.modificationTime;
-    plate.Run = ExecuteRun(forFile, std::move(loaded));
+    return RunPlates(argc, argv, options);
+  } catch (const OutputError& e) {
+    PrintError(e.what());
+    return kExitBadInput;
   }
-
-  std::cout << CommandOutput(options, plates);
-  std::cout.flush();
-  bool anyStopped = false;
-  for (const PlateOutcome& plate : plates) {
-    if (!plate.Run || plate.Run->Completed()) continue;
-    anyStopped = true;
-    if (plate.Run->Error)
-      PrintError(named(plate.File, "calculation stopped: " + *plate.Run->Error));
-    else
-      PrintError(named(plate.File, "calculation stopped at the row checks (see the messages)"));
-  }
-  if (anyUnusable) return kExitBadInput;
-  if (anyStopped) return kExitStopped;
-  // --report and --graphs take one plate file (checked with the options).
-  if (!options.ReportFile.empty() || !options.GraphsDir.empty()) {
-    try {
-      const auto application = StartPainting(argc, argv);
-      WriteReportFiles(options, *plates.front().Run, testInfo, modificationTime);
-    } catch (const std::exception& e) {
-      PrintError(e.what());
-      return kExitBadInput;
-    }
-  }
-  return kExitCompleted;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/plate_input.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ LoadedPlate LoadPlateFile(const CliOptions& options) {
   const std::string& path = options.PlateFile;
   PlateFileText file;
   try {
-    file = ReadPlateFileText(path);
+    file =
+        path == "-" ? ReadPlateStreamText(STDIN_FILENO, "standard input") : ReadPlateFileText(path);
   } catch (const std::exception& e) {
     throw InputError(e.what());
   }

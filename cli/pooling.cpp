@@ -1,57 +1,42 @@
 #include "cli/pooling.h"
 
 #include <cmath>
-#include <map>
+#include <set>
 
 #include "numeric/special_functions.h"
 
 namespace milvastrin {
 
-namespace {
-
-struct Replicates {
-  int plates = 0;
-  int lastPlate = -1;
-  int unavailable = 0;
-  std::vector<Extended> logs;
-};
-
-}  // namespace
-
-std::vector<PooledCompound> PoolPlates(const std::vector<PlateOutcome>& plates) {
-  std::vector<std::string> order;
-  std::map<std::string, Replicates> byName;
-  for (size_t p = 0; p < plates.size(); ++p) {
-    if (!plates[p].Run || !plates[p].Run->Completed()) continue;
-    const CliRun& run = *plates[p].Run;
-    for (size_t i = 0; i < kPlateRows; ++i) {
-      if (!run.Output.Rows[i].Visible) continue;
-      const CompoundResult& record = run.State.results[i];
-      auto [entry, added] = byName.try_emplace(record.Name);
-      if (added) order.push_back(record.Name);
-      Replicates& replicates = entry->second;
-      if (replicates.lastPlate != static_cast<int>(p)) {
-        ++replicates.plates;
-        replicates.lastPlate = static_cast<int>(p);
-      }
-      // A geometric mean needs positive values; a linear dose scale can
-      // extrapolate below zero.
-      if (record.IC50 > 0 && std::isfinite(record.IC50))
-        replicates.logs.push_back(std::log10(record.IC50));
-      else
-        ++replicates.unavailable;
-    }
+void PlatePool::AddPlate(const std::vector<PoolEntry>& compounds) {
+  std::set<std::string> counted;
+  for (const PoolEntry& compound : compounds) {
+    auto [entry, added] = byName_.try_emplace(compound.Name);
+    if (added) order_.push_back(compound.Name);
+    Replicates& replicates = entry->second;
+    if (counted.insert(compound.Name).second) ++replicates.plates;
+    // An IC50 outside the doses is no measurement to average; a geometric
+    // mean needs positive values, and a linear dose scale can extrapolate
+    // below zero.
+    if (compound.Extrapolated && !includeExtrapolated_)
+      ++replicates.extrapolated;
+    else if (compound.IC50 && *compound.IC50 > 0)
+      replicates.logs.push_back(std::log10(static_cast<Extended>(*compound.IC50)));
+    else
+      ++replicates.unavailable;
   }
+}
 
+std::vector<PooledCompound> PlatePool::Pooled() const {
   std::vector<PooledCompound> pooled;
-  for (const std::string& name : order) {
-    const Replicates& replicates = byName.at(name);
+  for (const std::string& name : order_) {
+    const Replicates& replicates = byName_.at(name);
     if (replicates.plates < 2) continue;
     PooledCompound compound;
     compound.Name = name;
     compound.Plates = replicates.plates;
     compound.K = static_cast<int>(replicates.logs.size());
     compound.Unavailable = replicates.unavailable;
+    compound.Extrapolated = replicates.extrapolated;
     if (compound.K >= 1) {
       Extended sum = 0;
       for (const Extended value : replicates.logs) sum += value;

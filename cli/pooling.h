@@ -1,20 +1,31 @@
 #pragma once
-// Replicate plates of a batch: each compound's IC50s pooled over the plates
-// it is on, as a geometric mean with a t-based 95 % confidence interval.
+// Replicate plates: each compound's IC50s pooled over the plates it is on,
+// as a geometric mean with a t-based 95 % confidence interval. Plates are
+// added one at a time, from a run or from its saved JSON, so both give the
+// same figures.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
+#include "model/extended.h"
 
 namespace milvastrin {
 
+// One compound of a completed plate, as its JSON says it.
+struct PoolEntry {
+  std::string Name;
+  std::optional<double> IC50;  // none when unavailable (or beyond a double)
+  bool Extrapolated = false;   // outside the doses of its row
+};
+
 struct PooledCompound {
   std::string Name;
-  int Plates = 0;       // completed plates with a row of this name
-  int K = 0;            // rows of this name with an IC50
-  int Unavailable = 0;  // rows without one (unavailable, or not positive)
+  int Plates = 0;        // completed plates with a row of this name
+  int K = 0;             // IC50s in the mean
+  int Unavailable = 0;   // rows without one (unavailable, or not positive)
+  int Extrapolated = 0;  // IC50s left out as extrapolated
   // 10^m, m the mean of log10 IC50; set when K ≥ 1.
   std::optional<Extended> IC50;
   // s, the SD of log10 IC50, and 10^(m ± t·s/√K) with t the 0.975 quantile
@@ -23,8 +34,25 @@ struct PooledCompound {
   std::optional<Extended> CILow, CIHigh;
 };
 
-// Compounds found on two or more completed plates, in the order they first
-// appear. Every row of the name counts, should a plate hold it twice.
-std::vector<PooledCompound> PoolPlates(const std::vector<PlateOutcome>& plates);
+class PlatePool {
+ public:
+  explicit PlatePool(bool includeExtrapolated) : includeExtrapolated_(includeExtrapolated) {}
+  // The compounds of one completed plate. Every row of a name counts, should
+  // a plate hold it twice.
+  void AddPlate(const std::vector<PoolEntry>& compounds);
+  // Compounds found on two or more plates, in the order they first appear.
+  std::vector<PooledCompound> Pooled() const;
+
+ private:
+  struct Replicates {
+    int plates = 0;
+    int unavailable = 0;
+    int extrapolated = 0;
+    std::vector<Extended> logs;
+  };
+  bool includeExtrapolated_;
+  std::vector<std::string> order_;
+  std::map<std::string, Replicates> byName_;
+};
 
 }  // namespace milvastrin

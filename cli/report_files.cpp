@@ -1,5 +1,7 @@
 #include "cli/report_files.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -29,6 +31,37 @@ std::string Either(const std::optional<std::string>& given,
 
 }  // namespace
 
+void CheckOutputsSpareInputs(const CliOptions& options) {
+  std::vector<std::pair<std::string, std::string>> outputs;  // option, file
+  if (!options.ReportFile.empty()) outputs.emplace_back("--report", options.ReportFile);
+  for (const std::string& file : GraphFiles(options)) outputs.emplace_back("--graphs", file);
+  for (const auto& [option, output] : outputs) {
+    struct stat target {};
+    if (::stat(output.c_str(), &target) != 0) continue;  // a new file
+    for (const std::string& plate : options.PlateFiles) {
+      struct stat input {};
+      if (plate == "-" || ::stat(plate.c_str(), &input) != 0) continue;
+      if (input.st_dev == target.st_dev && input.st_ino == target.st_ino)
+        throw UsageError(option + ": " + output + " is the plate file " + plate +
+                         ", which it would overwrite");
+    }
+  }
+}
+
+std::vector<std::string> GraphFiles(const CliOptions& options) {
+  std::vector<std::string> files;
+  if (options.GraphsDir.empty()) return files;
+  const Plate letters;
+  for (int row = 1; row <= kPlateRows; ++row) {
+    if (!options.Settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
+    files.push_back((std::filesystem::path(options.GraphsDir) /
+                     (letters.RowLetters[static_cast<size_t>(row - 1)] + "." +
+                      GraphFormatName(options.GraphFileFormat)))
+                        .string());
+  }
+  return files;
+}
+
 TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded) {
   TestInfo info;
   info.TestName = Either(options.TestName, loaded.testName);
@@ -50,12 +83,11 @@ void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestIn
     if (error)
       throw std::runtime_error("cannot create the folder " + options.GraphsDir + ": " +
                                error.message());
+    const std::vector<std::string> files = GraphFiles(options);
+    size_t next = 0;
     for (int row = 1; row <= kPlateRows; ++row) {
       if (!state.settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
-      const std::filesystem::path file =
-          std::filesystem::path(options.GraphsDir) /
-          (state.plate.RowLetters[row - 1] + "." + GraphFormatName(options.GraphFileFormat));
-      WriteGraphFile(file.string(), options.GraphFileFormat,
+      WriteGraphFile(files.at(next++), options.GraphFileFormat,
                      state.results[static_cast<size_t>(row - 1)], state.settings.XScale,
                      state.settings.YScale, state.settings.ShowIndividualValues);
     }

@@ -3,6 +3,7 @@
 // Qt's painter and need a QGuiApplication (the offscreen platform will do).
 
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
@@ -14,6 +15,14 @@ namespace milvastrin {
 // The report's test information: the options, else what the file gave, and
 // today's date.
 TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded);
+
+// Throws UsageError when --report or a file of --graphs would be one of the
+// plate files (the same file, also through a link or another name): the
+// plate must never be overwritten by its own results.
+void CheckOutputsSpareInputs(const CliOptions& options);
+
+// The files --graphs writes, one per compound row.
+std::vector<std::string> GraphFiles(const CliOptions& options);
 
 // Writes what --report and --graphs ask for. Throws std::runtime_error naming
 // the file that could not be written.

@@ -1,29 +1,46 @@
 #pragma once
-// What milvastrin-cli prints: readable text, JSON or CSV, of one run or of a
-// batch of plates.
+// What milvastrin-cli prints: readable text, JSON, JSON Lines or CSV. The
+// output is written in pieces as the plates finish: an opening, one piece per
+// plate in file order, and a closing that holds the pooled compounds.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
-#include "cli/json_writer.h"
 #include "cli/pooling.h"
 
 namespace milvastrin {
 
-std::string RunToJson(const CliOptions& options, const CliRun& run);
+// One plate file of a command: its run, or why the file could not be used.
+struct PlateOutcome {
+  std::string File;
+  std::optional<std::string> InputError;
+  std::optional<CliRun> Run;  // set when the file was read
+};
+
 std::string RunToText(const CliOptions& options, const CliRun& run);
 
-// The object of one plate, and of a file that could not be used (the same
-// keys, nothing calculated).
-void WriteRunJson(JsonWriter& json, const CliOptions& options, const CliRun& run);
-void WriteUnusableFileJson(JsonWriter& json, const CliOptions& options, const std::string& error);
+// One plate alone in JSON, as --format json prints it.
+std::string RunToJson(const CliOptions& options, const CliRun& run);
 
-// What a whole command prints in its format: every plate in order and, with
-// --pool, the pooled compounds. One plate without --pool prints as RunToJson
-// and RunToText do; several plates in JSON are an array of the plate objects,
-// and with --pool an object {"plates": [...], "pooled": [...]}.
-std::string CommandOutput(const CliOptions& options, const std::vector<PlateOutcome>& plates);
+// One plate without --pool prints as RunToText and RunToJson do; several
+// plates in JSON are an array of the plate objects, and with --pool an object
+// {"plates": [...], "pooled": [...]}. JSON Lines: one compact plate object a
+// line, then a line {"pooled": {...}} per pooled compound.
+std::string OutputOpening(const CliOptions& options, size_t plateCount);
+std::string PlatePiece(const CliOptions& options, const PlateOutcome& plate, size_t index,
+                       size_t plateCount);
+std::string OutputClosing(const CliOptions& options, const std::vector<PooledCompound>& pooled,
+                          size_t plateCount);
+
+// The compounds a completed plate adds to the pool, as its JSON gives them.
+std::vector<PoolEntry> PoolEntries(const CliRun& run);
+
+// The pooled compounds alone in format: what the pool command prints.
+// IC50 texts use units and digits.
+std::string PooledOutput(OutputFormat format, const std::vector<PooledCompound>& pooled,
+                         const std::string& units, int digits, bool header);
 
 }  // namespace milvastrin

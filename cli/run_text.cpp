@@ -48,11 +48,12 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
     text += MediumLabelText(run.State.controls) + "\n";
     text += PlateQualityText(ComputePlateQuality(run.State.controls)) + "\n";
   }
-  if (run.Completed()) {
-    text += run.Output.MethodLabel + "\n";
+  if (run.ControlsComputed) {
+    text += MethodLabelText(run.State.settings.Method) + "\n";
+    if (run.Seed) text += "Seed: " + std::to_string(*run.Seed) + "\n";
     for (size_t i = 0; i < kPlateRows; ++i) {
+      if (!run.RowsWritten[i]) continue;
       const RowTexts& row = run.Output.Rows[i];
-      if (!row.Visible) continue;
       text += "\n" + std::string(1, static_cast<char>('A' + i)) + ": " + row.Title + "\n";
       const bool extrapolated = IsExtrapolated(run.State.results[i]);
       text += "   " + row.IC50Text + (extrapolated ? " (extrapolated)" : "") + "\n";

@@ -1,8 +1,8 @@
 #include "analysis/result_table.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+
+#include "model/machine_number.h"
 
 namespace milvastrin {
 
@@ -36,7 +36,9 @@ std::vector<std::string> ResultTableCells(const std::string& file, int row,
           available ? TableNumber(record.IC50) : std::string(),
           regression ? LimitCell(record.CILow) : std::string(),
           regression ? LimitCell(record.CIHigh) : std::string(),
-          regression ? TableNumber(record.Imax) : std::string(),
+          record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression)
+              ? TableNumber(record.Imax)
+              : std::string(),
           regression ? TableNumber(record.FitR2) : std::string(),
           TableNumber(record.ResponseLevel),
           settings.Units,
@@ -97,13 +99,7 @@ const char* MethodName(int32_t method) {
   }
 }
 
-std::string TableNumber(Extended value) {
-  if (!std::isfinite(value)) return {};
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-  return std::string(buffer, result.ptr);
-}
+std::string TableNumber(Extended value) { return MachineNumberText(value).value_or(""); }
 
 std::string JoinedMessages(std::span<const ReportedMessage> messages) {
   std::string text;

@@ -2,7 +2,8 @@
 // The results of a run as a table, one line per compound: the columns of the
 // command-line tool's CSV and of the window's "Copy results". Cells are plain
 // text; a value the window does not show (an unavailable IC50, limits of no
-// interval, the fit statistics of the two-point method) is an empty cell.
+// interval, the fit statistics of the two-point method, Imax of the linear
+// regression) or one a double cannot hold is an empty cell.
 
 #include <span>
 #include <string>
@@ -44,7 +45,8 @@ bool IsExtrapolated(const CompoundResult& record);
 // "two-point", "linear", "nonlinear"; empty for no method.
 const char* MethodName(int32_t method);
 
-// 17 significant digits, "." always; empty when not finite.
+// 17 significant digits, "." always; empty when a double cannot hold it
+// (MachineNumberText).
 std::string TableNumber(Extended value);
 
 // "warning: ... | error: ...".

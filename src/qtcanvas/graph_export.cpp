@@ -1,6 +1,5 @@
 #include "qtcanvas/graph_export.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,6 +10,7 @@
 #include "output/dose_response_graph.h"
 #include "qtcanvas/qpainter_canvas.h"
 #include "qtcanvas/report_export.h"
+#include "qtcanvas/safe_file.h"
 
 namespace milvastrin {
 
@@ -36,18 +36,19 @@ void DrawGraphOn(QPaintDevice& device, const GraphArgs& args) {
   painter.end();
 }
 
-void WriteSvg(const QString& fileName, const GraphArgs& args) {
+void WriteSvg(QIODevice& device, const GraphArgs& args) {
   QSvgGenerator generator;
-  generator.setFileName(fileName);
+  generator.setOutputDevice(&device);
   generator.setResolution(kGraphDpi);
   generator.setSize(QSize(kGraphWidth, kGraphHeight));
   generator.setViewBox(QRect(0, 0, kGraphWidth, kGraphHeight));
-  generator.setTitle(QString::fromStdString(args.result.Name));
+  // QSvgGenerator writes the title as it is: "Dox & Cis <1>" would break the XML.
+  generator.setTitle(QString::fromStdString(args.result.Name).toHtmlEscaped());
   DrawGraphOn(generator, args);
 }
 
-void WritePdf(const QString& fileName, const GraphArgs& args) {
-  QPdfWriter writer(fileName);
+void WritePdf(QIODevice& device, const GraphArgs& args) {
+  QPdfWriter writer(&device);
   writer.setResolution(kGraphDpi);
   const QSizeF points(kGraphWidth * 72.0 / kGraphDpi, kGraphHeight * 72.0 / kGraphDpi);
   writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait,
@@ -83,24 +84,14 @@ void WriteGraphFile(const std::string& path, GraphFormat format, const CompoundR
     WriteGraphPng(path, result, doseScale, responseScale, showIndividualValues);
     return;
   }
-  const QString fileName = QString::fromStdString(path);
-  {
-    // Both writers fail silently on a file they cannot open.
-    QFile probe(fileName);
-    if (!probe.open(QIODevice::WriteOnly))
-      throw std::runtime_error("Cannot write the graph to " + path + ": " +
-                               probe.errorString().toStdString());
-  }
   const GraphArgs args{result, doseScale, responseScale, showIndividualValues};
-  try {
+  // Both writers say nothing of a failed write: the device tells.
+  WriteFileSafely(path, "graph", [&](QIODevice& device) {
     if (format == GraphFormat::Svg)
-      WriteSvg(fileName, args);
+      WriteSvg(device, args);
     else
-      WritePdf(fileName, args);
-  } catch (...) {
-    QFile::remove(fileName);
-    throw;
-  }
+      WritePdf(device, args);
+  });
 }
 
 }  // namespace milvastrin

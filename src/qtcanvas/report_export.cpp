@@ -1,6 +1,5 @@
 #include "qtcanvas/report_export.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -10,6 +9,7 @@
 
 #include "output/dose_response_graph.h"
 #include "qtcanvas/qpainter_canvas.h"
+#include "qtcanvas/safe_file.h"
 
 namespace milvastrin {
 namespace {
@@ -35,25 +35,16 @@ void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisCo
 }
 
 void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisContext& context) {
-  const QString fileName = ToQString(path);
-  {
-    QFile probe(fileName);
-    if (!probe.open(QIODevice::WriteOnly))
-      throw std::runtime_error("Cannot write the report to " + path + ": " +
-                               probe.errorString().toStdString());
-  }
-  try {
-    QPdfWriter writer(fileName);
+  // QPdfWriter says nothing of a failed write: the device tells.
+  WriteFileSafely(path, "report", [&](QIODevice& device) {
+    QPdfWriter writer(&device);
     writer.setResolution(kReportDpi);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setTitle(ToQString(data.testInfo.Comments));
     writer.setCreator(QStringLiteral("Milvastrin %1").arg(QLatin1StringView(kVersionText)));
     DrawReportOnDevice(writer, data, context);
-  } catch (...) {
-    QFile::remove(fileName);
-    throw;
-  }
+  });
 }
 
 QImage RenderGraphImage(const CompoundResult& result, DoseScale doseScale,
@@ -68,8 +59,9 @@ void WriteGraphPng(const std::string& path, const CompoundResult& result, DoseSc
                    ResponseScale responseScale, bool showIndividualValues) {
   const QImage image =
       RenderGraphImage(result, doseScale, responseScale, colors::kWhite, showIndividualValues);
-  if (!image.save(ToQString(path), "PNG"))
-    throw std::runtime_error("Cannot write the graph to " + path);
+  WriteFileSafely(path, "graph", [&](QIODevice& device) {
+    if (!image.save(&device, "PNG")) throw std::runtime_error("Cannot write the graph to " + path);
+  });
 }
 
 }  // namespace milvastrin

@@ -110,7 +110,10 @@ TEST(CliBatch, BrokenFileIsReportedAndTheOthersRun) {
   EXPECT_TRUE(plates[1]["import_kind"].isNull());
   EXPECT_TRUE(plates[1]["compounds"].toArray().isEmpty());
   EXPECT_NE(plates[1]["error"].toString().indexOf("wells B5, C7 are not numbers"), -1);
-  EXPECT_EQ(plates[1]["settings"], plates[0]["settings"]);
+  // The settings it would have run with; no run, so no seed was drawn.
+  QJsonObject settings = plates[0]["settings"].toObject();
+  settings["seed"] = QJsonValue();
+  EXPECT_EQ(plates[1]["settings"], settings);
 
   const std::string& text = results[1].out;
   EXPECT_NE(text.find("\nFile: " + files[1].toStdString() + "\nNot calculated: "),
@@ -138,8 +141,9 @@ TEST(CliBatch, BrokenFileIsReportedAndTheOthersRun) {
 
 TEST(CliBatch, PoolMatchesTheSinglePlateIC50s) {
   const std::vector<CliResult> results =
-      RunCliBatch({ReplicateArgs({"--format", "json"}),
-                   ReplicateArgs({"--format", "json", "--pool"}), ReplicateArgs({"--pool"})});
+      RunCliBatch({ReplicateArgs({"--format", "json", "--seed", "1"}),
+                   ReplicateArgs({"--format", "json", "--pool", "--seed", "1"}),
+                   ReplicateArgs({"--pool"})});
   for (const CliResult& result : results) ASSERT_EQ(result.exitCode, 0) << result.err;
   const QJsonArray plates = JsonOf(results[0]).array();
   ASSERT_EQ(plates.size(), 3);
@@ -237,11 +241,12 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
   const auto csv = ReadCsv(results[0].out);
   const QJsonObject json = JsonOf(results[1]).object();
   const std::vector<std::string> header{
-      "file", "row", "name",           "method", "ic50",         "ci_low",  "ci_high",
-      "imax", "r2",  "response_level", "units",  "extrapolated", "z_prime", "messages"};
+      "file",   "row",          "name",    "method", "ic50",
+      "ci_low", "ci_high",      "imax",    "r2",     "response_level",
+      "units",  "extrapolated", "z_prime", "seed",   "messages"};
   ASSERT_GE(csv.size(), 11u);
   EXPECT_EQ(csv[0], header);
-  for (const auto& record : csv) EXPECT_TRUE(record.size() == 14 || record.size() <= 9);
+  for (const auto& record : csv) EXPECT_TRUE(record.size() == 15 || record.size() <= 10);
 
   // Every compound line against the JSON of the same run: 17 digits both.
   const std::string medium =
@@ -270,7 +275,11 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
       EXPECT_EQ(record[12], "1");
       // The control message concerns every compound, the discarded triplet
       // only row B.
-      const std::string& messages = record[13];
+      const QJsonValue seed = plate["settings"]["seed"];
+      // Two runs, two seeds from the clock: a whole number in both.
+      EXPECT_TRUE(seed.isDouble());
+      EXPECT_EQ(record[13].find_first_not_of("0123456789"), std::string::npos) << record[13];
+      const std::string& messages = record[14];
       EXPECT_EQ(messages.rfind(medium, 0), 0u) << messages;
       EXPECT_EQ(messages.find("[Row: B Columns: 4,5,6]") != std::string::npos, record[1] == "B")
           << messages;
@@ -279,12 +288,12 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
   }
   EXPECT_EQ(line, 7u);
   EXPECT_EQ(csv[7], (std::vector<std::string>{""}));  // the empty line before the pooled table
-  EXPECT_EQ(csv[8], (std::vector<std::string>{"name", "plates", "k", "unavailable", "ic50",
-                                              "ci_low", "ci_high", "sd_log10", "units"}));
+  EXPECT_EQ(csv[8], (std::vector<std::string>{"name", "plates", "k", "unavailable", "extrapolated",
+                                              "ic50", "ci_low", "ci_high", "sd_log10", "units"}));
   const QJsonObject pooled = json["pooled"].toArray()[0].toObject();
   EXPECT_EQ(csv[9][0], "Drug, \"X\"");
-  EXPECT_EQ(std::stod(csv[9][4]), pooled["ic50"].toDouble());
-  EXPECT_EQ(std::stod(csv[10][6]), json["pooled"][1]["ci_high"].toDouble());
+  EXPECT_EQ(std::stod(csv[9][5]), pooled["ic50"].toDouble());
+  EXPECT_EQ(std::stod(csv[10][7]), json["pooled"][1]["ci_high"].toDouble());
 }
 
 TEST(CliBatch, PlateQualityAndExtrapolation) {

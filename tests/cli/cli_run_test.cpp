@@ -102,11 +102,11 @@ TEST(CliRun, ThreeExampleFormatsGiveTheSameTwoPointResults) {
                          Row{"C", 164.6150082151073, "IC50: 164.62 ug/ml"}}) {
     SCOPED_TRACE(row.row);
     const QJsonObject compound = Compound(first, row.row);
-    EXPECT_EQ(compound["method"].toInt(), 1);
+    EXPECT_EQ(Text(compound["method"]), "two-point");
     ExpectRelative(compound["ic50"].toDouble(), row.ic50, 1e-12);
     EXPECT_EQ(Text(compound["ic50_text"]), row.text);
     EXPECT_EQ(Text(compound["interval_text"]), "");
-    EXPECT_EQ(compound["ci_low"].toDouble(), 0);
+    EXPECT_TRUE(compound["ci_low"].isNull());
     EXPECT_EQ(compound["doses"].toArray().size(), 4);
     EXPECT_EQ(compound["points"].toArray().size(), 12);
   }
@@ -146,7 +146,7 @@ TEST(CliRun, LinearRegressionOnTheExampleMatchesLeastSquares) {
     for (const Expected& row : c.rows) {
       SCOPED_TRACE(row.row);
       const QJsonObject compound = Compound(result.json, row.row);
-      EXPECT_EQ(compound["method"].toInt(), 2);
+      EXPECT_EQ(Text(compound["method"]), "linear");
       ExpectRelative(compound["ic50"].toDouble(), row.ic50, 1e-9);
       EXPECT_NEAR(compound["r2"].toDouble(), row.r2, 1e-9);
       EXPECT_EQ(compound["response_level"].toDouble(), 50);
@@ -235,7 +235,7 @@ TEST(CliRun, NonlinearRegressionRecoversTheHillCurve) {
     EXPECT_EQ(Text(result.json["settings"]["y_scale"]), "linear");
     EXPECT_EQ(Text(result.json["method_label"]), "Method: Nonlinear regression");
     const QJsonObject compound = Compound(result.json, "C");
-    EXPECT_EQ(compound["method"].toInt(), 3);
+    EXPECT_EQ(Text(compound["method"]), "nonlinear");
     // The simplex stops at a tolerance of 1e-4: parameters agree to about that.
     ExpectRelative(compound["ic50"].toDouble(), c.ic50, 1e-3);
     EXPECT_NEAR(compound["imax"].toDouble(), 80, 0.01);

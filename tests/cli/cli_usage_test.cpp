@@ -10,11 +10,17 @@ namespace {
 TEST(CliUsage, HelpAndVersion) {
   const CliResult help = RunCli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: milvastrin-cli PLATE_FILE [options]", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: milvastrin-cli PLATE_FILE... [options]", 0), 0u);
   EXPECT_TRUE(help.err.empty());
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "1.2.0\n");
+  EXPECT_EQ(version.out, "milvastrin-cli 1.2.0\n");
+  // --help as the value of another option is that value.
+  const CliResult comments =
+      RunCli({Fixture("synthetic_plate.csv"), "--comments", "--help", "--control", "H",
+              "--compound", "B=X@1000; 100; 10; 1", "--method", "two-point", "--format", "json"});
+  EXPECT_EQ(comments.exitCode, 0) << comments.err;
+  EXPECT_EQ(comments.json["file"].toString(), Fixture("synthetic_plate.csv"));
 }
 
 TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
@@ -23,8 +29,13 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
     const char* error;  // part of the one line on stderr
   };
   const QString plate = Fixture("synthetic_plate.csv");
+  const QStringList compound{"--compound", "B=X@1000; 100; 10; 1"};
   const Case cases[] = {
       {{}, "no plate file given"},
+      {{plate, "--control", "H"},
+       "--compound: no compound row given; name each compound row with --compound "
+       "ROW=NAME@DOSES"},
+      {QStringList{"-", "-"} + compound, "standard input holds one plate"},
       {{plate, plate, "--report", "r.pdf"},
        "--report: writes the report of one plate file, 2 are given"},
       {{plate, plate, plate, "--graphs", "g"},
@@ -32,8 +43,9 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
       {{plate, "--graph-format", "svg"}, "--graph-format: needs --graphs"},
       {{plate, "--graphs", "g", "--graph-format", "eps"},
        "--graph-format: \"eps\" is not one of png, svg, pdf"},
-      {{Fixture("missing.csv")}, "missing.csv"},
-      {{Fixture("")}, "Cannot read file"},
+      {QStringList{Fixture("missing.csv")} + compound, "missing.csv"},
+      {QStringList{Fixture("")} + compound, "Cannot read file"},
+      {QStringList{"/dev/zero"} + compound, "\"/dev/zero\": not a regular file"},
       {{plate, "--colour", "red"}, "unknown option \"--colour\""},
       {{plate, "--control"}, "--control: needs a value"},
       {{plate, "--control", "J"}, "--control: row \"J\" is not a letter A..H"},
@@ -74,11 +86,17 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
       {{plate, "--csv-start", "51"}, "--csv-start: 51 is outside 1..50"},
       {{plate, "--csv-line", "0"}, "--csv-line: 0 is outside"},
       {{plate, "--csv-delimiter", "tab"}, "--csv-delimiter: \"tab\" is not one of"},
-      {{plate, "--format", "xml"}, "--format: \"xml\" is not one of text, json, csv"},
-      {{plate, "--csv-line", "10"}, "Out of bounds."},
-      {{Fixture("bad_wells.csv"), "--csv-start", "2"},
+      {{plate, "--format", "xml"}, "--format: \"xml\" is not one of text, json, jsonl, csv"},
+      {{plate, "--threads", "-1"}, "--threads: -1 is outside 0..1024"},
+      {QStringList{plate, "--csv-line", "10"} + compound, "Out of bounds."},
+      {QStringList{Fixture("bad_wells.csv"), "--csv-start", "2"} + compound,
        "bad_wells.csv: wells B5, C7 are not numbers"},
-      {{Fixture("genesis_without_data.txt"), "--control", "H"}, "no plate data found"},
+      {QStringList{Fixture("genesis_without_data.txt"), "--control", "H"} + compound,
+       "no plate data found"},
+      {QStringList{plate, "--report", plate} + compound, "is the plate file"},
+      {{"pool"}, "pool: no results file given"},
+      {{"pool", plate}, "not the output of --format json or jsonl"},
+      {{"pool", Fixture("missing.json")}, "missing.json: cannot open the file"},
   };
   std::vector<QStringList> runs;
   for (const Case& c : cases) runs.push_back(c.args);
@@ -105,9 +123,10 @@ TEST(CliUsage, AcceptedSpellings) {
       // Zero and negative doses are fine on a linear dose scale.
       {{plate, "--control", "h", "--x-scale", "linear", "--method", "two-point", "--compound",
         "b=X@10; 1; 0; -1"}},
-      {{"--format=json", "--control=H", "--digits=0", "--", plate}},
+      {{"--format=json", "--control=H", "--digits=0", "--compound=B=X@1000; 100; 10; 1", "--",
+        plate}},
       {{Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--csv-delimiter",
-        ";", "--control", "H"}},
+        ";", "--control", "H", "--compound", "B=X@1000; 100; 10; 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -1,4 +1,4 @@
-#include "cli/json_writer.h"
+#include "model/json_writer.h"
 
 #include <gtest/gtest.h>
 

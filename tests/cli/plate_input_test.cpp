@@ -21,8 +21,8 @@ TEST(WellEdits, FollowTheWellEditorsRules) {
 
 TEST(WellEdits, CommandLineEditsAndDiscardsReachTheirWells) {
   const CliOptions options =
-      ParseCommandLine({"plate.csv", "--set", "B3=0.25", "--set", "b3=0.5", "--set", "H12=-1e-3",
-                        "--discard", "A1,h12", "--discard", "C10"});
+      ParseCommandLine({"plate.csv", "--compound", "A=X@1; 2; 3; 4", "--set", "B3=0.25", "--set",
+                        "b3=0.5", "--set", "H12=-1e-3", "--discard", "A1,h12", "--discard", "C10"});
   Plate plate;
   plate.At(2, 3).Absorbance = 0.1L;
   ApplyWellEdits(options, plate);

@@ -14,6 +14,16 @@ namespace milvastrin {
 
 class JsonWriter {
  public:
+  // baseDepth > 0 writes a value that goes inside containers written apart
+  // (streamed output): indented as at that depth, with no final line end.
+  explicit JsonWriter(size_t baseDepth = 0) : baseDepth_(baseDepth) {}
+  // Everything compact: one value, one line (JSON Lines).
+  static JsonWriter OneLine() {
+    JsonWriter json;
+    json.oneLine_ = true;
+    return json;
+  }
+
   // A compact container and everything in it stays on one line.
   void BeginObject(bool compact = false);
   void EndObject();
@@ -23,7 +33,8 @@ class JsonWriter {
 
   void String(std::string_view text);
   // Shortest round trip is not the aim: 17 significant digits of the value,
-  // locale-independent; null for a value that is not finite.
+  // locale-independent; null for a value a reader of doubles cannot get back
+  // (see MachineNumberText).
   void Number(Extended value);
   // null when there is no value.
   void Number(const std::optional<Extended>& value);
@@ -45,6 +56,8 @@ class JsonWriter {
   void NewLine(size_t depth);
 
   std::vector<Level> levels_;
+  size_t baseDepth_ = 0;
+  bool oneLine_ = false;
   std::string out_;
   bool afterKey_ = false;
 };
@@ -53,7 +66,8 @@ class JsonWriter {
 // UTF-8 are taken as Latin-1.
 std::string JsonQuoted(std::string_view text);
 
-// value with 17 significant digits, "." always ("null" if not finite).
+// value with 17 significant digits, "." always ("null" when a double cannot
+// hold it).
 std::string JsonNumber(Extended value);
 
 }  // namespace milvastrin

@@ -1,10 +1,7 @@
-#include <optional>
-#include <string>
+#include "output/run_json.h"
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
-#include "cli/json_writer.h"
-#include "cli/run_report.h"
 
 namespace milvastrin {
 
@@ -21,8 +18,7 @@ const char* NameOf(const char* const (&names)[N], int32_t value) {
 
 std::string RowLetterOf(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
 
-void WriteSettings(JsonWriter& json, const CliOptions& options) {
-  const CalcSettings& settings = options.Settings;
+void WriteSettings(JsonWriter& json, const RunRecord& record, const CalcSettings& settings) {
   json.Key("settings");
   json.BeginObject();
   json.Key("control");
@@ -51,17 +47,17 @@ void WriteSettings(JsonWriter& json, const CliOptions& options) {
   json.Key("digits");
   json.Integer(settings.IC50Digits);
   json.Key("seed");
-  if (options.Seed)
-    json.Unsigned(*options.Seed);
+  if (record.Seed)
+    json.Unsigned(*record.Seed);
   else
     json.Null();
   json.Key("discard");
   json.BeginArray(true);
-  for (const WellPosition& well : options.Discards) json.String(WellName(well));
+  for (const WellPosition& well : record.Discards) json.String(WellName(well));
   json.EndArray();
   json.Key("set");
   json.BeginArray();
-  for (const WellEdit& edit : options.Edits) {
+  for (const WellValue& edit : record.Edits) {
     json.BeginObject(true);
     json.Key("well");
     json.String(WellName(edit.Well));
@@ -73,16 +69,16 @@ void WriteSettings(JsonWriter& json, const CliOptions& options) {
   json.EndObject();
 }
 
-void WriteControl(JsonWriter& json, const CliRun& run) {
+void WriteControl(JsonWriter& json, const RunRecord& record, const AssayState& state) {
   json.Key("control");
-  if (!run.ControlsComputed) {
+  if (!record.ControlsComputed) {
     json.Null();
     return;
   }
-  const ControlStats& controls = run.State.controls;
+  const ControlStats& controls = state.controls;
   json.BeginObject();
   json.Key("row");
-  json.String(RowLetterOf(run.State.settings.ControlRow));
+  json.String(RowLetterOf(state.settings.ControlRow));
   json.Key("cells_mean");
   json.Number(controls.CellsMean);
   json.Key("cells_sd");
@@ -104,13 +100,13 @@ void WriteNumberField(JsonWriter& json, const char* key, const Value& value) {
   json.Number(value);
 }
 
-void WritePlateQuality(JsonWriter& json, const CliRun& run) {
+void WritePlateQuality(JsonWriter& json, const RunRecord& record, const AssayState& state) {
   json.Key("plate_quality");
-  if (!run.ControlsComputed) {
+  if (!record.ControlsComputed) {
     json.Null();
     return;
   }
-  const PlateQuality quality = ComputePlateQuality(run.State.controls);
+  const PlateQuality quality = ComputePlateQuality(state.controls);
   json.BeginObject(true);
   WriteNumberField(json, "z_prime", quality.ZPrime);
   WriteNumberField(json, "cv_cells", quality.CVCells);
@@ -125,17 +121,25 @@ void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, cons
   json.Key("name");
   json.String(record.Name);
   json.Key("method");
-  json.Integer(record.MethodUsed);
-  WriteNumberField(json, "ic50", record.IC50);
+  json.String(MethodName(record.MethodUsed));
+  // null wherever the window shows no value (and the CSV leaves the cell empty).
+  const bool available = record.IC50 != 0;
+  const bool regression = record.MethodUsed != static_cast<int32_t>(CalcMethod::TwoPoint);
+  const auto shown = [](bool show, Extended value) {
+    return show ? std::optional<Extended>(value) : std::nullopt;
+  };
+  WriteNumberField(json, "ic50", shown(available, record.IC50));
   json.Key("extrapolated");
-  if (record.IC50 != 0)
+  if (available)
     json.Bool(IsExtrapolated(record));
   else
     json.Null();
-  WriteNumberField(json, "ci_low", record.CILow);
-  WriteNumberField(json, "ci_high", record.CIHigh);
-  WriteNumberField(json, "imax", record.Imax);
-  WriteNumberField(json, "r2", record.FitR2);
+  WriteNumberField(json, "ci_low", shown(regression && record.CILow != 0, record.CILow));
+  WriteNumberField(json, "ci_high", shown(regression && record.CIHigh != 0, record.CIHigh));
+  WriteNumberField(json, "imax",
+                   shown(record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression),
+                         record.Imax));
+  WriteNumberField(json, "r2", shown(regression, record.FitR2));
   WriteNumberField(json, "response_level", record.ResponseLevel);
   WriteNumberField(json, "target_y", record.TargetY);
   WriteNumberField(json, "x50", record.X50);
@@ -186,47 +190,51 @@ void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, cons
 
 }  // namespace
 
-void WriteRunJson(JsonWriter& json, const CliOptions& options, const CliRun& run) {
+void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,
+                  const RunOutput& output, std::span<const ReportedMessage> messages) {
   json.BeginObject();
   json.Key("file");
-  json.String(options.PlateFile);
+  json.String(record.File);
   json.Key("import_kind");
-  json.String(ImportKindName(run.Kind));
+  json.String(record.ImportKind);
   json.Key("completed");
-  json.Bool(run.Completed());
+  json.Bool(record.Completed);
   json.Key("error");
-  if (run.Error)
-    json.String(*run.Error);
+  if (record.Error)
+    json.String(*record.Error);
   else
     json.Null();
-  WriteSettings(json, options);
+  WriteSettings(json, record, state.settings);
   json.Key("method_label");
-  if (run.Completed())
-    json.String(run.Output.MethodLabel);
+  if (record.Completed)
+    json.String(output.MethodLabel);
   else
     json.Null();
-  WriteControl(json, run);
-  WritePlateQuality(json, run);
+  WriteControl(json, record, state);
+  WritePlateQuality(json, record, state);
   json.Key("compounds");
   json.BeginArray();
-  if (run.Completed()) {
-    for (int row = 1; row <= kPlateRows; ++row) {
-      const size_t i = static_cast<size_t>(row - 1);
-      if (run.Output.Rows[i].Visible)
-        WriteCompound(json, row, run.State.results[i], run.Output.Rows[i]);
-    }
+  for (int row = 1; row <= kPlateRows; ++row) {
+    const size_t i = static_cast<size_t>(row - 1);
+    if (!record.RowsWritten[i]) continue;
+    // A stopped run built no texts; those of its finished rows are the same.
+    WriteCompound(
+        json, row, state.results[i],
+        output.Rows[i].Visible ? output.Rows[i] : BuildRowTexts(state.results[i], state.settings));
   }
   json.EndArray();
   json.Key("outliers");
   json.BeginArray(true);
-  for (const WellPosition& well : OutlierWells(run.State.plate)) json.String(WellName(well));
+  for (int r = 1; r <= kPlateRows; ++r)
+    for (int c = 1; c <= kPlateColumns; ++c)
+      if (state.plate.At(r, c).Outlier) json.String(WellName({r, c}));
   json.EndArray();
   json.Key("messages");
   json.BeginArray();
-  for (const ReportedMessage& message : run.Messages) {
+  for (const ReportedMessage& message : messages) {
     json.BeginObject(true);
     json.Key("kind");
-    json.String(MessageKindName(message.Kind));
+    json.String(message.Kind == MessageKind::Warning ? "warning" : "error");
     json.Key("text");
     json.String(message.Text);
     json.EndObject();
@@ -235,17 +243,18 @@ void WriteRunJson(JsonWriter& json, const CliOptions& options, const CliRun& run
   json.EndObject();
 }
 
-void WriteUnusableFileJson(JsonWriter& json, const CliOptions& options, const std::string& error) {
+void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const CalcSettings& settings,
+                           const std::string& error) {
   json.BeginObject();
   json.Key("file");
-  json.String(options.PlateFile);
+  json.String(record.File);
   json.Key("import_kind");
   json.Null();
   json.Key("completed");
   json.Bool(false);
   json.Key("error");
   json.String(error);
-  WriteSettings(json, options);
+  WriteSettings(json, record, settings);
   for (const char* key : {"method_label", "control", "plate_quality"}) {
     json.Key(key);
     json.Null();
@@ -258,10 +267,8 @@ void WriteUnusableFileJson(JsonWriter& json, const CliOptions& options, const st
   json.EndObject();
 }
 
-std::string RunToJson(const CliOptions& options, const CliRun& run) {
-  JsonWriter json;
-  WriteRunJson(json, options, run);
-  return json.Text();
+std::string WellName(const WellPosition& well) {
+  return RowLetterOf(well.Row) + std::to_string(well.Column);
 }
 
 }  // namespace milvastrin

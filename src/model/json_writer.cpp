@@ -1,7 +1,6 @@
-#include "cli/json_writer.h"
+#include "model/json_writer.h"
 
-#include <charconv>
-#include <cmath>
+#include "model/machine_number.h"
 
 namespace milvastrin {
 
@@ -87,17 +86,11 @@ std::string JsonQuoted(std::string_view text) {
   return out + "\"";
 }
 
-std::string JsonNumber(Extended value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-  return std::string(buffer, result.ptr);
-}
+std::string JsonNumber(Extended value) { return MachineNumberText(value).value_or("null"); }
 
 void JsonWriter::NewLine(size_t depth) {
   out_ += '\n';
-  out_.append(2 * depth, ' ');
+  out_.append(2 * (depth + baseDepth_), ' ');
 }
 
 void JsonWriter::BeforeValue() {
@@ -116,7 +109,7 @@ void JsonWriter::Begin(char bracket, bool compact) {
   BeforeValue();
   out_ += bracket;
   const bool inCompact = !levels_.empty() && levels_.back().compact;
-  levels_.push_back({compact || inCompact, true});
+  levels_.push_back({compact || inCompact || oneLine_, true});
 }
 
 void JsonWriter::End(char bracket) {
@@ -124,7 +117,7 @@ void JsonWriter::End(char bracket) {
   levels_.pop_back();
   if (!level.compact && !level.empty) NewLine(levels_.size());
   out_ += bracket;
-  if (levels_.empty()) out_ += '\n';
+  if (levels_.empty() && baseDepth_ == 0) out_ += '\n';
 }
 
 void JsonWriter::BeginObject(bool compact) { Begin('{', compact); }

@@ -1,0 +1,31 @@
+#pragma once
+// One plate file of a batch, from its name to its piece of the output: read,
+// run and formatted on a worker thread.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/run_report.h"
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+struct PlateJobResult {
+  std::string File;
+  std::string Piece;                 // the plate's output in the command's format
+  std::vector<std::string> Errors;   // lines for stderr
+  bool Unusable = false;             // the file could not be used
+  bool Stopped = false;              // the run did not complete
+  std::vector<PoolEntry> Pool;       // completed plates only
+  std::optional<PlateOutcome> Kept;  // with keepRun: for the report and graphs
+  TestInfo Info;
+  std::string ModificationTime;
+};
+
+// batch: several files, so messages name their file.
+PlateJobResult RunPlateJob(const CliOptions& options, size_t index, int bootstrapThreads,
+                           bool keepRun);
+
+}  // namespace milvastrin

@@ -1,0 +1,21 @@
+#pragma once
+// Numbers for programs to read (JSON, CSV): 17 significant digits of the
+// extended value, written only when a reader of doubles gets a finite double
+// of full precision back. An extended value beyond the double range (an
+// extrapolated limit of 1.7E-1102) would come back as 0 or infinity.
+
+#include <optional>
+#include <string>
+
+#include "model/extended.h"
+
+namespace milvastrin {
+
+// "." always; nullopt when not finite, beyond the largest double or nonzero
+// below the smallest normal one.
+std::optional<std::string> MachineNumberText(Extended value);
+
+// The double a reader gets back from MachineNumberText.
+std::optional<double> MachineNumber(Extended value);
+
+}  // namespace milvastrin

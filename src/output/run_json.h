@@ -1,0 +1,53 @@
+#pragma once
+// One plate's run as a JSON object: the settings it ran with, the controls,
+// plate quality, every compound written before the run ended, the outliers
+// and the messages. The same object for the command-line tool, and for
+// anything else that saves or hands on a run.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_context.h"
+#include "analysis/calculation_run.h"
+#include "import/plate_import.h"
+#include "model/assay_model.h"
+#include "model/json_writer.h"
+
+namespace milvastrin {
+
+struct WellValue {
+  WellPosition Well;
+  Extended Value = 0;
+};
+
+// What the object says beside the model: where the plate came from, the hand
+// edits it ran with and how the run ended.
+struct RunRecord {
+  std::string File;
+  std::string ImportKind;  // "genesis", "procedure-summary", "delimited"
+  std::vector<WellPosition> Discards;
+  std::vector<WellValue> Edits;
+  std::optional<uint64_t> Seed;  // the seed the bootstrap used
+  bool Completed = false;
+  std::optional<std::string> Error;  // what ended the run early
+  bool ControlsComputed = false;     // the run got past the row checks
+  // Rows whose record and texts were complete when the run ended (all
+  // enabled rows of a completed run, RunOutput::RowFinished).
+  std::array<bool, kPlateRows> RowsWritten{};
+};
+
+void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,
+                  const RunOutput& output, std::span<const ReportedMessage> messages);
+
+// A file that could not be used: the same keys, nothing calculated.
+void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const CalcSettings& settings,
+                           const std::string& error);
+
+// "B3"; row 1..8, column 1..12.
+std::string WellName(const WellPosition& well);
+
+}  // namespace milvastrin
