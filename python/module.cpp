@@ -56,6 +56,12 @@ PYBIND11_MODULE(_milvastrin, m) {
         return Checked([&] { return ParseToolArguments(args); });
       },
       py::arg("args"));
+  m.def(
+      "parse_file_options",
+      [](const std::vector<std::string>& args) {
+        return Checked([&] { return ParseFileArguments(args); });
+      },
+      py::arg("args"));
 
   py::class_<LoadedPlate>(m, "LoadedPlate")
       .def_property_readonly("path", [](const LoadedPlate& p) { return p.plate.LoadedFileName; })
@@ -118,6 +124,9 @@ PYBIND11_MODULE(_milvastrin, m) {
       },
       py::arg("files"), py::arg("threads"));
   m.def(
-      "pooled_json", [](const std::vector<const FileRun*>& runs) { return PooledJson(runs); },
-      py::arg("runs"));
+      "pooled_json",
+      [](const std::vector<const FileRun*>& runs, bool includeExtrapolated) {
+        return PooledJson(runs, includeExtrapolated);
+      },
+      py::arg("runs"), py::arg("include_extrapolated"));
 }

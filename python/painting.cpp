@@ -43,7 +43,7 @@ void EnsurePaintingApplication() {
 void WriteResultFiles(const FileRun& run, const std::vector<std::string>& toolArgs) {
   std::vector<std::string> args = toolArgs;
   args.insert(args.end(), {"--", run.Options.PlateFile});
-  const CliOptions asked = ParseToolArguments(args);
+  const CliOptions asked = ParseFileArguments(args);
   if (!run.Outcome.Run || !run.Outcome.Run->Completed())
     throw std::runtime_error("the run did not complete; the tool writes no report or graphs then");
 
@@ -58,6 +58,7 @@ void WriteResultFiles(const FileRun& run, const std::vector<std::string>& toolAr
   options.CellConcentration = asked.CellConcentration;
   options.WaveLength = asked.WaveLength;
   options.Comments = asked.Comments;
+  CheckOutputsSpareInputs(options);
 
   EnsurePaintingApplication();
   WriteReportFiles(options, *run.Outcome.Run, ReportTestInfo(options, run.Source),

@@ -5,16 +5,33 @@
 #include <exception>
 #include <thread>
 
-#include "cli/run_report.h"
-
 namespace milvastrin {
 
 namespace {
 
-CliOptions InFormat(CliOptions options, OutputFormat format, bool pool) {
+CliOptions InFormat(CliOptions options, OutputFormat format) {
   options.Format = format;
-  options.Pool = pool;
+  options.Pool = false;
+  options.NoHeader = false;
   return options;
+}
+
+FileRun Run(const CliOptions& options, const LoadedPlate& plate, int bootstrapThreads) {
+  FileRun run{options, {}, plate};
+  run.Outcome.File = options.PlateFile;
+  run.Outcome.Run = ExecuteRun(options, plate, bootstrapThreads);
+  return run;
+}
+
+FileRun RunFile(const CliOptions& options, int bootstrapThreads) {
+  try {
+    return Run(options, ReadPlate(options), bootstrapThreads);
+  } catch (const InputError& e) {
+    FileRun run{options, {}, {}};
+    run.Outcome.File = options.PlateFile;
+    run.Outcome.InputError = e.what();
+    return run;
+  }
 }
 
 }  // namespace
@@ -27,24 +44,16 @@ CliOptions ParseToolArguments(const std::vector<std::string>& args) {
   return options;
 }
 
+CliOptions ParseFileArguments(const std::vector<std::string>& args) {
+  std::vector<std::string> withRow = {"--compound=A=placeholder@1; 1; 1; 1"};
+  withRow.insert(withRow.end(), args.begin(), args.end());
+  return ParseToolArguments(withRow);
+}
+
 LoadedPlate ReadPlate(const CliOptions& options) { return LoadPlateFile(options); }
 
 FileRun RunLoadedPlate(const CliOptions& options, const LoadedPlate& plate) {
-  FileRun run{options, {}, plate};
-  run.Outcome.File = options.PlateFile;
-  run.Outcome.Run = ExecuteRun(options, plate);
-  return run;
-}
-
-FileRun RunFile(const CliOptions& options) {
-  try {
-    return RunLoadedPlate(options, ReadPlate(options));
-  } catch (const InputError& e) {
-    FileRun run{options, {}, {}};
-    run.Outcome.File = options.PlateFile;
-    run.Outcome.InputError = e.what();
-    return run;
-  }
+  return Run(options, plate, options.Threads);
 }
 
 std::vector<FileRun> RunFiles(const std::vector<CliOptions>& files, size_t threads) {
@@ -56,7 +65,7 @@ std::vector<FileRun> RunFiles(const std::vector<CliOptions>& files, size_t threa
   const auto work = [&] {
     for (size_t i = next++; i < files.size(); i = next++) {
       try {
-        runs[i] = RunFile(files[i]);
+        runs[i] = RunFile(files[i], 1);
       } catch (...) {
         failures[i] = std::current_exception();
       }
@@ -73,18 +82,21 @@ std::vector<FileRun> RunFiles(const std::vector<CliOptions>& files, size_t threa
 }
 
 std::string ResultJson(const FileRun& run) {
-  return CommandOutput(InFormat(run.Options, OutputFormat::Json, false), {run.Outcome});
+  return PlatePiece(InFormat(run.Options, OutputFormat::Json), run.Outcome, 0, 1);
 }
 
 std::string ResultCsv(const FileRun& run) {
-  return CommandOutput(InFormat(run.Options, OutputFormat::Csv, false), {run.Outcome});
+  const CliOptions options = InFormat(run.Options, OutputFormat::Csv);
+  return OutputOpening(options, 1) + PlatePiece(options, run.Outcome, 0, 1);
 }
 
-std::string PooledJson(const std::vector<const FileRun*>& runs) {
-  if (runs.empty()) return R"({"plates": [], "pooled": []})";
-  std::vector<PlateOutcome> plates;
-  for (const FileRun* run : runs) plates.push_back(run->Outcome);
-  return CommandOutput(InFormat(runs.front()->Options, OutputFormat::Json, true), plates);
+std::string PooledJson(const std::vector<const FileRun*>& runs, bool includeExtrapolated) {
+  PlatePool pool(includeExtrapolated);
+  for (const FileRun* run : runs)
+    if (run->Outcome.Run && run->Outcome.Run->Completed())
+      pool.AddPlate(PoolEntries(*run->Outcome.Run));
+  const CalcSettings settings = runs.empty() ? CalcSettings{} : runs.front()->Options.Settings;
+  return PooledOutput(OutputFormat::Json, pool.Pooled(), settings.Units, settings.IC50Digits, true);
 }
 
 }  // namespace milvastrin

@@ -32,6 +32,7 @@ _VALUED = {
     "units": "--units",
     "digits": "--digits",
     "seed": "--seed",
+    "threads": "--threads",
 }
 _CSV = {"csv_line": "--csv-line", "csv_start": "--csv-start", "csv_delimiter": "--csv-delimiter"}
 _TEST_INFO = {
@@ -114,8 +115,8 @@ def _options_args(control, compounds, keywords):
     return args
 
 
-def _parse(args, path):
-    return _milvastrin.parse(list(args) + ["--", _plate_path(path)])
+def _parse(args, path, parser=_milvastrin.parse):
+    return parser(list(args) + ["--", _plate_path(path)])
 
 
 class Plate:
@@ -150,7 +151,8 @@ def read_plate(path, csv_line=None, csv_start=None, csv_delimiter=None):
     csv_args = _valued_args(
         {"csv_line": csv_line, "csv_start": csv_start, "csv_delimiter": csv_delimiter}, _CSV
     )
-    return Plate(_milvastrin.read_plate(_parse(csv_args, path)), csv_args)
+    options = _parse(csv_args, path, _milvastrin.parse_file_options)
+    return Plate(_milvastrin.read_plate(options), csv_args)
 
 
 class Result:
@@ -233,7 +235,8 @@ def run(plate_or_path, control=None, compounds=None, **options):
     """Runs one plate (a Plate or a file path) with the tool's options:
     method, y_scale, x_scale, ic50, upper, lower, outlier_sd,
     discard_outliers, units, digits, discard (well names), set (well ->
-    absorbance), seed, and for a path csv_line, csv_start, csv_delimiter.
+    absorbance), seed, threads (of the bootstrap), and for a path csv_line,
+    csv_start, csv_delimiter.
     compounds maps a row letter to (name, doses), doses as the tool's text
     "1000; 100; 10; 1" or a sequence of four numbers."""
     if isinstance(plate_or_path, Plate):
@@ -265,11 +268,17 @@ def run_many(paths, threads=None, control=None, compounds=None, **options):
     return [Result(r) for r in _milvastrin.run_files(parsed, threads or 0)]
 
 
-def pool(results):
-    """The pooled table of --pool over results (completed or not): one dict
-    per compound name found on two or more completed plates."""
+def pool(results, include_extrapolated=False):
+    """The pooled table of --pool over results: one dict per compound name
+    found on two or more completed plates (--pool-include-extrapolated with
+    include_extrapolated)."""
     results = list(results)
-    units = {result.to_dict()["settings"]["units"] for result in results}
-    if len(units) > 1:
-        raise ValueError("pool: the results have different units (%s)" % ", ".join(sorted(units)))
-    return json.loads(_milvastrin.pooled_json([result._run for result in results]))["pooled"]
+    units = None
+    for result in results:
+        theirs = result._dict["settings"]["units"]
+        if units is not None and theirs != units:
+            raise ValueError("IC50s in %s and in %s cannot be pooled" % (theirs, units))
+        units = theirs
+    pooled = _milvastrin.pooled_json([result._run for result in results],
+                                     bool(include_extrapolated))
+    return json.loads(pooled)["pooled"]

@@ -29,7 +29,7 @@ def cli():
 def cli_json(cli):
     def run(*args):
         status, out, err = cli(*args, "--format", "json")
-        assert status in (0, 1), err
+        assert status in (0, 1, 2) and out, err
         return json.loads(out)
 
     return run

@@ -25,10 +25,10 @@ CASES = [
       "--x-scale", "log2", "--ic50", "relative", "--digits", "3", "--units", "nM",
       "--seed", "7"]),
     (TITLED, dict(control="H", compounds={"A": CISPLATIN, "B": ETOPOSIDE}, method="two-point",
-                  upper=55, lower=45, csv_line=2, csv_start=2),
+                  upper=55, lower=45, csv_line=2, csv_start=2, seed=9),
      ["--control", "H", "--compound", "A=Cisplatin@100; 10; 1; 0.1",
       "--compound", "B=Etoposide@1000; 100; 10; 1", "--method", "two-point", "--upper", "55",
-      "--lower", "45", "--csv-line", "2", "--csv-start", "2"]),
+      "--lower", "45", "--csv-line", "2", "--csv-start", "2", "--seed", "9"]),
     (GENESIS, dict(control="H", compounds={"A": CISPLATIN, "B": ETOPOSIDE}, method="linear",
                    x_scale="linear", outlier_sd=1, discard_outliers=True, discard=["B3", "C12"],
                    set={"A2": 0.5, "A5": "0.2"}, seed=3),
@@ -65,6 +65,13 @@ def test_a_plate_read_first_runs_as_its_file(cli_json, plate, keywords, tool_arg
     assert result.to_dict() == cli_json(plate, *tool_args)
 
 
+def test_the_seed_drawn_repeats_the_interval():
+    options = dict(control="H", compounds={"A": CISPLATIN}, method="linear")
+    drawn = milvastrin.run(GENESIS, **options)
+    assert isinstance(drawn.seed, int)
+    assert milvastrin.run(GENESIS, seed=drawn.seed, **options).to_dict() == drawn.to_dict()
+
+
 def test_run_many_equals_runs_one_by_one():
     paths = [GENESIS, SUMMARY, CLI_DATA / "replicate_1.csv", GENESIS, SUMMARY]
     options = dict(control="H", compounds={"A": CISPLATIN, "C": ETOPOSIDE}, method="linear",
@@ -79,13 +86,13 @@ def test_run_many_equals_runs_one_by_one():
 def test_run_many_keeps_the_record_of_a_failing_plate(cli):
     missing = CLI_DATA / "no_such_plate.txt"
     paths = [GENESIS, missing, CLI_DATA / "bad_wells.csv", SUMMARY]
-    options = dict(control="H", compounds={"A": CISPLATIN}, method="two-point")
+    options = dict(control="H", compounds={"A": CISPLATIN}, method="two-point", seed=6)
     results = milvastrin.run_many(paths, threads=2, **options)
     assert [r.completed for r in results] == [True, False, False, True]
 
     # Each record is the one the tool prints for that file in a batch.
     status, out, _ = cli(*paths, "--control", "H", "--compound", "A=Cisplatin@100; 10; 1; 0.1",
-                         "--method", "two-point", "--format", "json")
+                         "--method", "two-point", "--seed", "6", "--format", "json")
     assert status == 2
     import json
     assert [r.to_dict() for r in results] == json.loads(out)
@@ -94,22 +101,25 @@ def test_run_many_keeps_the_record_of_a_failing_plate(cli):
     assert results[1].error == str(raised.value)
 
 
-def test_pool_is_the_tools_pooled_table(cli_json):
-    paths = sorted(CLI_DATA.glob("replicate_*.csv"))
+@pytest.mark.parametrize("include", [False, True])
+def test_pool_is_the_tools_pooled_table(cli_json, include):
+    paths = sorted(CLI_DATA.glob("replicate_*.csv")) + [CLI_DATA / "bad_wells.csv"]
     options = dict(control="H", compounds={"B": ("Drug", "1000; 100; 10; 1"),
                                            "C": ("Other", "1000; 100; 10; 1")},
-                   method="two-point")
+                   x_scale="linear", method="linear", seed=4)
+    flags = ["--pool-include-extrapolated"] if include else []
     expected = cli_json(*paths, "--control", "H", "--compound", "B=Drug@1000; 100; 10; 1",
-                        "--compound", "C=Other@1000; 100; 10; 1", "--method", "two-point",
-                        "--pool")["pooled"]
+                        "--compound", "C=Other@1000; 100; 10; 1", "--x-scale", "linear",
+                        "--method", "linear", "--seed", "4", "--pool", *flags)["pooled"]
     assert len(expected) == 2
-    assert milvastrin.pool(milvastrin.run_many(paths, **options)) == expected
+    results = milvastrin.run_many(paths, **options)
+    assert milvastrin.pool(results, include_extrapolated=include) == expected
     assert milvastrin.pool([]) == []
 
 
 def test_pool_refuses_results_in_different_units():
     options = dict(control="H", compounds={"A": CISPLATIN}, method="two-point")
-    with pytest.raises(ValueError, match="different units"):
+    with pytest.raises(ValueError, match="IC50s in nM and in ug/ml cannot be pooled"):
         milvastrin.pool([milvastrin.run(GENESIS, **options),
                          milvastrin.run(GENESIS, units="nM", **options)])
 
@@ -150,7 +160,8 @@ def test_bad_options_raise_the_tools_text(cli, keywords, tool_args):
     (EXAMPLES / "plate_with_title.csv", ["--csv-line", "5"]),
 ])
 def test_an_unusable_file_raises_the_tools_text(cli, plate, tool_args):
-    status, _, err = cli(plate, "--control", "H", *tool_args)
+    status, _, err = cli(plate, "--control", "H", "--compound", "A=Cisplatin@100; 10; 1; 0.1",
+                         *tool_args)
     assert status == 2
     keywords = {"csv_line": int(tool_args[1])} if tool_args else {}
     with pytest.raises(ValueError) as raised:
@@ -183,11 +194,12 @@ STOPS = [
 
 @pytest.mark.parametrize("keywords, tool_args", STOPS)
 def test_a_stopped_run_raises_with_its_partial_result(cli, cli_json, keywords, tool_args):
-    args = ["--compound", "A=Cisplatin@100; 10; 1; 0.1", "--method", "two-point"]
+    args = ["--compound", "A=Cisplatin@100; 10; 1; 0.1", "--method", "two-point", "--seed", "8"]
     status, _, err = cli(GENESIS, *args, *tool_args)
     assert status == 1
     with pytest.raises(milvastrin.RunStopped) as raised:
-        milvastrin.run(GENESIS, compounds={"A": CISPLATIN}, method="two-point", **keywords)
+        milvastrin.run(GENESIS, compounds={"A": CISPLATIN}, method="two-point", seed=8,
+                       **keywords)
     assert str(raised.value) == tool_error(err)
     result = raised.value.result
     assert not result.completed

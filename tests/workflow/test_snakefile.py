@@ -28,6 +28,15 @@ def has_pool_command():
     return "milvastrin-cli pool" in tool("--help")[1]
 
 
+def run_workflow(folder, config, *targets):
+    config_file = folder / "config.yaml"
+    config_file.write_text(json.dumps({**config, "cli": TOOL}))
+    finished = subprocess.run(
+        [SNAKEMAKE, "-s", SOURCE / "workflow" / "Snakefile", "--cores", "2", "--configfile",
+         config_file, "--directory", folder, *targets], capture_output=True, text=True)
+    assert finished.returncode == 0, finished.stdout + finished.stderr
+
+
 @pytest.fixture(scope="module")
 def workflow(tmp_path_factory):
     folder = tmp_path_factory.mktemp("workflow")
@@ -40,14 +49,9 @@ def workflow(tmp_path_factory):
               SOURCE / "tests" / "cli" / "data" / "genesis_without_data.txt",
               EXAMPLES / "procedure_summary.txt"]
     out = folder / "out"
-    config = folder / "config.yaml"
-    config.write_text(json.dumps({"plates": [str(p) for p in plates], "cli_args": ARGS,
-                                  "outdir": str(out), "reports": True, "cli": TOOL}))
     targets = [] if has_pool_command() else [str(out / "results.csv"), str(out / "results.jsonl")]
-    finished = subprocess.run(
-        [SNAKEMAKE, "-s", SOURCE / "workflow" / "Snakefile", "--cores", "2", "--configfile", config,
-         "--directory", folder, *targets], capture_output=True, text=True)
-    assert finished.returncode == 0, finished.stdout + finished.stderr
+    run_workflow(folder, {"plates": [str(p) for p in plates], "cli_args": ARGS,
+                          "outdir": str(out), "reports": True}, *targets)
     return plates, out
 
 
@@ -66,11 +70,9 @@ def test_every_plate_keeps_its_record(workflow):
     assert [r["file"] for r in records] == [str(p) for p in plates]
     assert [r["completed"] for r in records] == [True, False, True, False, True]
     for plate, record in zip(plates, records):
-        status, expected = tool(*ARGS, "--format", "json", plate)
-        if status != 2:
-            assert record == json.loads(expected)
-        else:
-            assert record["error"]
+        assert record == json.loads(tool(*ARGS, "--format", "jsonl", plate)[1])
+    assert "Division by zero" in records[1]["error"]
+    assert records[3]["error"]
     assert sorted(p.name for p in (out / "reports").iterdir()) == [
         "genesis_export.pdf", "plate_with_title.pdf", "procedure_summary.pdf"]
 
@@ -82,3 +84,18 @@ def test_pooled_csv_is_the_tools_pooled_table(workflow):
     _, batch = tool(*ARGS, "--format", "csv", "--pool", *plates)
     pooled = batch.split("\r\n\r\n", 1)[1]
     assert (out / "pooled.csv").read_bytes().decode() == pooled
+
+
+def test_without_a_seed_the_csv_shows_the_json_interval(tmp_path):
+    out = tmp_path / "out"
+    args = [arg for arg in ARGS if arg not in ("--seed", "1")]
+    run_workflow(tmp_path, {"plates": str(EXAMPLES / "genesis_*.txt"), "cli_args": args,
+                            "outdir": str(out)}, str(out / "results.csv"))
+    record = json.loads((out / "plates" / "genesis_export.json").read_text())
+    lines = (out / "results.csv").read_text().splitlines()
+    header = lines[0].split(",")
+    rows = [dict(zip(header, line.split(","))) for line in lines[1:]]
+    assert [row["seed"] for row in rows] == [str(record["settings"]["seed"])] * 2
+    for row, compound in zip(rows, record["compounds"]):
+        assert (float(row["ci_low"]), float(row["ci_high"])) == \
+            (compound["ci_low"], compound["ci_high"])
