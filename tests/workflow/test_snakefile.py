@@ -61,7 +61,7 @@ def test_results_csv_is_the_tools_csv_of_the_plates(workflow):
     assert status == 2  # one unusable file
     assert (out / "results.csv").read_bytes().decode() == expected
     # The stopped run and the unusable file have their lines with the error.
-    assert sum(",error: " in line for line in expected.splitlines()) == 2
+    assert sum("error: " in line for line in expected.splitlines()) == 2
 
 
 def test_every_plate_keeps_its_record(workflow):
