@@ -100,11 +100,11 @@ class Parser {
       SkipSpace();
       if (pos_ == text_.size() || text_[pos_] != '"') Fail("a key string is expected");
       std::string key = String();
-      for (const auto& member : value.members)
-        if (member.first == key) Fail("the key \"" + key + "\" is given twice");
+      for (const JsonMember& member : value.members)
+        if (member.key == key) Fail("the key \"" + key + "\" is given twice");
       Expect(':', "\":\" is expected after a key");
       JsonValue member = Value(depth + 1);
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.members.push_back({std::move(key), std::move(member)});
       SkipSpace();
       if (pos_ < text_.size() && text_[pos_] == ',') {
         ++pos_;
@@ -301,8 +301,8 @@ class Parser {
 }  // namespace
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
-  for (const auto& [name, value] : members)
-    if (name == key) return &value;
+  for (const JsonMember& member : members)
+    if (member.key == key) return &member.value;
   return nullptr;
 }
 

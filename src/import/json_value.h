@@ -11,12 +11,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace milvastrin {
 
 inline constexpr size_t kJsonMaxDepth = 256;
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -25,7 +26,7 @@ struct JsonValue {
   double number = 0;
   std::string text;  // a string's value, UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the order written
+  std::vector<JsonMember> members;  // in the order written
 
   bool IsNull() const { return kind == Kind::Null; }
   bool IsBool() const { return kind == Kind::Bool; }
@@ -35,6 +36,11 @@ struct JsonValue {
   bool IsObject() const { return kind == Kind::Object; }
   // The member of an object, nullptr when absent (or not an object).
   const JsonValue* Find(std::string_view key) const;
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
 };
 
 class JsonParseError : public std::runtime_error {
