@@ -1,0 +1,132 @@
+// _milvastrin: the compiled part of the Python package milvastrin. It takes
+// the command-line tool's arguments and hands back the tool's JSON and CSV
+// texts; the package turns them into Python objects.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "python/painting.h"
+#include "python/plate_runs.h"
+
+namespace py = pybind11;
+using namespace milvastrin;
+
+namespace {
+
+// The tool's one-line texts for bad usage and unusable files.
+template <class Function>
+auto Checked(Function function) {
+  try {
+    return function();
+  } catch (const UsageError& e) {
+    throw py::value_error(e.what());
+  } catch (const InputError& e) {
+    throw py::value_error(e.what());
+  }
+}
+
+py::list AbsorbanceRows(const Plate& plate) {
+  py::list rows;
+  for (int r = 1; r <= kPlateRows; ++r) {
+    py::list row;
+    for (int c = 1; c <= kPlateColumns; ++c)
+      row.append(static_cast<double>(plate.At(r, c).Absorbance));
+    rows.append(row);
+  }
+  return rows;
+}
+
+py::object Optional(const std::optional<std::string>& text) {
+  return text ? py::object(py::str(*text)) : py::object(py::none());
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_milvastrin, m) {
+  m.doc() = "Milvastrin's calculation engine, driven by the command-line tool's arguments.";
+
+  py::class_<CliOptions>(m, "Options");
+  m.def(
+      "parse",
+      [](const std::vector<std::string>& args) {
+        return Checked([&] { return ParseToolArguments(args); });
+      },
+      py::arg("args"));
+  m.def(
+      "parse_file_options",
+      [](const std::vector<std::string>& args) {
+        return Checked([&] { return ParseFileArguments(args); });
+      },
+      py::arg("args"));
+
+  py::class_<LoadedPlate>(m, "LoadedPlate")
+      .def_property_readonly("path", [](const LoadedPlate& p) { return p.plate.LoadedFileName; })
+      .def_property_readonly("kind", [](const LoadedPlate& p) { return ImportKindName(p.kind); })
+      .def_property_readonly("absorbance",
+                             [](const LoadedPlate& p) { return AbsorbanceRows(p.plate); })
+      .def_property_readonly("test_name", [](const LoadedPlate& p) { return Optional(p.testName); })
+      .def_property_readonly("wavelength",
+                             [](const LoadedPlate& p) { return Optional(p.waveLength); })
+      .def_property_readonly("comments", [](const LoadedPlate& p) { return Optional(p.comments); })
+      .def_property_readonly("time", [](const LoadedPlate& p) { return p.modificationTime; });
+
+  m.def(
+      "read_plate",
+      [](const CliOptions& options) {
+        py::gil_scoped_release unlocked;
+        return Checked([&] { return ReadPlate(options); });
+      },
+      py::arg("options"));
+
+  py::class_<FileRun>(m, "FileRun")
+      .def_property_readonly(
+          "completed",
+          [](const FileRun& r) { return r.Outcome.Run.has_value() && r.Outcome.Run->Completed(); })
+      .def_property_readonly("input_error",
+                             [](const FileRun& r) { return Optional(r.Outcome.InputError); })
+      .def_property_readonly("run_error",
+                             [](const FileRun& r) {
+                               return r.Outcome.Run ? Optional(r.Outcome.Run->Error)
+                                                    : py::object(py::none());
+                             })
+      .def("json", &ResultJson)
+      .def("csv", &ResultCsv)
+      .def(
+          "write_files",
+          [](const FileRun& r, const std::vector<std::string>& args) {
+            try {
+              WriteResultFiles(r, args);
+            } catch (const UsageError& e) {
+              throw py::value_error(e.what());
+            } catch (const std::runtime_error& e) {
+              PyErr_SetString(PyExc_OSError, e.what());
+              throw py::error_already_set();
+            }
+          },
+          py::arg("args"));
+
+  m.def(
+      "run_plate",
+      [](const CliOptions& options, const LoadedPlate& plate) {
+        py::gil_scoped_release unlocked;
+        return RunLoadedPlate(options, plate);
+      },
+      py::arg("options"), py::arg("plate"));
+  m.def(
+      "run_files",
+      [](const std::vector<CliOptions>& files, size_t threads) {
+        py::gil_scoped_release unlocked;
+        return RunFiles(files, threads);
+      },
+      py::arg("files"), py::arg("threads"));
+  m.def(
+      "pooled_json",
+      [](const std::vector<const FileRun*>& runs, bool includeExtrapolated) {
+        return PooledJson(runs, includeExtrapolated);
+      },
+      py::arg("runs"), py::arg("include_extrapolated"));
+}
