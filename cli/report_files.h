@@ -34,3 +34,16 @@ void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestIn
                       const std::string& modificationTime);
 
 }  // namespace milvastrin
+
+// The painting module's entry point (cli/report_painting.cpp), also linked
+// directly into hosts that carry Qt themselves. error is left empty on
+// success, else it receives the error's text.
+extern "C" void MilvastrinPaintReportFiles(const milvastrin::CliOptions& options,
+                                           const milvastrin::CliRun& run,
+                                           const milvastrin::TestInfo& testInfo,
+                                           const std::string& modificationTime,
+                                           std::string& error);
+
+namespace milvastrin {
+
+}  // namespace milvastrin

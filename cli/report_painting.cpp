@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -32,12 +33,16 @@ void PaintReportFiles(const CliOptions& options, const CliRun& run, const TestIn
                       const std::string& modificationTime) {
   // Qt's painter needs an application object; the offscreen platform needs no
   // display and no printer.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(DropQtDiagnostics);
+  // A host that already runs Qt (the Python module) keeps its application.
+  std::optional<QGuiApplication> application;
   int argc = 1;
   char name[] = "milvastrin-cli";
   char* argv[] = {name, nullptr};
-  const QGuiApplication application(argc, argv);
+  if (QCoreApplication::instance() == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(DropQtDiagnostics);
+    application.emplace(argc, argv);
+  }
 
   const AssayState& state = run.State;
   if (!options.GraphsDir.empty()) {

@@ -61,8 +61,12 @@ void WriteResultFiles(const FileRun& run, const std::vector<std::string>& toolAr
   CheckOutputsSpareInputs(options);
 
   EnsurePaintingApplication();
-  WriteReportFiles(options, *run.Outcome.Run, ReportTestInfo(options, run.Source),
-                   run.Source.modificationTime);
+  // The painter is linked into the module: the tool's loadable copy expects
+  // the core of an executable.
+  std::string error;
+  MilvastrinPaintReportFiles(options, *run.Outcome.Run, ReportTestInfo(options, run.Source),
+                             run.Source.modificationTime, error);
+  if (!error.empty()) throw std::runtime_error(error);
 }
 
 }  // namespace milvastrin
