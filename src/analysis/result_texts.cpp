@@ -59,7 +59,8 @@ std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, i
 }
 
 std::array<std::array<std::string, 3>, 5> ResultGridTexts(const CompoundResult& record) {
-  std::array<std::array<std::string, 3>, 5> grid{};
+  // Strings start empty; "grid{}" here crashes clang 14 under the sanitizers.
+  std::array<std::array<std::string, 3>, 5> grid;
   grid[0] = {"Conc.", "Mean ± SD", "% inh."};
   for (int d = 1; d <= kDosesPerRow; ++d) {
     const Triplet& triplet = record.Doses[static_cast<size_t>(d - 1)];
