@@ -27,18 +27,6 @@ std::string Either(const std::optional<std::string>& given,
   return given ? *given : fromFile.value_or("");
 }
 
-const char* FileExtension(GraphFormat format) {
-  switch (format) {
-    case GraphFormat::Svg:
-      return "svg";
-    case GraphFormat::Pdf:
-      return "pdf";
-    case GraphFormat::Png:
-      break;
-  }
-  return "png";
-}
-
 }  // namespace
 
 void CheckOutputsSpareInputs(const CliOptions& options) {
@@ -66,7 +54,7 @@ std::vector<std::string> GraphFiles(const CliOptions& options) {
     if (!options.Settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
     files.push_back((std::filesystem::path(options.GraphsDir) /
                      (letters.RowLetters[static_cast<size_t>(row - 1)] + "." +
-                      FileExtension(options.GraphFileFormat)))
+                      GraphFormatName(options.GraphFileFormat)))
                         .string());
   }
   return files;

@@ -41,9 +41,6 @@ void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestIn
 extern "C" void MilvastrinPaintReportFiles(const milvastrin::CliOptions& options,
                                            const milvastrin::CliRun& run,
                                            const milvastrin::TestInfo& testInfo,
-                                           const std::string& modificationTime,
-                                           std::string& error);
+                                           const std::string& modificationTime, std::string& error);
 
-namespace milvastrin {
-
-}  // namespace milvastrin
+namespace milvastrin {}  // namespace milvastrin

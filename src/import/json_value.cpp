@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "model/utf8.h"
+
 namespace milvastrin {
 
 namespace {
@@ -203,31 +205,6 @@ class Parser {
     }
   }
 
-  // Length of the valid UTF-8 sequence at pos_, 0 if there is none.
-  size_t Utf8Length() const {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text_[k]); };
-    const unsigned char lead = byte(pos_);
-    size_t length = 0;
-    uint32_t min = 0;
-    uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, min = 0x80, code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, min = 0x800, code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, min = 0x10000, code = lead & 0x07u;
-    } else {
-      return 0;
-    }
-    if (pos_ + length > text_.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-      if ((byte(pos_ + k) & 0xC0u) != 0x80u) return 0;
-      code = (code << 6) | (byte(pos_ + k) & 0x3Fu);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-  }
-
   std::string String() {
     ++pos_;  // the opening quote
     std::string out;
@@ -240,7 +217,7 @@ class Parser {
       }
       if (c < 0x20) Fail("a control character in a string");
       if (c >= 0x80) {
-        const size_t length = Utf8Length();
+        const size_t length = Utf8SequenceLength(text_, pos_);
         if (length == 0) Fail("invalid UTF-8 in a string");
         out.append(text_.substr(pos_, length));
         pos_ += length;

@@ -20,18 +20,10 @@ namespace milvastrin {
 namespace {
 
 constexpr const char* kFormatName = "milvastrin-analysis";
-const std::array<const char*, 3> kMethodNames{"two-point", "linear", "nonlinear"};
-const std::array<const char*, 4> kYScaleNames{"linear", "probit", "logit", "log10"};
-const std::array<const char*, 4> kXScaleNames{"linear", "log10", "log5", "log2"};
 const std::array<const char*, 3> kKindNames{"genesis", "procedure-summary", "delimited"};
 const std::array<const char*, 2> kICTypeNames{"absolute", "relative"};
 const std::array<const char*, 2> kColorNames{"yellow", "fuchsia"};
 const std::array<const char*, 2> kMessageKindNames{"warning", "error"};
-
-template <size_t N>
-const char* NameOf(const std::array<const char*, N>& names, int value) {
-  return value >= 1 && value <= static_cast<int>(N) ? names[value - 1] : "";
-}
 
 std::string WellText(const WellPosition& well) {
   return std::string(1, static_cast<char>('A' + well.Row - 1)) + std::to_string(well.Column);
@@ -130,26 +122,7 @@ void WriteOptions(JsonWriter& json, const CalcSettings& settings) {
   json.EndArray();
   json.Key("options");
   json.BeginObject();
-  json.Key("method");
-  json.String(NameOf(kMethodNames, static_cast<int>(settings.Method)));
-  json.Key("y_scale");
-  json.String(NameOf(kYScaleNames, static_cast<int>(settings.YScale)));
-  json.Key("x_scale");
-  json.String(NameOf(kXScaleNames, static_cast<int>(settings.XScale)));
-  json.Key("ic50");
-  json.String(settings.ICType == 1 ? "relative" : "absolute");
-  json.Key("upper");
-  json.Integer(settings.UpperPercent);
-  json.Key("lower");
-  json.Integer(settings.LowerPercent);
-  json.Key("outlier_sd");
-  json.Integer(settings.OutlierSDs);
-  json.Key("discard_outliers");
-  json.Bool(settings.DiscardOutliers);
-  json.Key("units");
-  json.String(settings.Units);
-  json.Key("digits");
-  json.Integer(settings.IC50Digits);
+  WriteCalcOptionFields(json, settings);
   json.Key("absorbance_color");
   json.String(settings.AbsorbanceColor == AssessmentColor::Yellow ? "yellow" : "fuchsia");
   json.Key("print_absorbance_colors");

@@ -7,13 +7,10 @@ namespace milvastrin {
 
 namespace {
 
-const char* const kMethodNames[] = {"two-point", "linear", "nonlinear"};
-const char* const kYScaleNames[] = {"linear", "probit", "logit", "log10"};
-const char* const kXScaleNames[] = {"linear", "log10", "log5", "log2"};
-
 template <size_t N>
-const char* NameOf(const char* const (&names)[N], int32_t value) {
-  return value >= 1 && value <= static_cast<int32_t>(N) ? names[value - 1] : "";
+const char* NameOf(const std::array<const char*, N>& names, int32_t value) {
+  return value >= 1 && value <= static_cast<int32_t>(N) ? names[static_cast<size_t>(value - 1)]
+                                                        : "";
 }
 
 std::string RowLetterOf(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
@@ -26,26 +23,7 @@ void WriteSettings(JsonWriter& json, const RunRecord& record, const CalcSettings
     json.String(RowLetterOf(settings.ControlRow));
   else
     json.Null();
-  json.Key("method");
-  json.String(NameOf(kMethodNames, static_cast<int32_t>(settings.Method)));
-  json.Key("y_scale");
-  json.String(NameOf(kYScaleNames, static_cast<int32_t>(settings.YScale)));
-  json.Key("x_scale");
-  json.String(NameOf(kXScaleNames, static_cast<int32_t>(settings.XScale)));
-  json.Key("ic50");
-  json.String(settings.ICType == 0 ? "absolute" : "relative");
-  json.Key("upper");
-  json.Integer(settings.UpperPercent);
-  json.Key("lower");
-  json.Integer(settings.LowerPercent);
-  json.Key("outlier_sd");
-  json.Integer(settings.OutlierSDs);
-  json.Key("discard_outliers");
-  json.Bool(settings.DiscardOutliers);
-  json.Key("units");
-  json.String(settings.Units);
-  json.Key("digits");
-  json.Integer(settings.IC50Digits);
+  WriteCalcOptionFields(json, settings);
   json.Key("seed");
   if (record.Seed)
     json.Unsigned(*record.Seed);
@@ -194,6 +172,29 @@ void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, cons
 }
 
 }  // namespace
+
+void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings) {
+  json.Key("method");
+  json.String(NameOf(kMethodNames, static_cast<int32_t>(settings.Method)));
+  json.Key("y_scale");
+  json.String(NameOf(kYScaleNames, static_cast<int32_t>(settings.YScale)));
+  json.Key("x_scale");
+  json.String(NameOf(kXScaleNames, static_cast<int32_t>(settings.XScale)));
+  json.Key("ic50");
+  json.String(settings.ICType == 0 ? "absolute" : "relative");
+  json.Key("upper");
+  json.Integer(settings.UpperPercent);
+  json.Key("lower");
+  json.Integer(settings.LowerPercent);
+  json.Key("outlier_sd");
+  json.Integer(settings.OutlierSDs);
+  json.Key("discard_outliers");
+  json.Bool(settings.DiscardOutliers);
+  json.Key("units");
+  json.String(settings.Units);
+  json.Key("digits");
+  json.Integer(settings.IC50Digits);
+}
 
 void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,
                   const RunOutput& output, std::span<const ReportedMessage> messages) {

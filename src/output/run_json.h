@@ -31,7 +31,7 @@ struct RunRecord {
   std::string ImportKind;  // "genesis", "procedure-summary", "delimited"
   std::vector<WellPosition> Discards;
   std::vector<WellValue> Edits;
-  std::optional<uint64_t> Seed;  // the seed the bootstrap used
+  std::optional<uint64_t> Seed;       // the seed the bootstrap used
   std::optional<int> ReferenceStart;  // field of the subtracted reference block
   bool Completed = false;
   std::optional<std::string> Error;  // what ended the run early
@@ -47,6 +47,14 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
 // A file that could not be used: the same keys, nothing calculated.
 void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const CalcSettings& settings,
                            const std::string& error);
+
+// The words of the options in every file the program writes.
+inline constexpr std::array<const char*, 3> kMethodNames{"two-point", "linear", "nonlinear"};
+inline constexpr std::array<const char*, 4> kYScaleNames{"linear", "probit", "logit", "log10"};
+inline constexpr std::array<const char*, 4> kXScaleNames{"linear", "log10", "log5", "log2"};
+
+// The option fields "method" to "digits", in this order.
+void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings);
 
 // "B3"; row 1..8, column 1..12.
 std::string WellName(const WellPosition& well);

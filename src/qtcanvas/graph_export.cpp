@@ -94,18 +94,6 @@ void WritePdf(QIODevice& device, const GraphArgs& args) {
 
 }  // namespace
 
-const char* GraphFormatName(GraphFormat format) {
-  switch (format) {
-    case GraphFormat::Svg:
-      return "svg";
-    case GraphFormat::Pdf:
-      return "pdf";
-    case GraphFormat::Png:
-      break;
-  }
-  return "png";
-}
-
 std::optional<GraphFormat> ParseGraphFormat(std::string_view name) {
   for (const GraphFormat format : {GraphFormat::Png, GraphFormat::Svg, GraphFormat::Pdf})
     if (name == GraphFormatName(format)) return format;

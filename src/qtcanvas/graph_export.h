@@ -13,8 +13,19 @@ namespace milvastrin {
 
 enum class GraphFormat { Png, Svg, Pdf };
 
-// "png", "svg", "pdf": the file extension too.
-const char* GraphFormatName(GraphFormat format);
+// "png", "svg", "pdf": the file extension too. Inline, so that callers
+// without Qt can name the files.
+inline const char* GraphFormatName(GraphFormat format) {
+  switch (format) {
+    case GraphFormat::Svg:
+      return "svg";
+    case GraphFormat::Pdf:
+      return "pdf";
+    case GraphFormat::Png:
+      break;
+  }
+  return "png";
+}
 std::optional<GraphFormat> ParseGraphFormat(std::string_view name);
 
 // The 180 x 126 graph on white. The vector figures measure 180 x 126 pixels

@@ -1,0 +1,13 @@
+#pragma once
+// Validating UTF-8 for the JSON writer and reader.
+
+#include <cstddef>
+#include <string_view>
+
+namespace milvastrin {
+
+// Length of the valid multi-byte UTF-8 sequence at text[i], 0 if there is
+// none (a single ASCII byte, overlong forms, surrogates, past U+10FFFF).
+size_t Utf8SequenceLength(std::string_view text, size_t i);
+
+}  // namespace milvastrin
