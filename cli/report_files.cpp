@@ -74,14 +74,23 @@ TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded) {
 
 void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
                       const std::string& modificationTime) {
-  // Found next to the executable, or in its library folder once installed
-  // (the executable's run path).
-  void* const module = dlopen(kReportModuleName, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr)
-    throw std::runtime_error(std::string("cannot load the report painter: ") + dlerror());
-  using Paint =
-      void (*)(const CliOptions&, const CliRun&, const TestInfo&, const std::string&, std::string&);
-  const auto paint = reinterpret_cast<Paint>(dlsym(module, "MilvastrinPaintReportFiles"));
+  // Looked up by full path: a run path would be searched for the caller of
+  // dlopen, which is the sanitizer's interceptor when there is one.
+  std::error_code ignored;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  void* module = nullptr;
+  std::string failure;
+  for (const std::filesystem::path& candidate :
+       {folder / kReportModuleName,
+        folder / ".." / MILVASTRIN_REPORT_MODULE_DIR / kReportModuleName}) {
+    module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module != nullptr) break;
+    if (failure.empty()) failure = dlerror();
+  }
+  if (module == nullptr) throw std::runtime_error("cannot load the report painter: " + failure);
+  const auto paint = reinterpret_cast<decltype(&MilvastrinPaintReportFiles)>(
+      dlsym(module, "MilvastrinPaintReportFiles"));
   if (paint == nullptr)
     throw std::runtime_error(std::string("cannot load the report painter: ") + dlerror());
   // The module stays loaded: Qt keeps state until the process ends.
