@@ -62,8 +62,6 @@ std::optional<int> ParseRowLetter(std::string_view text) {
   return std::nullopt;
 }
 
-std::string RowLetter(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
-
 CompoundOption ParseCompound(const std::string& text) {
   const std::string option = "--compound " + Quoted(text);
   const size_t equals = text.find('=');
@@ -121,7 +119,7 @@ bool IsLogarithmic(DoseScale scale) { return scale != DoseScale::Linear; }
 void CheckCompounds(const CliOptions& options) {
   std::array<bool, kPlateRows> seen{};
   for (const CompoundOption& compound : options.Compounds) {
-    const std::string option = "--compound " + RowLetter(compound.Row);
+    const std::string option = "--compound " + RowName(compound.Row);
     if (seen[static_cast<size_t>(compound.Row - 1)]) Fail(option, "the row is given twice");
     seen[static_cast<size_t>(compound.Row - 1)] = true;
     if (compound.Row == options.Settings.ControlRow)

@@ -25,16 +25,10 @@ const std::array<const char*, 2> kICTypeNames{"absolute", "relative"};
 const std::array<const char*, 2> kColorNames{"yellow", "fuchsia"};
 const std::array<const char*, 2> kMessageKindNames{"warning", "error"};
 
-std::string WellText(const WellPosition& well) {
-  return std::string(1, static_cast<char>('A' + well.Row - 1)) + std::to_string(well.Column);
-}
-
-std::string RowLetter(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
-
 void WriteWells(JsonWriter& json, const char* key, const std::vector<WellPosition>& wells) {
   json.Key(key);
   json.BeginArray(true);
-  for (const WellPosition& well : wells) json.String(WellText(well));
+  for (const WellPosition& well : wells) json.String(WellName(well));
   json.EndArray();
 }
 
@@ -101,7 +95,7 @@ void WritePlate(JsonWriter& json, const PlateAsRead& plate) {
 void WriteOptions(JsonWriter& json, const CalcSettings& settings) {
   json.Key("control");
   if (settings.ControlRow >= 1 && settings.ControlRow <= kPlateRows)
-    json.String(RowLetter(settings.ControlRow));
+    json.String(RowName(settings.ControlRow));
   else
     json.Null();
   json.Key("compounds");
@@ -110,7 +104,7 @@ void WriteOptions(JsonWriter& json, const CalcSettings& settings) {
     const CompoundRow& compound = settings.CompoundRows[row - 1];
     json.BeginObject(true);
     json.Key("row");
-    json.String(RowLetter(row));
+    json.String(RowName(row));
     json.Key("enabled");
     json.Bool(compound.Enabled);
     json.Key("name");
@@ -155,7 +149,7 @@ void WriteTestInfo(JsonWriter& json, const TestInfo& info) {
 void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts) {
   json.BeginObject();
   json.Key("row");
-  json.String(RowLetter(row));
+  json.String(RowName(row));
   json.Key("title");
   json.String(texts.Title);
   json.Key("ic50_text");
@@ -657,7 +651,7 @@ std::string AnalysisFileToJson(const AnalysisFile& file) {
   for (const WellEditRecord& edit : file.Edits) {
     json.BeginObject(true);
     json.Key("well");
-    json.String(WellText(edit.Well));
+    json.String(WellName(edit.Well));
     json.Key("before");
     json.Number(edit.Before);
     json.Key("after");

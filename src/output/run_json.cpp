@@ -13,14 +13,12 @@ const char* NameOf(const std::array<const char*, N>& names, int32_t value) {
                                                         : "";
 }
 
-std::string RowLetterOf(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
-
 void WriteSettings(JsonWriter& json, const RunRecord& record, const CalcSettings& settings) {
   json.Key("settings");
   json.BeginObject();
   json.Key("control");
   if (settings.ControlRow >= 1 && settings.ControlRow <= kPlateRows)
-    json.String(RowLetterOf(settings.ControlRow));
+    json.String(RowName(settings.ControlRow));
   else
     json.Null();
   WriteCalcOptionFields(json, settings);
@@ -61,7 +59,7 @@ void WriteControl(JsonWriter& json, const RunRecord& record, const AssayState& s
   const ControlStats& controls = state.controls;
   json.BeginObject();
   json.Key("row");
-  json.String(RowLetterOf(state.settings.ControlRow));
+  json.String(RowName(state.settings.ControlRow));
   json.Key("cells_mean");
   json.Number(controls.CellsMean);
   json.Key("cells_sd");
@@ -100,7 +98,7 @@ void WritePlateQuality(JsonWriter& json, const RunRecord& record, const AssaySta
 void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts) {
   json.BeginObject();
   json.Key("row");
-  json.String(RowLetterOf(row));
+  json.String(RowName(row));
   json.Key("name");
   json.String(record.Name);
   json.Key("method");
@@ -273,8 +271,10 @@ void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const Calc
   json.EndObject();
 }
 
+std::string RowName(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
+
 std::string WellName(const WellPosition& well) {
-  return RowLetterOf(well.Row) + std::to_string(well.Column);
+  return RowName(well.Row) + std::to_string(well.Column);
 }
 
 }  // namespace milvastrin

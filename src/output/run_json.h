@@ -56,6 +56,9 @@ inline constexpr std::array<const char*, 4> kXScaleNames{"linear", "log10", "log
 // The option fields "method" to "digits", in this order.
 void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings);
 
+// "B"; row 1..8.
+std::string RowName(int row);
+
 // "B3"; row 1..8, column 1..12.
 std::string WellName(const WellPosition& well);
 
