@@ -200,7 +200,7 @@ PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPos
   PlateImport import;
   import.Kind = ImportKind::DelimitedText;
   for (int c = 0; c < kPlateColumns; ++c) import.ColumnCaptions[c] = std::to_string(c + 1);
-  import.RowCaptions = Plate{}.RowLetters;
+  for (int r = 0; r < kPlateRows; ++r) import.RowCaptions[r] = Plate{}.RowLetters[r];
   for (int r = 0; r < kPlateRows; ++r) {
     const int64_t index = static_cast<int64_t>(firstRow) + r;
     if (index < 0 || index >= static_cast<int64_t>(lines.size())) {
@@ -252,6 +252,8 @@ void ApplyPlateImport(const PlateImport& import, Plate& plate) {
     well.Discarded = true;
   }
   plate.RowLetters = Plate{}.RowLetters;
+  plate.Rows = kPlateRows;
+  plate.Columns = kPlateColumns;
 }
 
 }  // namespace milvastrin

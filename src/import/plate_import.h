@@ -17,12 +17,6 @@ namespace milvastrin {
 
 enum class ImportKind { GenesisExport, ProcedureSummaryExport, DelimitedText };
 
-struct WellPosition {
-  int Row = 0;     // 1..8
-  int Column = 0;  // 1..12
-  bool operator==(const WellPosition&) const = default;
-};
-
 struct PlateImport {
   ImportKind Kind = ImportKind::DelimitedText;
   bool HasPlate = false;

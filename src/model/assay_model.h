@@ -8,15 +8,21 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/extended.h"
 
 namespace milvastrin {
 
+// The fixed design: a 96-well plate, three wells per dose, four doses a row.
 inline constexpr int kPlateRows = 8;
 inline constexpr int kPlateColumns = 12;
 inline constexpr int kDosesPerRow = 4;
 inline constexpr int kPointsPerRow = 12;
+inline constexpr int kWellsPerTriplet = 3;
+// The largest plate a plate map can describe: 384 wells.
+inline constexpr int kMaxPlateRows = 16;
+inline constexpr int kMaxPlateColumns = 24;
 inline constexpr int kCurvePoints = 201;
 inline constexpr const char* kVersionText = "1.2.0";
 
@@ -28,10 +34,22 @@ struct Well {
   Extended AbsorbanceBeforeEdit = 0;
 };
 
+// A well by its plate position, 1-based ("B3" is row 2, column 3).
+struct WellPosition {
+  int Row = 0;
+  int Column = 0;
+  bool operator==(const WellPosition&) const = default;
+};
+
+// Room for the largest plate; Rows × Columns of it are in use (8 × 12 unless a
+// plate map asks for 16 × 24).
 struct Plate {
-  std::array<std::array<Well, kPlateColumns>, kPlateRows> Wells{};
-  std::array<std::string, kPlateRows> RowLetters{"A", "B", "C", "D", "E", "F", "G", "H"};
+  std::array<std::array<Well, kMaxPlateColumns>, kMaxPlateRows> Wells{};
+  std::array<std::string, kMaxPlateRows> RowLetters{"A", "B", "C", "D", "E", "F", "G", "H",
+                                                    "I", "J", "K", "L", "M", "N", "O", "P"};
   std::string LoadedFileName;
+  int Rows = kPlateRows;
+  int Columns = kPlateColumns;
 
   // 1-based access in the plate's own numbering.
   Well& At(int row, int column) { return Wells[row - 1][column - 1]; }
@@ -51,11 +69,13 @@ struct CompoundRow {
   std::string Doses;  // a dose sequence text such as "1000; 100; 10; 1"
 };
 
+// The wells of one dose of one compound: three in the fixed design, 1 to 8 on
+// a plate map.
 struct Triplet {
   Extended Mean = 0;
   Extended SD = 0;
   Extended Inhibition = 0;
-  std::array<Extended, 3> WellInhibition{};
+  std::vector<Extended> WellInhibition = std::vector<Extended>(kWellsPerTriplet);
   Extended Concentration = 0;
 };
 
@@ -67,14 +87,21 @@ struct ResponsePoint {
 enum class CalcMethod : int32_t { TwoPoint = 1, LinearRegression = 2, NonlinearRegression = 3 };
 enum class ResponseScale : int32_t { Linear = 1, Probit = 2, Logit = 3, Log10 = 4 };
 enum class DoseScale : int32_t { Linear = 1, Log10 = 2, Log5 = 3, Log2 = 4 };
+// The Hill curve of the nonlinear regression: without a bottom (held at 0) or
+// with the bottom fitted too.
+enum class CurveModel : int32_t { Hill3 = 3, Hill4 = 4 };
 
+// Doses highest first (as given, in the fixed design); the points are the
+// wells of dose 1, then of dose 2 and so on, so that in the fixed design point
+// p is the well in column p.
 struct CompoundResult {
-  std::array<Triplet, kDosesPerRow> Doses{};
-  std::array<ResponsePoint, kPointsPerRow> Points{};
-  std::array<bool, kPointsPerRow> PointUsed{};
+  std::vector<Triplet> Doses = std::vector<Triplet>(kDosesPerRow);
+  std::vector<ResponsePoint> Points = std::vector<ResponsePoint>(kPointsPerRow);
+  std::vector<bool> PointUsed = std::vector<bool>(kPointsPerRow);
   std::string Name;
   Extended Imax = 0;
-  Extended IC50 = 0;  // 0 means unavailable
+  Extended Bottom = 0;  // nonlinear regression: the fitted bottom (0 without one)
+  Extended IC50 = 0;    // 0 means unavailable
   Extended ResponseLevel = 0;
   Extended CILow = 0;
   Extended CIHigh = 0;
@@ -100,6 +127,7 @@ struct CalcSettings {
   CalcMethod Method = CalcMethod::NonlinearRegression;
   ResponseScale YScale = ResponseScale::Linear;
   DoseScale XScale = DoseScale::Log10;
+  CurveModel Model = CurveModel::Hill3;
   int32_t ICType = 0;
   int32_t UpperPercent = 52;
   int32_t LowerPercent = 48;

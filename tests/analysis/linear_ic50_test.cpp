@@ -95,7 +95,7 @@ TEST(LinearIC50, FailuresReportTheCompound) {
   onePoint.PointUsed[4] = onePoint.PointUsed[5] = false;
   CompoundResult sameDose = TripletPointRecord({10, 10, 10, 10}, {90, 60, 40, 10});
   CompoundResult noneUsed = TripletPointRecord({1000, 100, 10, 1}, {90, 60, 40, 10});
-  noneUsed.PointUsed.fill(false);
+  noneUsed.PointUsed.assign(noneUsed.PointUsed.size(), false);
   noneUsed.ICType = 1;
   const Case cases[] = {
       {"one usable point", onePoint},

@@ -1,0 +1,44 @@
+#pragma once
+// Which wells of a plate hold what: the controls and, for each compound, the
+// wells of each dose. The fixed design is one such layout; a plate map file
+// gives any other.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/assay_model.h"
+#include "model/extended.h"
+
+namespace milvastrin {
+
+// The wells of one dose of one compound, in row-major order (A1, A2, ...).
+struct DoseGroup {
+  Extended Concentration = 0;
+  std::vector<WellPosition> Wells;
+};
+
+struct CompoundLayout {
+  std::string Name;
+  // Highest dose first on a plate map; the dose sequence's order in the
+  // fixed design.
+  std::vector<DoseGroup> Doses;
+  // The fixed design keeps a slot for every plate row; a disabled row is not
+  // calculated.
+  bool Enabled = true;
+  // A dose word that is not a number ends the run when this compound's turn
+  // comes, with this error ("\"x\" is an invalid float").
+  std::optional<std::string> DoseError;
+};
+
+struct PlateLayout {
+  int Rows = kPlateRows;  // 8 × 12 or 16 × 24
+  int Columns = kPlateColumns;
+  // Row-major order.
+  std::vector<WellPosition> CellsWells;
+  std::vector<WellPosition> MediumWells;
+  // Result slot i belongs to compound i.
+  std::vector<CompoundLayout> Compounds;
+};
+
+}  // namespace milvastrin
