@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "analysis/bootstrap.h"
+#include "analysis/fixed_design.h"
 #include "analysis/group_stats.h"
 #include "analysis/ic50.h"
-#include "model/dose_sequence.h"
 #include "model/percent_inhibition.h"
 #include "numeric/float_trap.h"
 
@@ -41,48 +41,56 @@ bool RowChecksPass(const Plate& plate, const CalcSettings& settings,
   return ok;
 }
 
-void FillTriplet(Plate& plate, int row, int dose, Extended concentration,
-                 const CalcSettings& settings, const ControlStats& controls, CompoundResult& record,
-                 const AnalysisContext& context) {
+void FillDoseGroup(Plate& plate, const DoseGroup& group, int dose, size_t firstPoint,
+                   const CalcSettings& settings, const ControlStats& controls,
+                   CompoundResult& record, const AnalysisContext& context) {
   Triplet& triplet = record.Doses[static_cast<size_t>(dose - 1)];
-  const int firstColumn = 3 * dose - 2;
-  const MeanSD stats = ComputeTripletStats(plate, row, firstColumn, settings, context);
+  const MeanSD stats = ComputeDoseGroupStats(plate, group.Wells, settings, context);
   triplet.Mean = stats.Mean;
   triplet.SD = stats.SD;
   triplet.Inhibition = PercentInhibition(triplet.Mean, controls);
-  triplet.Concentration = concentration;
+  triplet.Concentration = group.Concentration;
   triplet.Inhibition = ClampBelow(triplet.Inhibition);
   if (triplet.Inhibition > 100) {
     ReportMessage(context, MessageKind::Warning,
-                  InhibitionAbove100Text(record.Name, dose, triplet.Inhibition));
+                  InhibitionAbove100Text(record.Name, dose, triplet.Inhibition,
+                                         DoseGroupNoun(group.Wells.size())));
     triplet.Inhibition = 100;
   }
-  for (int k = 1; k <= 3; ++k) {
-    const int column = firstColumn + k - 1;  // also the point number
-    const Well& well = plate.At(row, column);
-    ResponsePoint& point = record.Points[static_cast<size_t>(column - 1)];
+  triplet.WellInhibition.assign(group.Wells.size(), 0);
+  for (size_t k = 0; k < group.Wells.size(); ++k) {
+    const Well& well = plate.At(group.Wells[k].Row, group.Wells[k].Column);
+    const size_t p = firstPoint + k;
+    ResponsePoint& point = record.Points[p];
     point.Concentration = triplet.Concentration;
     point.Inhibition = ClampToPercent(PercentInhibition(well.Absorbance, controls));
     const bool excluded = well.Discarded || (well.Outlier && settings.DiscardOutliers);
-    triplet.WellInhibition[static_cast<size_t>(k - 1)] = excluded ? -1 : point.Inhibition;
-    record.PointUsed[static_cast<size_t>(column - 1)] = !excluded;
+    triplet.WellInhibition[k] = excluded ? -1 : point.Inhibition;
+    record.PointUsed[p] = !excluded;
   }
 }
 
 // The error that ends the run when a dose word is not a number; the record is
 // then untouched.
-std::optional<std::string> FillRecord(Plate& plate, int row, const CalcSettings& settings,
-                                      const ControlStats& controls, CompoundResult& record,
-                                      const AnalysisContext& context) {
-  const CompoundRow& compound = settings.CompoundRows[static_cast<size_t>(row - 1)];
-  const ParsedDoses doses = ParseDoseSequence(compound.Doses);
-  if (doses.BadWord) return "\"" + *doses.BadWord + "\" is an invalid float";
+std::optional<std::string> FillRecord(Plate& plate, const CompoundLayout& compound,
+                                      const CalcSettings& settings, const ControlStats& controls,
+                                      CompoundResult& record, const AnalysisContext& context) {
+  if (compound.DoseError) return compound.DoseError;
   record.Name = compound.Name;
-  for (int d = 1; d <= kDosesPerRow; ++d)
-    FillTriplet(plate, row, d, doses.Doses[static_cast<size_t>(d - 1)], settings, controls, record,
-                context);
+  size_t points = 0;
+  for (const DoseGroup& group : compound.Doses) points += group.Wells.size();
+  record.Doses.resize(compound.Doses.size());
+  record.Points.resize(points);
+  record.PointUsed.resize(points);
+  size_t firstPoint = 0;
+  for (size_t d = 0; d < compound.Doses.size(); ++d) {
+    FillDoseGroup(plate, compound.Doses[d], static_cast<int>(d + 1), firstPoint, settings, controls,
+                  record, context);
+    firstPoint += compound.Doses[d].Wells.size();
+  }
 
   record.Imax = 0;
+  record.Bottom = 0;
   record.IC50 = 0;
   record.ResponseLevel = 0;
   record.CILow = 0;
@@ -100,38 +108,27 @@ std::optional<std::string> FillRecord(Plate& plate, int row, const CalcSettings&
   return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
-// Steps 2 onwards; returns the error that ends the run early, if any.
-std::optional<std::string> RunSteps(Plate& plate, const CalcSettings& settings,
-                                    ControlStats& controls,
-                                    std::array<CompoundResult, kPlateRows>& results,
-                                    const AnalysisContext& context, RunOutput& output) {
-  for (auto& row : plate.Wells)
-    for (Well& well : row) well.Outlier = false;
-
-  if (settings.ControlRow < 1 || settings.ControlRow > kPlateRows) {
-    ReportMessage(context, MessageKind::Error, "Specify row for control of cells and the medium!");
-    return std::nullopt;
-  }
-  if (!RowChecksPass(plate, settings, context)) return std::nullopt;
-
-  controls = ComputeControlStats(plate, settings, true, context);
+// Steps from the control statistics on; returns the error that ends the run
+// early, if any.
+std::optional<std::string> RunLayoutSteps(Plate& plate, const CalcSettings& settings,
+                                          const PlateLayout& layout, ControlStats& controls,
+                                          std::vector<CompoundResult>& results,
+                                          const AnalysisContext& context, RunOutput& output) {
+  controls =
+      ComputeControlStats(plate, layout.CellsWells, layout.MediumWells, settings, true, context);
   output.CellsLabel = CellsLabelText(controls);
   output.MediumLabel = MediumLabelText(controls);
 
-  for (int row = 1; row <= kPlateRows; ++row) {
-    const auto i = static_cast<size_t>(row - 1);
-    if (!settings.CompoundRows[i].Enabled) continue;
+  for (size_t i = 0; i < layout.Compounds.size(); ++i) {
+    const CompoundLayout& compound = layout.Compounds[i];
+    if (!compound.Enabled) continue;
     std::vector<ReportedMessage>& messages = output.RowMessages[i];
-    AnalysisContext rowContext = context;
-    rowContext.ReportMessage = [&](MessageKind kind, const std::string& text) {
+    AnalysisContext compoundContext = context;
+    compoundContext.ReportMessage = [&](MessageKind kind, const std::string& text) {
       messages.push_back({kind, text});
       ReportMessage(context, kind, text);
     };
-    if (auto error = FillRecord(plate, row, settings, controls, results[i], rowContext))
+    if (auto error = FillRecord(plate, compound, settings, controls, results[i], compoundContext))
       return error;
     output.Rows[i] = BuildRowTexts(results[i], settings);
     output.RowFinished[i] = true;
@@ -143,20 +140,66 @@ std::optional<std::string> RunSteps(Plate& plate, const CalcSettings& settings,
   return std::nullopt;
 }
 
-}  // namespace
+void ClearOutliers(Plate& plate) {
+  for (auto& row : plate.Wells)
+    for (Well& well : row) well.Outlier = false;
+}
 
-RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, ControlStats& controls,
-                         std::array<CompoundResult, kPlateRows>& results,
-                         const AnalysisContext& context) {
+// The seed and the progress start of a run with this many compound slots.
+RunOutput StartRun(size_t slots, const AnalysisContext& context, AnalysisContext& seeded) {
   RunOutput output;
+  output.Rows.assign(slots, {});
+  output.RowFinished.assign(slots, false);
+  output.RowMessages.assign(slots, {});
   // One seed for every bootstrap of the run, so that it can be given again.
   output.Seed = context.Seed ? *context.Seed : BootstrapClockSeed();
-  AnalysisContext seeded = context;
+  seeded = context;
   seeded.Seed = output.Seed;
   if (context.ReportProgress) context.ReportProgress(0);
   if (context.SetProgressLabel) context.SetProgressLabel("");
+  return output;
+}
+
+// The fixed design's checks, then its layout; nothing after a failed check.
+std::optional<std::string> FixedDesignSteps(Plate& plate, const CalcSettings& settings,
+                                            ControlStats& controls,
+                                            std::vector<CompoundResult>& results,
+                                            const AnalysisContext& context, RunOutput& output) {
+  if (settings.ControlRow < 1 || settings.ControlRow > kPlateRows) {
+    ReportMessage(context, MessageKind::Error, "Specify row for control of cells and the medium!");
+    return std::nullopt;
+  }
+  if (!RowChecksPass(plate, settings, context)) return std::nullopt;
+  return RunLayoutSteps(plate, settings, FixedDesignLayout(settings), controls, results, context,
+                        output);
+}
+
+}  // namespace
+
+RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, ControlStats& controls,
+                         std::vector<CompoundResult>& results, const AnalysisContext& context) {
+  results.resize(kPlateRows);
+  AnalysisContext seeded;
+  RunOutput output = StartRun(kPlateRows, context, seeded);
+  ClearOutliers(plate);
   try {
-    if (auto error = RunSteps(plate, settings, controls, results, seeded, output))
+    if (auto error = FixedDesignSteps(plate, settings, controls, results, seeded, output))
+      output.StopError = std::move(*error);
+  } catch (const FloatingPointError& trap) {
+    output.StopError = trap.what();
+  }
+  return output;
+}
+
+RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, const PlateLayout& layout,
+                         ControlStats& controls, std::vector<CompoundResult>& results,
+                         const AnalysisContext& context) {
+  results.resize(layout.Compounds.size());
+  AnalysisContext seeded;
+  RunOutput output = StartRun(layout.Compounds.size(), context, seeded);
+  ClearOutliers(plate);
+  try {
+    if (auto error = RunLayoutSteps(plate, settings, layout, controls, results, seeded, output))
       output.StopError = std::move(*error);
   } catch (const FloatingPointError& trap) {
     output.StopError = trap.what();
@@ -165,6 +208,9 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, ControlStat
 }
 
 RunOutput RunCalculation(AssayState& state, const AnalysisContext& context) {
+  if (state.layout)
+    return RunCalculation(state.plate, state.settings, *state.layout, state.controls, state.results,
+                          context);
   return RunCalculation(state.plate, state.settings, state.controls, state.results, context);
 }
 

@@ -3,14 +3,15 @@
 // controls, fills every enabled row's record, estimates each IC50 and returns
 // every text the window shows, as plain data.
 
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_context.h"
 #include "analysis/result_texts.h"
 #include "model/assay_model.h"
+#include "model/plate_layout.h"
 
 namespace milvastrin {
 
@@ -30,15 +31,19 @@ struct RunOutput {
   std::string CellsLabel;   // "Control of cells:   0.800 ± 0.050"
   std::string MediumLabel;  // "Control of medium:   ..."
   std::string MethodLabel;  // "Method: Nonlinear regression"
-  // Visible for the rows in RowFinished.
-  std::array<RowTexts, kPlateRows> Rows{};
-  // The enabled rows whose record and texts were complete before the run
-  // ended: all of them when it completed, those before the error otherwise.
-  std::array<bool, kPlateRows> RowFinished{};
+  // One slot per compound of the layout (per plate row in the fixed
+  // design, kPlateRows of them, also when the run stops at a check).
+  // Visible for the slots in RowFinished.
+  std::vector<RowTexts> Rows = std::vector<RowTexts>(kPlateRows);
+  // The enabled compounds whose record and texts were complete before the
+  // run ended: all of them when it completed, those before the error otherwise.
+  std::vector<bool> RowFinished = std::vector<bool>(kPlateRows);
   bool EnablePrint = false;
-  // The messages of each enabled row's triplets and IC50 estimate, in order
-  // (they also went to the context), so that tables can give each compound its own.
-  std::array<std::vector<ReportedMessage>, kPlateRows> RowMessages{};
+  // The messages of each enabled compound's dose groups and IC50 estimate, in
+  // order (they also went to the context), so that tables can give each
+  // compound its own.
+  std::vector<std::vector<ReportedMessage>> RowMessages =
+      std::vector<std::vector<ReportedMessage>>(kPlateRows);
 };
 
 // The model a run reads and writes; the main window owns one.
@@ -46,7 +51,11 @@ struct AssayState {
   Plate plate;
   CalcSettings settings;
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  // One record per compound slot: per plate row in the fixed design, per
+  // compound of the layout otherwise.
+  std::vector<CompoundResult> results = std::vector<CompoundResult>(kPlateRows);
+  // A plate map; the fixed design of settings when empty.
+  std::optional<PlateLayout> layout;
 };
 
 // Runs on plate with a copy of settings, writing controls and results.
@@ -54,11 +63,18 @@ struct AssayState {
 // where it occurs, with its text in StopError; whatever was written before
 // stays. A dose sequence word that is not a number ends the run the same way,
 // with "\"<word>\" is an invalid float", before that row's record is touched.
+// results gets kPlateRows records.
 RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, ControlStats& controls,
-                         std::array<CompoundResult, kPlateRows>& results,
+                         std::vector<CompoundResult>& results, const AnalysisContext& context);
+
+// The same on any layout: its controls, then each enabled compound in turn
+// (results gets one record per compound). The fixed design is the layout of
+// FixedDesignLayout after the row checks.
+RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, const PlateLayout& layout,
+                         ControlStats& controls, std::vector<CompoundResult>& results,
                          const AnalysisContext& context);
 
-// The same on a whole state, with its own settings.
+// The same on a whole state, with its own settings and layout.
 RunOutput RunCalculation(AssayState& state, const AnalysisContext& context);
 
 }  // namespace milvastrin

@@ -1,9 +1,12 @@
 #include "analysis/group_stats.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "analysis/fixed_design.h"
 #include "numeric/float_trap.h"
 
 namespace milvastrin {
@@ -38,14 +41,20 @@ struct GroupResult {
   GroupOutcome Outcome = GroupOutcome::Ok;
 };
 
+bool OnPlate(const WellPosition& well) {
+  return well.Row >= 1 && well.Row <= kMaxPlateRows && well.Column >= 1 &&
+         well.Column <= kMaxPlateColumns;
+}
+
 // One outlier test and at most one recomputation: flagged wells are not
 // tested again against the new mean.
-GroupResult GroupStats(Plate& plate, int row, int firstColumn, int lastColumn,
+GroupResult GroupStats(Plate& plate, std::span<const WellPosition> wells,
                        const CalcSettings& settings) {
   std::vector<Extended> values;
-  values.reserve(kPlateColumns);
-  for (int c = firstColumn; c <= lastColumn; ++c) {
-    const Well& well = plate.At(row, c);
+  values.reserve(wells.size());
+  for (const WellPosition& position : wells) {
+    if (!OnPlate(position)) continue;
+    const Well& well = plate.At(position.Row, position.Column);
     if (!well.Discarded) values.push_back(well.Absorbance);
   }
   if (values.empty()) return {{}, GroupOutcome::AllDiscarded};
@@ -57,16 +66,18 @@ GroupResult GroupStats(Plate& plate, int row, int firstColumn, int lastColumn,
   // An SD of 0 means equal values whose mean may still be off by a rounding
   // step; such values are not outliers of one another.
   if (first.SD > 0) {
-    for (int c = firstColumn; c <= lastColumn; ++c) {
-      Well& well = plate.At(row, c);
+    for (const WellPosition& position : wells) {
+      if (!OnPlate(position)) continue;
+      Well& well = plate.At(position.Row, position.Column);
       if (!well.Discarded && (well.Absorbance < low || well.Absorbance > high)) well.Outlier = true;
     }
   }
   if (!settings.DiscardOutliers) return {first, GroupOutcome::Ok};
 
   values.clear();
-  for (int c = firstColumn; c <= lastColumn; ++c) {
-    const Well& well = plate.At(row, c);
+  for (const WellPosition& position : wells) {
+    if (!OnPlate(position)) continue;
+    const Well& well = plate.At(position.Row, position.Column);
     if (!well.Discarded && !well.Outlier) values.push_back(well.Absorbance);
   }
   if (values.empty()) return {first, GroupOutcome::TooManyOutliers};
@@ -90,33 +101,71 @@ void ReportControlOutcome(GroupOutcome outcome, const std::string& control,
 
 }  // namespace
 
+ControlStats ComputeControlStats(Plate& plate, std::span<const WellPosition> cellsWells,
+                                 std::span<const WellPosition> mediumWells,
+                                 const CalcSettings& settings, bool showMessages,
+                                 const AnalysisContext& context) {
+  const GroupResult cells = GroupStats(plate, cellsWells, settings);
+  if (showMessages) ReportControlOutcome(cells.Outcome, "control of cells", context);
+  const GroupResult medium = GroupStats(plate, mediumWells, settings);
+  if (showMessages) ReportControlOutcome(medium.Outcome, "control of medium", context);
+  return {cells.Stats.Mean, cells.Stats.SD, medium.Stats.Mean, medium.Stats.SD};
+}
+
 ControlStats ComputeControlStats(Plate& plate, const CalcSettings& settings, bool showMessages,
                                  const AnalysisContext& context) {
   const int row = settings.ControlRow;
   if (row < 1 || row > kPlateRows) return {};
-  const GroupResult cells = GroupStats(plate, row, 1, 9, settings);
-  if (showMessages) ReportControlOutcome(cells.Outcome, "control of cells", context);
-  const GroupResult medium = GroupStats(plate, row, 10, 12, settings);
-  if (showMessages) ReportControlOutcome(medium.Outcome, "control of medium", context);
-  return {cells.Stats.Mean, cells.Stats.SD, medium.Stats.Mean, medium.Stats.SD};
+  return ComputeControlStats(plate, FixedCellsWells(row), FixedMediumWells(row), settings,
+                             showMessages, context);
+}
+
+std::string DoseGroupNoun(size_t wellCount) {
+  return wellCount == kWellsPerTriplet ? "triplet" : "group";
+}
+
+std::string DoseGroupText(const Plate& plate, std::span<const WellPosition> wells) {
+  const auto rowLetter = [&](int row) {
+    return row >= 1 && row <= kMaxPlateRows ? plate.RowLetters[static_cast<size_t>(row - 1)]
+                                            : std::to_string(row);
+  };
+  const bool oneRow = std::all_of(wells.begin(), wells.end(), [&](const WellPosition& well) {
+    return well.Row == wells.front().Row;
+  });
+  std::string text = "the " + DoseGroupNoun(wells.size()) + " [";
+  if (oneRow && !wells.empty()) {
+    text += "Row: " + rowLetter(wells.front().Row) + " Columns: ";
+    for (size_t i = 0; i < wells.size(); ++i)
+      text += (i ? "," : "") + std::to_string(wells[i].Column);
+  } else {
+    text += "Wells: ";
+    for (size_t i = 0; i < wells.size(); ++i)
+      text += (i ? "," : "") + rowLetter(wells[i].Row) + std::to_string(wells[i].Column);
+  }
+  return text + "]";
+}
+
+MeanSD ComputeDoseGroupStats(Plate& plate, std::span<const WellPosition> wells,
+                             const CalcSettings& settings, const AnalysisContext& context) {
+  const GroupResult result = GroupStats(plate, wells, settings);
+  if (result.Outcome == GroupOutcome::AllDiscarded) {
+    ReportMessage(context, MessageKind::Error,
+                  "You have manually discarded all values in " + DoseGroupText(plate, wells) +
+                      kDiscardedTail);
+  } else if (result.Outcome == GroupOutcome::TooManyOutliers) {
+    ReportMessage(
+        context, MessageKind::Error,
+        "Too many outliers in " + DoseGroupText(plate, wells) + ". They were not discarded.");
+  }
+  return result.Stats;
 }
 
 MeanSD ComputeTripletStats(Plate& plate, int row, int firstColumn, const CalcSettings& settings,
                            const AnalysisContext& context) {
   if (row < 1 || row > kPlateRows || firstColumn < 1 || firstColumn + 2 > kPlateColumns) return {};
-  const GroupResult result = GroupStats(plate, row, firstColumn, firstColumn + 2, settings);
-  const std::string where = "the triplet [Row: " + plate.RowLetters[row - 1] +
-                            " Columns: " + std::to_string(firstColumn) + "," +
-                            std::to_string(firstColumn + 1) + "," +
-                            std::to_string(firstColumn + 2) + "]";
-  if (result.Outcome == GroupOutcome::AllDiscarded) {
-    ReportMessage(context, MessageKind::Error,
-                  "You have manually discarded all values in " + where + kDiscardedTail);
-  } else if (result.Outcome == GroupOutcome::TooManyOutliers) {
-    ReportMessage(context, MessageKind::Error,
-                  "Too many outliers in " + where + ". They were not discarded.");
-  }
-  return result.Stats;
+  const std::array<WellPosition, kWellsPerTriplet> wells{
+      {{row, firstColumn}, {row, firstColumn + 1}, {row, firstColumn + 2}}};
+  return ComputeDoseGroupStats(plate, wells, settings, context);
 }
 
 }  // namespace milvastrin

@@ -16,7 +16,7 @@ Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseSc
   } else {
     Extended largest = 0;
     bool any = false;
-    for (int p = 0; p < kPointsPerRow; ++p) {
+    for (size_t p = 0; p < record.Points.size(); ++p) {
       if (!record.PointUsed[p]) continue;
       largest = any ? std::max(largest, record.Points[p].Inhibition) : record.Points[p].Inhibition;
       any = true;
@@ -33,7 +33,7 @@ Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseSc
   };
 
   int n = 0;
-  for (int p = 0; p < kPointsPerRow; ++p)
+  for (size_t p = 0; p < record.Points.size(); ++p)
     if (record.PointUsed[p] && record.Points[p].Inhibition > 0 && record.Points[p].Inhibition < 100)
       ++n;
   if (n < 2) return fail();
@@ -49,7 +49,7 @@ Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseSc
     AllocVector(B, 2);
     AllocMatrix(V, 2, 2);
     int j = 0;
-    for (int p = 0; p < kPointsPerRow; ++p) {
+    for (size_t p = 0; p < record.Points.size(); ++p) {
       const ResponsePoint& point = record.Points[p];
       if (!record.PointUsed[p] || !(point.Inhibition > 0 && point.Inhibition < 100)) continue;
       ++j;

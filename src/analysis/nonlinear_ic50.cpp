@@ -17,7 +17,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   SetMinimizer(MinimizerSimplex);
 
   int n = 0;
-  for (int p = 0; p < kPointsPerRow; ++p)
+  for (size_t p = 0; p < record.Points.size(); ++p)
     if (record.PointUsed[p]) ++n;
   TVector X, Y, Ycalc, B;
   TMatrix V;
@@ -25,7 +25,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   AllocVector(Y, n + 1);
   AllocVector(Ycalc, n + 1);
   int j = 0;
-  for (int p = 0; p < kPointsPerRow; ++p) {
+  for (size_t p = 0; p < record.Points.size(); ++p) {
     if (!record.PointUsed[p]) continue;
     ++j;
     X[j] = static_cast<double>(DoseTransform(xScale, record.Points[p].Concentration));

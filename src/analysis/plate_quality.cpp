@@ -1,7 +1,9 @@
 #include "analysis/plate_quality.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "analysis/fixed_design.h"
 #include "model/number_format.h"
 
 namespace milvastrin {
@@ -22,14 +24,18 @@ std::optional<Extended> CoefficientOfVariation(Extended mean, Extended sd) {
 
 }  // namespace
 
-ControlsInUse UsedControls(const Plate& plate, int controlRow) {
-  if (controlRow < 1 || controlRow > kPlateRows) return {false, false};
-  const auto anyKept = [&](int first, int last) {
-    for (int c = first; c <= last; ++c)
-      if (!plate.At(controlRow, c).Discarded) return true;
-    return false;
+ControlsInUse UsedControls(const Plate& plate, std::span<const WellPosition> cellsWells,
+                           std::span<const WellPosition> mediumWells) {
+  const auto anyKept = [&](std::span<const WellPosition> wells) {
+    return std::any_of(wells.begin(), wells.end(), [&](const WellPosition& well) {
+      return !plate.At(well.Row, well.Column).Discarded;
+    });
   };
-  return {anyKept(1, 9), anyKept(10, 12)};
+  return {anyKept(cellsWells), anyKept(mediumWells)};
+}
+
+ControlsInUse UsedControls(const Plate& plate, int controlRow) {
+  return UsedControls(plate, FixedCellsWells(controlRow), FixedMediumWells(controlRow));
 }
 
 PlateQuality ComputePlateQuality(const ControlStats& controls, ControlsInUse used) {
@@ -44,6 +50,9 @@ PlateQuality ComputePlateQuality(const ControlStats& controls, ControlsInUse use
 }
 
 PlateQuality ComputePlateQuality(const AssayState& state) {
+  if (state.layout)
+    return ComputePlateQuality(state.controls, UsedControls(state.plate, state.layout->CellsWells,
+                                                            state.layout->MediumWells));
   return ComputePlateQuality(state.controls, UsedControls(state.plate, state.settings.ControlRow));
 }
 

@@ -5,6 +5,7 @@
 // discarded has only placeholder statistics, and gives no value.
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "analysis/calculation_run.h"
@@ -34,6 +35,9 @@ struct ControlsInUse {
 
 // Of the control row (1..8) of plate; neither without a control row.
 ControlsInUse UsedControls(const Plate& plate, int controlRow);
+// Of the given control wells.
+ControlsInUse UsedControls(const Plate& plate, std::span<const WellPosition> cellsWells,
+                           std::span<const WellPosition> mediumWells);
 
 PlateQuality ComputePlateQuality(const ControlStats& controls, ControlsInUse used);
 

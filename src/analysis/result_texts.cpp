@@ -81,11 +81,16 @@ RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& setting
   return texts;
 }
 
-std::string InhibitionAbove100Text(const std::string& name, int doseNumber, Extended inhibition) {
-  return "Percent of inhibition for \"" + name + "\" (Triplet number " +
+std::string InhibitionAbove100Text(const std::string& name, int doseNumber, Extended inhibition,
+                                   const std::string& groupNoun) {
+  std::string capitalised = groupNoun;
+  if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z')
+    capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+  return "Percent of inhibition for \"" + name + "\" (" + capitalised + " number " +
          std::to_string(doseNumber) + ") is " + FormatFixed(inhibition, 2) +
          "%. Value has been set to 100%. Check your plate, control data is probably invalid. "
-         "It could also be caused by manually discarding all values in the triplet.";
+         "It could also be caused by manually discarding all values in the " +
+         groupNoun + ".";
 }
 
 }  // namespace milvastrin

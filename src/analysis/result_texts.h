@@ -35,7 +35,9 @@ std::array<std::array<std::string, 3>, 5> ResultGridTexts(const CompoundResult& 
 
 RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings);
 
-// The warning for a triplet whose inhibition exceeds 100 % (doseNumber 1..4).
-std::string InhibitionAbove100Text(const std::string& name, int doseNumber, Extended inhibition);
+// The warning for a dose group whose inhibition exceeds 100 % (doseNumber
+// from 1, highest dose first); groupNoun is DoseGroupNoun's word.
+std::string InhibitionAbove100Text(const std::string& name, int doseNumber, Extended inhibition,
+                                   const std::string& groupNoun = "triplet");
 
 }  // namespace milvastrin

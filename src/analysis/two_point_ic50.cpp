@@ -1,4 +1,4 @@
-#include <array>
+#include <vector>
 
 #include "analysis/ic50.h"
 #include "analysis/scales.h"
@@ -12,21 +12,20 @@ Extended EstimateIC50TwoPoint(CompoundResult& record, DoseScale xScale, Response
   record.Slope = 0;
   record.MethodUsed = static_cast<int32_t>(CalcMethod::TwoPoint);
 
-  std::array<Extended, kDosesPerRow> x{};
-  std::array<Extended, kDosesPerRow> y{};
-  int m = 0;
+  std::vector<Extended> x;
+  std::vector<Extended> y;
   for (const Triplet& dose : record.Doses) {
     if (dose.Inhibition > 0 && dose.Inhibition < 100) {
-      x[m] = dose.Concentration;
-      y[m] = ResponseTransform(yScale, dose.Inhibition);
-      ++m;
+      x.push_back(dose.Concentration);
+      y.push_back(ResponseTransform(yScale, dose.Inhibition));
     }
   }
+  const size_t m = x.size();
   const Extended y50 = ResponseTransform(yScale, 50);
   const Extended yUp = ResponseTransform(yScale, upperPercent);
   const Extended yLow = ResponseTransform(yScale, lowerPercent);
 
-  for (int i = 0; i + 1 < m; ++i) {
+  for (size_t i = 0; i + 1 < m; ++i) {
     const bool fallsThrough50 = y[i] > y50 && y[i + 1] < y50;
     // A pair with both points strictly inside the threshold band is too flat
     // to interpolate.

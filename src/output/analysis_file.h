@@ -62,9 +62,10 @@ struct SavedRun {
   // stored to double precision.
   std::string CellsLabel, MediumLabel, MethodLabel;
   // The rows whose records are complete (shown on the results page).
-  std::array<bool, kPlateRows> RowShown{};
-  std::array<RowTexts, kPlateRows> Texts{};
-  std::array<CompoundResult, kPlateRows> Records{};
+  // One per plate row.
+  std::vector<bool> RowShown = std::vector<bool>(kPlateRows);
+  std::vector<RowTexts> Texts = std::vector<RowTexts>(kPlateRows);
+  std::vector<CompoundResult> Records = std::vector<CompoundResult>(kPlateRows);
   // The run's messages, in order.
   std::vector<ReportedMessage> Messages;
 };

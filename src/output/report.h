@@ -5,6 +5,7 @@
 // are device units of a 600-dpi A4 page; fonts are in points.
 
 #include <array>
+#include <vector>
 #include <string>
 
 #include "analysis/analysis_context.h"
@@ -21,7 +22,7 @@ struct ReportData {
   CalcSettings settings;
   // Of the last calculation, shown in the controls block.
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results = std::vector<CompoundResult>(kPlateRows);
   TestInfo testInfo;
   // Last modification of plate.LoadedFileName, "DD/MM/YYYY hh:nn", read when
   // printing; a file that can no longer be read should end the print.

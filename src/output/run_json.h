@@ -38,7 +38,7 @@ struct RunRecord {
   bool ControlsComputed = false;     // the run got past the row checks
   // Rows whose record and texts were complete when the run ended (all
   // enabled rows of a completed run, RunOutput::RowFinished).
-  std::array<bool, kPlateRows> RowsWritten{};
+  std::vector<bool> RowsWritten;
 };
 
 void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,

@@ -78,7 +78,7 @@ TEST(RunCalculation, NoControlRowGivesOneMessageAndStops) {
   settings.ControlRow = 0;
   EnableRow(settings, 1, "Cmp", "1000; 100; 10; 1");
   ControlStats controls{.CellsMean = 9, .CellsSD = 9, .MediumMean = 9, .MediumSD = 9};
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   Recorder recorder;
 
   const RunOutput output = RunCalculation(plate, settings, controls, results, recorder.Context());
@@ -115,7 +115,7 @@ TEST(RunCalculation, RowChecksReportEveryFailedRowInOrder) {
     CalcSettings settings = TwoPointSettings();
     for (size_t i = 0; i < c.rows.size(); ++i) settings.CompoundRows[i] = c.rows[i];
     ControlStats controls{.CellsMean = 9, .CellsSD = 9, .MediumMean = 9, .MediumSD = 9};
-    std::array<CompoundResult, kPlateRows> results{};
+    std::vector<CompoundResult> results(kPlateRows);
     Recorder recorder;
     const RunOutput output = RunCalculation(plate, settings, controls, results, recorder.Context());
     EXPECT_FALSE(output.Completed);
@@ -139,7 +139,7 @@ TEST(RunCalculation, FillsEnabledRowsAndTheirTexts) {
   EnableRow(settings, 1, "Cmp", "1000; 100; 10; 1");
   settings.CompoundRows[1] = {false, "", ""};
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   results[0].CILow = 7;
   results[0].FitR2 = 7;
   results[0].X50 = 7;
@@ -199,7 +199,7 @@ TEST(RunCalculation, ClampsInhibitionsAndWarnsAboveHundred) {
   CalcSettings settings = TwoPointSettings();
   EnableRow(settings, 1, "Drug \"X\"", "1000; 100; 10; 1");
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   Recorder recorder;
 
   RunCalculation(plate, settings, controls, results, recorder.Context());
@@ -231,7 +231,7 @@ TEST(RunCalculation, ExcludedWellsKeepTheirPointButAreNotUsed) {
     settings.DiscardOutliers = discardOutliers;
     EnableRow(settings, 1, "Cmp", "1000; 100; 10; 1");
     ControlStats controls;
-    std::array<CompoundResult, kPlateRows> results{};
+    std::vector<CompoundResult> results(kPlateRows);
     Recorder recorder;
 
     RunCalculation(plate, settings, controls, results, recorder.Context());
@@ -262,7 +262,7 @@ TEST(RunCalculation, MessagesFollowTheOrderOfTheWork) {
   EnableRow(settings, 1, "Cmp", "1000; 100; 10; 1");
   EnableRow(settings, 2, "Other", "1000; 100; 10; 1");
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   Recorder recorder;
 
   const RunOutput output = RunCalculation(plate, settings, controls, results, recorder.Context());
@@ -295,7 +295,7 @@ TEST(RunCalculation, LinearRegressionOnTheWorkedExample) {
   settings.Method = CalcMethod::LinearRegression;
   EnableRow(settings, 3, "Cmp", "1000; 100; 10; 1");
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   Recorder recorder;
 
   const RunOutput output = RunCalculation(plate, settings, controls, results, recorder.Context());
@@ -322,7 +322,7 @@ TEST(RunCalculation, EqualControlMeansEndTheRunWithDivisionByZero) {
   CalcSettings settings = TwoPointSettings();
   EnableRow(settings, 1, "Cmp", "1000; 100; 10; 1");
   ControlStats controls{.CellsMean = 9, .CellsSD = 9, .MediumMean = 9, .MediumSD = 9};
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   results[0].IC50 = 42;
   Recorder recorder;
 
@@ -350,7 +350,7 @@ TEST(RunCalculation, DoseWordThatIsNotANumberEndsTheRun) {
   EnableRow(settings, 1, "First", "1000; 100; 10; 1");
   EnableRow(settings, 2, "Second", "1000; 1O0; 10; 1");
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   Recorder recorder;
 
   const RunOutput output = RunCalculation(plate, settings, controls, results, recorder.Context());
@@ -358,7 +358,7 @@ TEST(RunCalculation, DoseWordThatIsNotANumberEndsTheRun) {
   EXPECT_FALSE(output.Completed);
   EXPECT_FALSE(output.EnablePrint);
   // The row finished before the error keeps its record and texts.
-  EXPECT_EQ(output.RowFinished, (std::array<bool, kPlateRows>{true}));
+  EXPECT_EQ(output.RowFinished, (std::vector<bool>{true, false, false, false, false, false, false, false}));
   EXPECT_TRUE(output.Rows[0].Visible);
   EXPECT_EQ(output.Rows[0].IC50Text, "IC50: 55.00 ug/ml");
   EXPECT_FALSE(output.Rows[1].Visible);
@@ -401,7 +401,7 @@ const Compound kScreen[] = {
 
 struct ScreenRun {
   RunOutput output;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results = std::vector<CompoundResult>(kPlateRows);
 };
 
 ScreenRun RunScreen(CalcMethod method, DoseScale xScale, uint64_t seed, bool onlyGood) {
@@ -526,11 +526,11 @@ TEST(RunCalculation, DrawnSeedReproducesTheIntervals) {
     if (c.row == 1 || c.row == 5) EnableRow(settings, c.row, c.name, "1000; 100; 10; 1");
   }
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> drawn{};
+  std::vector<CompoundResult> drawn(kPlateRows);
   const RunOutput first = RunCalculation(plate, settings, controls, drawn, AnalysisContext{});
   AnalysisContext again;
   again.Seed = first.Seed;
-  std::array<CompoundResult, kPlateRows> given{};
+  std::vector<CompoundResult> given(kPlateRows);
   const RunOutput second = RunCalculation(plate, settings, controls, given, again);
   EXPECT_EQ(second.Seed, first.Seed);
   for (const size_t i : {0u, 4u}) {
@@ -549,7 +549,7 @@ TEST(RunCalculation, OverflowInTheControlsStopsTheRun) {
   CalcSettings settings = TwoPointSettings();
   EnableRow(settings, 1, "Cmp", "1000; 100; 10; 1");
   ControlStats controls;
-  std::array<CompoundResult, kPlateRows> results{};
+  std::vector<CompoundResult> results(kPlateRows);
   const RunOutput output = RunCalculation(plate, settings, controls, results, AnalysisContext{});
   EXPECT_EQ(output.StopError, "Floating point overflow");
   EXPECT_FALSE(output.Completed);
