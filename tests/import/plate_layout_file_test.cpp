@@ -200,6 +200,35 @@ TEST(ParsePlateLayout, AnyWellPastH12MakesA384WellPlate) {
   EXPECT_EQ(layout.CellsWells, (std::vector<WellPosition>{{1, 24}, {16, 1}}));
 }
 
+TEST(ReadPlateLayoutFile, ReadsA96AndA384WellMap) {
+  const std::string data = std::string(MILVASTRIN_SOURCE_DIR) + "/tests/import/data/";
+  const PlateLayout small = ReadPlateLayoutFile(data + "plate_map_96.csv");
+  EXPECT_EQ(small.Rows, 8);
+  EXPECT_EQ(small.Columns, 12);
+  EXPECT_EQ(small.CellsWells, (std::vector<WellPosition>{{8, 1}, {8, 2}, {8, 3}}));
+  ASSERT_EQ(small.Compounds.size(), 2u);
+  EXPECT_EQ(small.Compounds[0].Doses.size(), 4u);
+  EXPECT_EQ(small.Compounds[0].Doses[3].Concentration, 0.1L);
+  EXPECT_EQ(small.Compounds[0].Doses[3].Wells,
+            (std::vector<WellPosition>{{1, 10}, {1, 11}, {1, 12}}));
+  EXPECT_EQ(small.Compounds[1].Name, "Doxorubicin, lot 7");
+  EXPECT_EQ(small.Compounds[1].Doses[0].Concentration, 50.0L);
+
+  // CR LF lines; cells P1..P12, medium P13..P24, row r one compound of 8 doses.
+  const PlateLayout large = ReadPlateLayoutFile(data + "plate_map_384.csv");
+  EXPECT_EQ(large.Rows, 16);
+  EXPECT_EQ(large.Columns, 24);
+  EXPECT_EQ(large.CellsWells.size(), 12u);
+  EXPECT_EQ(large.MediumWells.front(), (WellPosition{16, 13}));
+  ASSERT_EQ(large.Compounds.size(), 15u);
+  const CompoundLayout& last = large.Compounds.back();
+  EXPECT_EQ(last.Name, "Compound O");
+  ASSERT_EQ(last.Doses.size(), 8u);
+  EXPECT_EQ(last.Doses[0].Concentration, 1000.0L);
+  EXPECT_EQ(last.Doses[7].Concentration, 7.8125L);
+  EXPECT_EQ(last.Doses[7].Wells, (std::vector<WellPosition>{{15, 22}, {15, 23}, {15, 24}}));
+}
+
 TEST(ReadPlateLayoutFile, NamesTheFileAndRefusesWhatAPlateFileWould) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
   const std::string path = (folder / "milvastrin_plate_layout_test.map.csv").string();
