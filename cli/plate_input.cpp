@@ -26,7 +26,7 @@ const char* MissingBlockText(ImportKind kind) {
 
 }  // namespace
 
-LoadedPlate LoadPlateFile(const CliOptions& options) {
+LoadedPlate LoadPlateFile(const CliOptions& options, PlateSize size) {
   const std::string& path = options.PlateFile;
   PlateFileText file;
   try {
@@ -41,15 +41,20 @@ LoadedPlate LoadPlateFile(const CliOptions& options) {
   if (kind == ImportKind::DelimitedText) {
     const std::optional<PlateImport> rows =
         ReadDelimitedRows(file.Lines, options.CsvLine - 1, options.CsvStart, options.CsvDelimiter,
-                          options.ReferenceStart);
+                          options.ReferenceStart, size);
     if (!rows)
-      throw InputError(path + ": " + kOutOfBoundsMessage + " Plate rows A..H from line " +
-                       std::to_string(options.CsvLine) + " need 8 lines; the file has " +
+      throw InputError(path + ": " + kOutOfBoundsMessage + " Plate rows A.." + RowName(size.Rows) +
+                       " from line " + std::to_string(options.CsvLine) + " need " +
+                       std::to_string(size.Rows) + " lines; the file has " +
                        std::to_string(file.Lines.size()) + ".");
     import = *rows;
     if (!import.FailedWells.empty())
       throw InputError(path + ": " + FailedWellsText(import.FailedWells));
   } else {
+    if (size != PlateSize{})
+      throw InputError(path + ": a " + std::to_string(size.Rows * size.Columns) +
+                       "-well plate map needs a delimited text file; this plate-reader export "
+                       "holds 96 wells");
     // Computing on uncorrected absorbances would pass for a corrected run.
     if (options.ReferenceStart)
       throw InputError(path +

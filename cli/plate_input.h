@@ -27,8 +27,10 @@ struct LoadedPlate {
 };
 
 // Throws InputError. A delimited file with any well that is not a number is
-// refused: a batch must not compute on a well it could not read.
-LoadedPlate LoadPlateFile(const CliOptions& options);
+// refused: a batch must not compute on a well it could not read. size is the
+// plate a plate map asks for; a plate-reader export holds 8 × 12 wells and is
+// refused for any other size.
+LoadedPlate LoadPlateFile(const CliOptions& options, PlateSize size = {});
 
 // A typed value that differs from the absorbance replaces it; the first such
 // edit keeps the loaded value in AbsorbanceBeforeEdit.

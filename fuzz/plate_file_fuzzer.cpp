@@ -1,7 +1,7 @@
 // Feeds arbitrary file bytes through everything "Open data file" does with
 // them: line splitting, recognition, both export readers and the delimited
-// reader, with the dialog's choices (and a reference block) taken from the
-// first bytes.
+// reader, with the dialog's choices (a reference block, a 96- or 384-well
+// plate) taken from the first bytes.
 
 #include <array>
 #include <cmath>
@@ -39,11 +39,11 @@ void Consume(const milvastrin::PlateImport& import) {
 // holding the shown texts (the differences, with a reference block) gives the
 // same plate.
 void CheckShownTextsReadBack(const milvastrin::PlateImport& import) {
-  std::array<std::array<bool, milvastrin::kPlateColumns>, milvastrin::kPlateRows> failed{};
+  std::array<std::array<bool, milvastrin::kMaxPlateColumns>, milvastrin::kMaxPlateRows> failed{};
   for (const milvastrin::WellPosition& well : import.FailedWells)
     failed[static_cast<size_t>(well.Row - 1)][static_cast<size_t>(well.Column - 1)] = true;
-  for (size_t r = 0; r < milvastrin::kPlateRows; ++r) {
-    for (size_t c = 0; c < milvastrin::kPlateColumns; ++c) {
+  for (size_t r = 0; r < static_cast<size_t>(import.Rows); ++r) {
+    for (size_t c = 0; c < static_cast<size_t>(import.Columns); ++c) {
       if (failed[r][c]) continue;
       const std::optional<milvastrin::Extended> value =
           milvastrin::ParseNumber(import.WellTexts[r][c]);
@@ -74,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char delimiter = kDelimiters[byteAt(2) % kDelimiters.size()];
   const std::optional<int> referenceStart =
       byteAt(4) % 2 == 0 ? std::nullopt : std::optional<int>(1 + byteAt(4) / 2 % 50);
+  const PlateSize plateSize =
+      byteAt(5) % 2 == 0 ? PlateSize{} : PlateSize{kMaxPlateRows, kMaxPlateColumns};
   if (const auto import =
-          ReadDelimitedRows(lines, firstRow, startPosition, delimiter, referenceStart)) {
+          ReadDelimitedRows(lines, firstRow, startPosition, delimiter, referenceStart, plateSize)) {
     CheckShownTextsReadBack(*import);
     Consume(*import);
   }

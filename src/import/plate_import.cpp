@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -196,23 +198,29 @@ PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string
 }
 
 PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPosition,
-                              char delimiter, std::optional<int> referenceStart) {
+                              char delimiter, std::optional<int> referenceStart, PlateSize size) {
+  if (size.Rows < 1 || size.Rows > kMaxPlateRows || size.Columns < 1 ||
+      size.Columns > kMaxPlateColumns)
+    throw std::invalid_argument("plate size " + std::to_string(size.Rows) + " x " +
+                                std::to_string(size.Columns) + " is beyond the largest plate");
   PlateImport import;
   import.Kind = ImportKind::DelimitedText;
-  for (int c = 0; c < kPlateColumns; ++c) import.ColumnCaptions[c] = std::to_string(c + 1);
-  for (int r = 0; r < kPlateRows; ++r) import.RowCaptions[r] = Plate{}.RowLetters[r];
-  for (int r = 0; r < kPlateRows; ++r) {
+  import.Rows = size.Rows;
+  import.Columns = size.Columns;
+  for (int c = 0; c < size.Columns; ++c) import.ColumnCaptions[c] = std::to_string(c + 1);
+  for (int r = 0; r < size.Rows; ++r) import.RowCaptions[r] = Plate{}.RowLetters[r];
+  for (int r = 0; r < size.Rows; ++r) {
     const int64_t index = static_cast<int64_t>(firstRow) + r;
     if (index < 0 || index >= static_cast<int64_t>(lines.size())) {
       import.Failure = kOutOfBoundsMessage;
       return import;
     }
     const std::string_view line = lines[static_cast<size_t>(index)];
-    const auto fields = DelimitedFieldsFrom<kPlateColumns>(line, startPosition, delimiter);
-    std::array<std::string_view, kPlateColumns> referenceFields{};
+    const auto fields = DelimitedFieldsFrom<kMaxPlateColumns>(line, startPosition, delimiter);
+    std::array<std::string_view, kMaxPlateColumns> referenceFields{};
     if (referenceStart)
-      referenceFields = DelimitedFieldsFrom<kPlateColumns>(line, *referenceStart, delimiter);
-    for (int c = 0; c < kPlateColumns; ++c) {
+      referenceFields = DelimitedFieldsFrom<kMaxPlateColumns>(line, *referenceStart, delimiter);
+    for (int c = 0; c < size.Columns; ++c) {
       DelimitedWell well = ReadDelimitedWell(fields[c], delimiter);
       if (referenceStart)
         well = SubtractReference(std::move(well), ReadDelimitedWell(referenceFields[c], delimiter));
@@ -227,8 +235,9 @@ PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPos
 
 std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
                                              int startPosition, char delimiter,
-                                             std::optional<int> referenceStart) {
-  PlateImport import = ScanDelimitedRows(lines, firstRow, startPosition, delimiter, referenceStart);
+                                             std::optional<int> referenceStart, PlateSize size) {
+  PlateImport import =
+      ScanDelimitedRows(lines, firstRow, startPosition, delimiter, referenceStart, size);
   if (!import.HasPlate) return std::nullopt;
   return import;
 }
@@ -239,21 +248,22 @@ std::string InvalidFloatMessage(const std::string& text) {
 
 void ApplyPlateImport(const PlateImport& import, Plate& plate) {
   if (!import.HasPlate) return;
-  for (int r = 0; r < kPlateRows; ++r)
-    for (int c = 0; c < kPlateColumns; ++c)
+  // Every well, so that a 96-well plate leaves nothing of an earlier 384-well one.
+  for (int r = 0; r < kMaxPlateRows; ++r)
+    for (int c = 0; c < kMaxPlateColumns; ++c)
       plate.Wells[r][c] = Well{.Absorbance = import.Absorbances[r][c]};
   // A well whose text failed holds no reading: excluded, so no old value leaks into a run.
   for (const WellPosition& failed : import.FailedWells) {
-    if (failed.Row < 1 || failed.Row > kPlateRows || failed.Column < 1 ||
-        failed.Column > kPlateColumns)
+    if (failed.Row < 1 || failed.Row > import.Rows || failed.Column < 1 ||
+        failed.Column > import.Columns)
       continue;
     Well& well = plate.At(failed.Row, failed.Column);
     well.Absorbance = 0;
     well.Discarded = true;
   }
   plate.RowLetters = Plate{}.RowLetters;
-  plate.Rows = kPlateRows;
-  plate.Columns = kPlateColumns;
+  plate.Rows = import.Rows;
+  plate.Columns = import.Columns;
 }
 
 }  // namespace milvastrin

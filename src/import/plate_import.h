@@ -17,13 +17,24 @@ namespace milvastrin {
 
 enum class ImportKind { GenesisExport, ProcedureSummaryExport, DelimitedText };
 
+// Rows × columns of a plate: 8 × 12, or 16 × 24 for a plate map that needs it.
+struct PlateSize {
+  int Rows = kPlateRows;
+  int Columns = kPlateColumns;
+  bool operator==(const PlateSize&) const = default;
+};
+
+// Room for the largest plate; Rows × Columns of it are read (the exports
+// always give 8 × 12), the rest stays empty and 0.
 struct PlateImport {
   ImportKind Kind = ImportKind::DelimitedText;
   bool HasPlate = false;
-  std::array<std::string, kPlateColumns> ColumnCaptions{};
-  std::array<std::string, kPlateRows> RowCaptions{};
-  std::array<std::array<std::string, kPlateColumns>, kPlateRows> WellTexts{};
-  std::array<std::array<Extended, kPlateColumns>, kPlateRows> Absorbances{};
+  int Rows = kPlateRows;
+  int Columns = kPlateColumns;
+  std::array<std::string, kMaxPlateColumns> ColumnCaptions{};
+  std::array<std::string, kMaxPlateRows> RowCaptions{};
+  std::array<std::array<std::string, kMaxPlateColumns>, kMaxPlateRows> WellTexts{};
+  std::array<std::array<Extended, kMaxPlateColumns>, kMaxPlateRows> Absorbances{};
   std::optional<std::string> WaveLength;
   std::optional<std::string> Comments;
   std::optional<std::string> TestName;
@@ -50,8 +61,9 @@ PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string
 inline constexpr char kTabDelimiter = '\t';
 
 // lines: every line of the file, the first included. firstRow is 0-based,
-// startPosition 1..50. Returns nullopt when a row lies past the end of the
-// file ("Out of bounds.").
+// startPosition 1..50. size.Rows lines of size.Columns values are read (at
+// most kMaxPlateRows × kMaxPlateColumns, else std::invalid_argument). Returns
+// nullopt when a row lies past the end of the file ("Out of bounds.").
 // referenceStart: the field of the same lines where a reference block begins;
 // each well then holds measurement - reference, computed in extended precision
 // and shown as the shortest text that reads back to the same value, so the
@@ -60,20 +72,23 @@ inline constexpr char kTabDelimiter = '\t';
 // fails.
 std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
                                              int startPosition, char delimiter,
-                                             std::optional<int> referenceStart = std::nullopt);
+                                             std::optional<int> referenceStart = std::nullopt,
+                                             PlateSize size = {});
 
 // The same read for a caller that reports the failing wells of the rows read
 // before a missing one: then HasPlate is false, Failure is "Out of bounds."
 // and FailedWells lists the failures met so far.
 PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPosition,
-                              char delimiter, std::optional<int> referenceStart = std::nullopt);
+                              char delimiter, std::optional<int> referenceStart = std::nullopt,
+                              PlateSize size = {});
 
 // "Out of bounds." and "\"%s\" is an invalid float".
 inline constexpr const char* kOutOfBoundsMessage = "Out of bounds.";
 std::string InvalidFloatMessage(const std::string& text);
 
-// Puts a read plate into the model: absorbances, cleared flags, RowLetters.
-// Wells listed in FailedWells are marked Discarded with absorbance 0.
+// Puts a read plate into the model: absorbances, cleared flags, RowLetters,
+// Rows and Columns. Wells listed in FailedWells are marked Discarded with
+// absorbance 0; wells outside the plate read are cleared.
 // Does nothing when HasPlate is false.
 void ApplyPlateImport(const PlateImport& import, Plate& plate);
 

@@ -43,11 +43,12 @@ struct WellEditRecord {
 };
 
 // The plate as the file gave it: grid captions and texts, and the numbers.
+// Sized like PlateImport; an analysis file holds the 8 × 12 part.
 struct PlateAsRead {
-  std::array<std::string, kPlateColumns> ColumnCaptions{};
-  std::array<std::string, kPlateRows> RowCaptions{};
-  std::array<std::array<std::string, kPlateColumns>, kPlateRows> WellTexts{};
-  std::array<std::array<Extended, kPlateColumns>, kPlateRows> Absorbances{};
+  std::array<std::string, kMaxPlateColumns> ColumnCaptions{};
+  std::array<std::string, kMaxPlateRows> RowCaptions{};
+  std::array<std::array<std::string, kMaxPlateColumns>, kMaxPlateRows> WellTexts{};
+  std::array<std::array<Extended, kMaxPlateColumns>, kMaxPlateRows> Absorbances{};
   // Wells whose text was not a number (delimited files): discarded, 0.
   std::vector<WellPosition> FailedWells;
   bool operator==(const PlateAsRead&) const = default;

@@ -1,5 +1,6 @@
 #include "output/analysis_file_json.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 
 #include "import/json_value.h"
@@ -77,16 +79,18 @@ void WritePlate(JsonWriter& json, const PlateAsRead& plate) {
   json.Key("plate");
   json.BeginObject();
   json.Key("column_captions");
-  WriteStrings(json, plate.ColumnCaptions);
+  WriteStrings(json, std::span(plate.ColumnCaptions).first<kPlateColumns>());
   json.Key("row_captions");
-  WriteStrings(json, plate.RowCaptions);
+  WriteStrings(json, std::span(plate.RowCaptions).first<kPlateRows>());
   json.Key("well_texts");
   json.BeginArray();
-  for (const auto& row : plate.WellTexts) WriteStrings(json, row);
+  for (const auto& row : std::span(plate.WellTexts).first<kPlateRows>())
+    WriteStrings(json, std::span(row).first<kPlateColumns>());
   json.EndArray();
   json.Key("absorbances");
   json.BeginArray();
-  for (const auto& row : plate.Absorbances) WriteNumbers(json, row);
+  for (const auto& row : std::span(plate.Absorbances).first<kPlateRows>())
+    WriteNumbers(json, std::span(row).first<kPlateColumns>());
   json.EndArray();
   WriteWells(json, "failed_wells", plate.FailedWells);
   json.EndObject();
@@ -464,15 +468,15 @@ PlateSource ReadSource(const Field& field) {
 
 PlateAsRead ReadPlate(const Field& field) {
   PlateAsRead plate;
-  plate.ColumnCaptions = Texts<kPlateColumns>(field["column_captions"]);
-  plate.RowCaptions = Texts<kPlateRows>(field["row_captions"]);
+  std::ranges::copy(Texts<kPlateColumns>(field["column_captions"]), plate.ColumnCaptions.begin());
+  std::ranges::copy(Texts<kPlateRows>(field["row_captions"]), plate.RowCaptions.begin());
   plate.FailedWells = Wells(field["failed_wells"]);
   const Field texts = field["well_texts"];
   const Field numbers = field["absorbances"];
   texts.Size(kPlateRows);
   numbers.Size(kPlateRows);
   for (size_t r = 0; r < kPlateRows; ++r) {
-    plate.WellTexts[r] = Texts<kPlateColumns>(texts[r]);
+    std::ranges::copy(Texts<kPlateColumns>(texts[r]), plate.WellTexts[r].begin());
     const std::array<Extended, kPlateColumns> row = Numbers<kPlateColumns>(numbers[r]);
     for (size_t c = 0; c < kPlateColumns; ++c) {
       // The text gives the value exactly as the plate readers convert it; the

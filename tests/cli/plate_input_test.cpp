@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace milvastrin {
 namespace {
 
@@ -36,6 +38,38 @@ TEST(WellEdits, CommandLineEditsAndDiscardsReachTheirWells) {
   for (const auto& row : plate.Wells)
     for (const Well& well : row) discarded += well.Discarded ? 1 : 0;
   EXPECT_EQ(discarded, 3);
+}
+
+TEST(LoadPlateFile, A384WellPlateComesFromDelimitedTextOnly) {
+  const std::string data = MILVASTRIN_TEST_DATA;
+  for (const std::string& path :
+       {data + "/genesis_without_data.txt",
+        std::string(MILVASTRIN_SOURCE_DIR) + "/tests/import/data/procedure_two_data_blocks.txt"}) {
+    SCOPED_TRACE(path);
+    CliOptions options;
+    options.PlateFile = path;
+    try {
+      LoadPlateFile(options, {16, 24});
+      FAIL();
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path +
+                    ": a 384-well plate map needs a delimited text file; this plate-reader "
+                    "export holds 96 wells");
+    }
+  }
+
+  CliOptions options;
+  options.PlateFile = data + "/synthetic_plate.csv";
+  EXPECT_EQ(LoadPlateFile(options).plate.Rows, 8);
+  try {
+    LoadPlateFile(options, {16, 24});
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              options.PlateFile +
+                  ": Out of bounds. Plate rows A..P from line 1 need 16 lines; the file has 14.");
+  }
 }
 
 }  // namespace

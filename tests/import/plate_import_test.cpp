@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,82 @@ TEST(ApplyPlateImport, ReplacesWellsAndClearsFlags) {
     }
   }
   EXPECT_EQ(plate.RowLetters[0], "A");
+}
+
+// A 384-well plate: row r (from 1) of well (r, c) holds r + c/100 after a
+// row letter, in 16 lines after a title line.
+Lines Plate384(char delimiter) {
+  Lines lines{"title"};
+  for (int r = 1; r <= kMaxPlateRows; ++r) {
+    std::string line(1, static_cast<char>('A' + r - 1));
+    for (int c = 1; c <= kMaxPlateColumns; ++c) line += delimiter + WellText(r, c);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ReadDelimitedRows, A384WellPlateTakesSixteenLinesOfTwentyFourValues) {
+  Lines lines = Plate384(';');
+  lines[16] += ";x";  // past the 24 values: not read
+  lines[5].replace(lines[5].rfind(';') + 1, std::string::npos, "n/a");  // E24
+  const PlateImport import = ScanDelimitedRows(lines, 1, 2, ';', std::nullopt, {16, 24});
+  ASSERT_TRUE(import.HasPlate);
+  EXPECT_EQ(import.Rows, 16);
+  EXPECT_EQ(import.Columns, 24);
+  for (int r = 1; r <= kMaxPlateRows; ++r) {
+    for (int c = 1; c <= kMaxPlateColumns; ++c) {
+      if (r == 5 && c == 24) continue;
+      EXPECT_EQ(import.Absorbances[r - 1][c - 1], *ParseNumber(WellText(r, c))) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(import.WellTexts[4][23], "n/a");
+  EXPECT_EQ(import.FailedWells, (std::vector<WellPosition>{{5, 24}}));
+  EXPECT_EQ(import.RowCaptions[15], "P");
+  EXPECT_EQ(import.ColumnCaptions[23], "24");
+
+  Plate plate;
+  ApplyPlateImport(import, plate);
+  EXPECT_EQ(plate.Rows, 16);
+  EXPECT_EQ(plate.Columns, 24);
+  EXPECT_EQ(plate.At(16, 24).Absorbance, 16.24L);
+  EXPECT_TRUE(plate.At(5, 24).Discarded);
+  EXPECT_EQ(plate.RowLetters[15], "P");
+
+  // A 96-well plate read after it leaves nothing of the larger one.
+  ApplyPlateImport(*ReadDelimitedRows(lines, 1, 2, ';'), plate);
+  EXPECT_EQ(plate.Rows, 8);
+  EXPECT_EQ(plate.Columns, 12);
+  EXPECT_EQ(plate.At(8, 12).Absorbance, 8.12L);
+  EXPECT_EQ(plate.At(16, 24).Absorbance, 0);
+  EXPECT_EQ(plate.At(1, 13).Absorbance, 0);
+  EXPECT_FALSE(plate.At(5, 24).Discarded);
+}
+
+TEST(ReadDelimitedRows, A384WellPlateWithAReferenceBlockAndTabs) {
+  // Measurement in fields 2..25, reference in 26..49: every well 1 above it.
+  Lines lines;
+  for (int r = 1; r <= kMaxPlateRows; ++r) {
+    std::string line(1, static_cast<char>('A' + r - 1));
+    for (int c = 1; c <= kMaxPlateColumns; ++c) line += "\t" + std::to_string(c + 1);
+    for (int c = 1; c <= kMaxPlateColumns; ++c) line += "\t" + std::to_string(c);
+    lines.push_back(line);
+  }
+  const auto import = ReadDelimitedRows(lines, 0, 2, kTabDelimiter, 26, {16, 24});
+  ASSERT_TRUE(import);
+  EXPECT_TRUE(import->FailedWells.empty());
+  for (int r = 0; r < kMaxPlateRows; ++r)
+    for (int c = 0; c < kMaxPlateColumns; ++c) EXPECT_EQ(import->Absorbances[r][c], 1);
+}
+
+TEST(ReadDelimitedRows, A384WellPlateNeedsSixteenLines) {
+  const Lines lines = Plate384(' ');
+  EXPECT_FALSE(ReadDelimitedRows(lines, 2, 2, ' ', std::nullopt, {16, 24}));
+  const PlateImport scanned = ScanDelimitedRows(lines, 2, 2, ' ', std::nullopt, {16, 24});
+  EXPECT_FALSE(scanned.HasPlate);
+  EXPECT_EQ(scanned.Failure, kOutOfBoundsMessage);
+  // The same lines hold a 96-well plate from there.
+  EXPECT_TRUE(ReadDelimitedRows(lines, 2, 2, ' '));
+  EXPECT_THROW(ScanDelimitedRows(lines, 0, 2, ' ', std::nullopt, {17, 24}), std::invalid_argument);
 }
 
 TEST(ApplyPlateImport, WithoutAPlateChangesNothing) {

@@ -1,0 +1,315 @@
+#include "import/plate_layout_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "import/plate_file.h"
+#include "model/number_format.h"
+#include "model/utf8.h"
+
+namespace milvastrin {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::array<std::string_view, 4> kHeaderWords{"well", "type", "name", "dose"};
+
+enum class WellType { Cells, Medium, Compound, Empty };
+constexpr std::array<std::string_view, 4> kTypeWords{"cells", "medium", "compound", "empty"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Messages start "<file>", "<file>, line N" or "<file>, line N, well W".
+class Faults {
+ public:
+  explicit Faults(const std::string& file) : file_(file) {}
+  void AtLine(size_t line) {
+    line_ = line;
+    well_.clear();
+  }
+  void AtWell(std::string well) { well_ = std::move(well); }
+  [[noreturn]] void Line(const std::string& what) const {
+    std::string where = file_ + ", line " + std::to_string(line_);
+    if (!well_.empty()) where += ", well " + well_;
+    throw std::runtime_error(where + ": " + what);
+  }
+  [[noreturn]] void File(const std::string& what) const {
+    throw std::runtime_error(file_ + ": " + what);
+  }
+
+ private:
+  const std::string& file_;
+  size_t line_ = 0;
+  std::string well_;
+};
+
+// The fields of one line, RFC 4180 style within the line: a field in double
+// quotes may hold commas and doubled quotes; blanks around a field are
+// dropped, inside quotes they are kept.
+std::vector<std::string> SplitFields(std::string_view line, const Faults& faults) {
+  std::vector<std::string> fields;
+  size_t pos = 0;
+  while (true) {
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    std::string field;
+    if (pos < line.size() && line[pos] == '"') {
+      ++pos;
+      while (true) {
+        if (pos >= line.size()) faults.Line("unterminated quoted field");
+        if (line[pos] == '"') {
+          if (pos + 1 < line.size() && line[pos + 1] == '"') {
+            field.push_back('"');
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        field.push_back(line[pos++]);
+      }
+      while (pos < line.size() && IsBlank(line[pos])) ++pos;
+      if (pos < line.size() && line[pos] != ',') faults.Line("text after a quoted field");
+    } else {
+      const size_t end = std::min(line.find(',', pos), line.size());
+      field = std::string(Trim(line.substr(pos, end - pos)));
+      pos = end;
+    }
+    fields.push_back(std::move(field));
+    if (pos >= line.size()) return fields;
+    ++pos;  // the comma
+  }
+}
+
+struct ParsedWell {
+  WellPosition Position;
+  std::string Name;  // "B3": letter in upper case, column without leading zeros
+};
+
+// One letter and a column number; nullopt when the text is not of that form.
+// Positions past P24 are returned for the caller to refuse by name.
+std::optional<ParsedWell> ParseWellText(std::string_view text) {
+  if (text.size() < 2) return std::nullopt;
+  const char letter =
+      static_cast<char>(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0]);
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  std::string_view digits = text.substr(1);
+  for (const char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  // Three digits already lie past every plate; more could overflow.
+  const int column = digits.size() > 3 ? 1000 : std::stoi(std::string(digits));
+  return ParsedWell{{letter - 'A' + 1, column}, std::string(1, letter) + std::string(digits)};
+}
+
+bool RowMajorBefore(const WellPosition& a, const WellPosition& b) {
+  return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+}
+
+void SortRowMajor(std::vector<WellPosition>& wells) {
+  std::sort(wells.begin(), wells.end(), RowMajorBefore);
+}
+
+bool IsSkipped(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  return trimmed.empty() || trimmed.front() == '#';
+}
+
+void CheckHeader(std::string_view line, const Faults& faults) {
+  const std::string expected = std::string("the header must be \"") + kPlateLayoutHeader + "\"";
+  std::vector<std::string> fields;
+  try {
+    fields = SplitFields(line, faults);
+  } catch (const std::runtime_error&) {
+    faults.Line(expected);
+  }
+  if (fields.size() != kHeaderWords.size()) faults.Line(expected);
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (Lower(fields[i]) != kHeaderWords[i]) faults.Line(expected);
+}
+
+// Builds the layout from the map's lines, one at a time.
+class LayoutBuilder {
+ public:
+  explicit LayoutBuilder(Faults& faults) : faults_(faults) {}
+
+  void AddLine(std::string_view line, size_t lineNumber) {
+    Faults& faults = faults_;
+    const std::vector<std::string> fields = SplitFields(line, faults);
+    if (fields.size() != kHeaderWords.size())
+      faults.Line(std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                  "; a line holds 4 (" + kPlateLayoutHeader + ")");
+    const std::string& wellText = fields[0];
+    const std::string& typeText = fields[1];
+    const std::string name(Trim(fields[2]));
+    const std::string& doseText = fields[3];
+
+    const std::optional<ParsedWell> well = ParseWellText(wellText);
+    if (!well) faults.Line("\"" + wellText + "\" is not a well");
+    faults.AtWell(well->Name);
+    const WellPosition position = well->Position;
+    if (position.Row < 1 || position.Row > kMaxPlateRows || position.Column < 1 ||
+        position.Column > kMaxPlateColumns)
+      faults.Line("outside A1..P24");
+    size_t& firstLine = firstLines_[position.Row - 1][position.Column - 1];
+    if (firstLine != 0)
+      faults.Line("listed twice (first on line " + std::to_string(firstLine) + ")");
+    firstLine = lineNumber;
+    lastRow_ = std::max(lastRow_, position.Row);
+    lastColumn_ = std::max(lastColumn_, position.Column);
+
+    const auto type = std::find(kTypeWords.begin(), kTypeWords.end(), Lower(typeText));
+    if (type == kTypeWords.end())
+      faults.Line("unknown type \"" + typeText + "\" (cells, medium, compound or empty)");
+    switch (static_cast<WellType>(type - kTypeWords.begin())) {
+      case WellType::Cells:
+        CheckNoCompound("a cells well", name, doseText, faults);
+        layout_.CellsWells.push_back(position);
+        break;
+      case WellType::Medium:
+        CheckNoCompound("a medium well", name, doseText, faults);
+        layout_.MediumWells.push_back(position);
+        break;
+      case WellType::Empty:
+        CheckNoCompound("an empty well", name, doseText, faults);
+        break;
+      case WellType::Compound:
+        AddCompoundWell(position, name, doseText, faults);
+        break;
+    }
+  }
+
+  PlateLayout Finish() {
+    if (layout_.CellsWells.empty()) faults_.File("no well of type cells");
+    if (layout_.MediumWells.empty()) faults_.File("no well of type medium");
+    if (layout_.Compounds.empty()) faults_.File("no well of type compound");
+    for (const CompoundLayout& compound : layout_.Compounds) {
+      const size_t doses = compound.Doses.size();
+      if (doses < static_cast<size_t>(kMinDosesPerCompound))
+        faults_.File("\"" + compound.Name + "\" has " + std::to_string(doses) +
+                     (doses == 1 ? " dose" : " doses") + "; a compound needs " +
+                     std::to_string(kMinDosesPerCompound) + " to " +
+                     std::to_string(kMaxDosesPerCompound));
+    }
+    const bool fitsSmallPlate = lastRow_ <= kPlateRows && lastColumn_ <= kPlateColumns;
+    layout_.Rows = fitsSmallPlate ? kPlateRows : kMaxPlateRows;
+    layout_.Columns = fitsSmallPlate ? kPlateColumns : kMaxPlateColumns;
+    SortRowMajor(layout_.CellsWells);
+    SortRowMajor(layout_.MediumWells);
+    for (CompoundLayout& compound : layout_.Compounds) {
+      std::sort(
+          compound.Doses.begin(), compound.Doses.end(),
+          [](const DoseGroup& a, const DoseGroup& b) { return a.Concentration > b.Concentration; });
+      for (DoseGroup& group : compound.Doses) SortRowMajor(group.Wells);
+    }
+    return std::move(layout_);
+  }
+
+ private:
+  static void CheckNoCompound(const char* well, const std::string& name,
+                              const std::string& doseText, const Faults& faults) {
+    if (!name.empty()) faults.Line(std::string(well) + " takes no name");
+    if (!doseText.empty()) faults.Line(std::string(well) + " takes no dose");
+  }
+
+  void AddCompoundWell(const WellPosition& position, const std::string& name,
+                       const std::string& doseText, const Faults& faults) {
+    if (name.empty()) faults.Line("a compound well needs a name");
+    if (!IsValidUtf8(name)) faults.Line("the name is not valid UTF-8");
+    if (doseText.empty()) faults.Line("a compound well needs a dose");
+    const std::optional<Extended> dose = ParseDecimal(doseText);
+    if (!dose || !(*dose > 0))
+      faults.Line("dose \"" + doseText + "\" is not a positive finite number");
+
+    auto compound = std::find_if(layout_.Compounds.begin(), layout_.Compounds.end(),
+                                 [&](const CompoundLayout& known) { return known.Name == name; });
+    if (compound == layout_.Compounds.end()) {
+      CompoundLayout added;
+      added.Name = name;
+      layout_.Compounds.push_back(std::move(added));
+      compound = std::prev(layout_.Compounds.end());
+    }
+    auto group = std::find_if(compound->Doses.begin(), compound->Doses.end(),
+                              [&](const DoseGroup& known) { return known.Concentration == *dose; });
+    if (group == compound->Doses.end()) {
+      if (compound->Doses.size() >= static_cast<size_t>(kMaxDosesPerCompound))
+        faults.Line("\"" + name + "\" has more than " + std::to_string(kMaxDosesPerCompound) +
+                    " doses");
+      DoseGroup added;
+      added.Concentration = *dose;
+      compound->Doses.push_back(std::move(added));
+      group = std::prev(compound->Doses.end());
+    }
+    if (group->Wells.size() >= static_cast<size_t>(kMaxWellsPerDose))
+      faults.Line("\"" + name + "\" has more than " + std::to_string(kMaxWellsPerDose) +
+                  " wells at dose " + doseText);
+    group->Wells.push_back(position);
+  }
+
+  Faults& faults_;
+  PlateLayout layout_;
+  // The line each well was listed on, 0 while it was not.
+  std::array<std::array<size_t, kMaxPlateColumns>, kMaxPlateRows> firstLines_{};
+  int lastRow_ = 0;
+  int lastColumn_ = 0;
+};
+
+}  // namespace
+
+PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name) {
+  Faults faults(name);
+  LayoutBuilder builder(faults);
+  bool headerSeen = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    if (i == 0 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      line.remove_prefix(kByteOrderMark.size());
+    if (IsSkipped(line)) continue;
+    faults.AtLine(i + 1);
+    if (!headerSeen) {
+      CheckHeader(line, faults);
+      headerSeen = true;
+      continue;
+    }
+    builder.AddLine(line, i + 1);
+  }
+  if (!headerSeen) faults.File(std::string("no header \"") + kPlateLayoutHeader + "\"");
+  return builder.Finish();
+}
+
+PlateLayout ReadPlateLayoutFile(const std::string& path) {
+  return ParsePlateLayout(ReadPlateFileText(path).Lines, path);
+}
+
+}  // namespace milvastrin

@@ -1,0 +1,68 @@
+#pragma once
+// Reading a plate map: a CSV file that says what each well of a 96- or
+// 384-well plate holds.
+//
+//   well,type,name,dose
+//   A1,cells,,
+//   H12,medium,,
+//   B3,compound,"Cisplatin, batch 2",100
+//
+// The header is the first line that is neither blank nor a comment; its words
+// are case-insensitive. A UTF-8 byte order mark, CR LF or LF line ends, blanks
+// around fields and quoted fields (RFC 4180, within one line) are accepted.
+// Blank lines and lines starting with '#' (after blanks) are skipped. A well is
+// a row letter A..P and a column 1..24 (letters in either case, leading zeros
+// allowed); a type is cells, medium, compound or empty (in either case).
+// Wells not listed are empty. A compound is known by its trimmed name (case
+// counts); its wells of numerically equal doses ("10", "1e1") form one dose
+// group.
+//
+// Every fault is one line, F being the file's name, N the line (from 1), W the
+// well (as "B3"), T a field as written (trimmed), X a compound's name:
+//   F: no header "well,type,name,dose"
+//   F, line N: the header must be "well,type,name,dose"
+//   F, line N: unterminated quoted field
+//   F, line N: text after a quoted field
+//   F, line N: 3 fields; a line holds 4 (well,type,name,dose)
+//   F, line N: "T" is not a well
+//   F, line N, well W: outside A1..P24
+//   F, line N, well W: listed twice (first on line M)
+//   F, line N, well W: unknown type "T" (cells, medium, compound or empty)
+//   F, line N, well W: a compound well needs a name
+//   F, line N, well W: the name is not valid UTF-8
+//   F, line N, well W: a compound well needs a dose
+//   F, line N, well W: dose "T" is not a positive finite number
+//   F, line N, well W: a cells well takes no name   (a medium well, an empty well)
+//   F, line N, well W: a cells well takes no dose   (a medium well, an empty well)
+//   F, line N, well W: "X" has more than 8 wells at dose T
+//   F, line N, well W: "X" has more than 24 doses
+//   F: no well of type cells                            (also medium, compound)
+//   F: "X" has 1 dose; a compound needs 2 to 24
+// The first fault in the file is reported; the checks of the whole map come
+// after every line was read, in the order listed.
+
+#include <string>
+
+#include "import/text_lines.h"
+#include "model/plate_layout.h"
+
+namespace milvastrin {
+
+inline constexpr const char* kPlateLayoutHeader = "well,type,name,dose";
+// The wells of one dose and the doses of one compound a map may give.
+inline constexpr int kMaxWellsPerDose = 8;
+inline constexpr int kMinDosesPerCompound = 2;
+inline constexpr int kMaxDosesPerCompound = 24;
+
+// lines: every line of the file; name: what messages call the file. The plate
+// is 8 × 12 when every listed well (empty ones too) lies within H12, else
+// 16 × 24. Controls and each dose's wells in row-major order, compounds in the
+// order of their first line, doses highest first. Throws std::runtime_error
+// with the fault's one-line message.
+PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name);
+
+// The file at path, read as a plate file is (the same size limit and checks,
+// the same messages), then parsed; messages name the file by path.
+PlateLayout ReadPlateLayoutFile(const std::string& path);
+
+}  // namespace milvastrin
