@@ -322,13 +322,19 @@ void DrawDoseAxis(Canvas& canvas, const CompoundResult& result, DoseScale scale,
       const int x = axis.X(result.Doses[static_cast<size_t>(k)].Concentration);
       canvas.Line(x, 5, x, 106);
     }
-    // One slot of equal width below the frame per dose, lowest dose first.
-    const auto slotEdge = [doses](int slot) { return 20 + 160 * slot / doses; };
+    // One label box per dose, lowest dose first, spread evenly over the band
+    // below the frame from its left end to its right end. A box takes at most
+    // a quarter of the band, so that a short series keeps its labels near
+    // their doses.
+    const int width = 160 / std::max(doses, 4);
+    const auto left = [&](int slot) {
+      return doses == 1 ? 180 - width : 20 + slot * (160 - width) / (doses - 1);
+    };
     for (int slot = 0; slot < doses; ++slot) {
       const Triplet& dose = result.Doses[static_cast<size_t>(doses - 1 - slot)];
       const bool last = slot == doses - 1;
       labels.push_back({label(dose.Concentration),
-                        {slotEdge(slot), 106, slotEdge(slot + 1), 126},
+                        {left(slot), 106, left(slot) + width, 126},
                         last ? TextAlign::Right : TextAlign::Center,
                         {}});
     }

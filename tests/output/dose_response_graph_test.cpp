@@ -677,7 +677,7 @@ TEST(DoseResponseGraph, EveryDoseOfALongSeriesHasItsTickDotsAndWells) {
         }
       }
       // An inner label stands below its own tick, within one slot of it.
-      const int slot = 160 / c.doses;
+      const int slot = 160 / std::max(c.doses, 4);
       for (size_t i = 1; i + 1 < labels.size(); ++i) {
         const auto dose =
             std::find_if(result.Doses.begin(), result.Doses.end(), [&](const Triplet& t) {
@@ -689,6 +689,37 @@ TEST(DoseResponseGraph, EveryDoseOfALongSeriesHasItsTickDotsAndWells) {
             << labels[i]->Text;
       }
     }
+  }
+}
+
+TEST(DoseResponseGraph, DoseLabelBoxesSpreadOverTheBand) {
+  // Four doses give the fixed design's boxes; fewer keep boxes of that width
+  // with the ends at the ends of the band; more share the band evenly.
+  const struct Case {
+    int doses;
+    std::vector<Rect> boxes;  // lowest dose first
+  } cases[] = {
+      {2, {{20, 106, 60, 126}, {140, 106, 180, 126}}},
+      {3, {{20, 106, 60, 126}, {80, 106, 120, 126}, {140, 106, 180, 126}}},
+      {4, {{20, 106, 60, 126}, {60, 106, 100, 126}, {100, 106, 140, 126}, {140, 106, 180, 126}}},
+      {5,
+       {{20, 106, 52, 126},
+        {52, 106, 84, 126},
+        {84, 106, 116, 126},
+        {116, 106, 148, 126},
+        {148, 106, 180, 126}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doses);
+    // Decades from 10^(doses−1) down to 1: short labels, none dropped.
+    CompoundResult result = DilutionSeries(c.doses, 1, 1);
+    for (int k = 0; k < c.doses; ++k)
+      result.Doses[static_cast<size_t>(k)].Concentration = std::pow(10.0L, c.doses - 1 - k);
+    std::vector<Rect> boxes;
+    for (const CanvasOp& op : OpsOfKind(Draw(result, DoseScale::Log10, ResponseScale::Linear),
+                                        CanvasOpKind::TextRectAligned))
+      if (op.Box.Top == 106) boxes.push_back(op.Box);
+    EXPECT_EQ(boxes, c.boxes);
   }
 }
 
