@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
@@ -26,7 +28,7 @@ std::string PadLeft(const std::string& text, size_t width) {
   return shown >= width ? text : std::string(width - shown, ' ') + text;
 }
 
-std::string GridText(const std::array<std::array<std::string, 3>, 5>& grid) {
+std::string GridText(const std::vector<std::array<std::string, 3>>& grid) {
   std::array<size_t, 3> widths{};
   for (const auto& row : grid)
     for (size_t c = 0; c < 3; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));

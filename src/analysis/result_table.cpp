@@ -61,20 +61,26 @@ std::vector<ReportedMessage> CompoundMessages(std::span<const ReportedMessage> r
   return messages;
 }
 
-std::vector<std::string> TripletTableHeader() {
+std::vector<std::string> TripletTableHeader(int doses) {
   std::vector<std::string> header;
-  for (int d = 1; d <= kDosesPerRow; ++d)
+  for (int d = 1; d <= doses; ++d)
     for (const char* column : {"dose_", "mean_", "sd_", "inhibition_"})
       header.push_back(column + std::to_string(d));
   return header;
 }
 
-std::vector<std::string> TripletTableCells(const CompoundResult& record) {
+std::vector<std::string> TripletTableCells(const CompoundResult& record, int doses) {
+  constexpr size_t kColumns = 4;
+  const size_t count = static_cast<size_t>(std::max(doses, 0));
   std::vector<std::string> cells;
-  for (const Triplet& triplet : record.Doses)
+  cells.reserve(count * kColumns);
+  for (size_t d = 0; d < std::min(count, record.Doses.size()); ++d) {
+    const Triplet& triplet = record.Doses[d];
     for (const Extended value :
          {triplet.Concentration, triplet.Mean, triplet.SD, triplet.Inhibition})
       cells.push_back(TableNumber(value));
+  }
+  cells.resize(count * kColumns);
   return cells;
 }
 

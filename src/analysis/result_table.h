@@ -33,10 +33,12 @@ std::vector<std::string> ResultTableCells(const std::string& file, int row,
 std::vector<ReportedMessage> CompoundMessages(std::span<const ReportedMessage> runMessages,
                                               const RunOutput& output, size_t rowIndex);
 
-// The four triplet rows of the result grid as columns: dose_1, mean_1, sd_1,
-// inhibition_1, ..., inhibition_4.
-std::vector<std::string> TripletTableHeader();
-std::vector<std::string> TripletTableCells(const CompoundResult& record);
+// The dose rows of the result grid as columns: dose_1, mean_1, sd_1,
+// inhibition_1, ... up to the given number of doses, so that compounds of
+// several sizes share one table. A record with fewer doses leaves the rest of
+// its cells empty; one with more has them cut off.
+std::vector<std::string> TripletTableHeader(int doses = kDosesPerRow);
+std::vector<std::string> TripletTableCells(const CompoundResult& record, int doses = kDosesPerRow);
 
 // An available IC50 outside the doses of its row: reported, but not
 // bracketed by data.

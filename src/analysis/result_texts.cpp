@@ -58,16 +58,13 @@ std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, i
   return text;
 }
 
-std::array<std::array<std::string, 3>, 5> ResultGridTexts(const CompoundResult& record) {
-  // Strings start empty; "grid{}" here crashes clang 14 under the sanitizers.
-  std::array<std::array<std::string, 3>, 5> grid;
-  grid[0] = {"Conc.", "Mean ± SD", "% inh."};
-  for (int d = 1; d <= kDosesPerRow; ++d) {
-    const Triplet& triplet = record.Doses[static_cast<size_t>(d - 1)];
-    grid[static_cast<size_t>(d)] = {FormatGeneral(triplet.Concentration, 15),
-                                    MeanPlusMinusSD(triplet.Mean, triplet.SD),
-                                    FormatFixed(triplet.Inhibition, 2)};
-  }
+std::vector<std::array<std::string, 3>> ResultGridTexts(const CompoundResult& record) {
+  std::vector<std::array<std::string, 3>> grid;
+  grid.reserve(record.Doses.size() + 1);
+  grid.push_back({"Conc.", "Mean ± SD", "% inh."});
+  for (const Triplet& triplet : record.Doses)
+    grid.push_back({FormatGeneral(triplet.Concentration, 15),
+                    MeanPlusMinusSD(triplet.Mean, triplet.SD), FormatFixed(triplet.Inhibition, 2)});
   return grid;
 }
 

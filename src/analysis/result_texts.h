@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/assay_model.h"
 
@@ -15,8 +16,9 @@ struct RowTexts {
   std::string Title;         // panel caption and graph title
   std::string IC50Text;      // "IC50 (Abs.): 12.35 ug/ml"
   std::string IntervalText;  // "95% CI:  11, 14; Imax: 98.2%"
-  // Result grid: header row "Conc.", "Mean ± SD", "% inh." then doses 1..4.
-  std::array<std::array<std::string, 3>, 5> Grid{};
+  // Result grid: header row "Conc.", "Mean ± SD", "% inh." then one row per
+  // dose of the record, dose 1 first.
+  std::vector<std::array<std::string, 3>> Grid;
 };
 
 // "Control of cells:   0.800 ± 0.050" and "Control of medium:   ...".
@@ -31,7 +33,7 @@ std::string RowTitleText(const CompoundResult& record, CalcMethod method);
 std::string IC50LabelText(const CompoundResult& record, CalcMethod method, const std::string& units,
                           int digits);
 std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, int digits);
-std::array<std::array<std::string, 3>, 5> ResultGridTexts(const CompoundResult& record);
+std::vector<std::array<std::string, 3>> ResultGridTexts(const CompoundResult& record);
 
 RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings);
 

@@ -538,6 +538,7 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
   texts.IC50Text = field["ic50_text"].Text();
   texts.IntervalText = field["interval_text"].Text();
   const Field grid = field["grid"];
+  texts.Grid.resize(kDosesPerRow + 1);
   grid.Size(texts.Grid.size());
   for (size_t r = 0; r < texts.Grid.size(); ++r) texts.Grid[r] = Texts<3>(grid[r]);
   record.Name = field["name"].Text();

@@ -293,10 +293,20 @@ std::vector<DoseLabel> FittedDoseLabels(Canvas& canvas, std::vector<DoseLabel> l
   return kept;
 }
 
+// The ends of the dose axis: the first dose of the record at the right, the
+// last at the left (highest first in a valid sequence; one that is not keeps
+// this order).
+Extended HighDose(const CompoundResult& result) {
+  return result.Doses.empty() ? 0 : result.Doses.front().Concentration;
+}
+Extended LowDose(const CompoundResult& result) {
+  return result.Doses.empty() ? 0 : result.Doses.back().Concentration;
+}
+
 void DrawDoseAxis(Canvas& canvas, const CompoundResult& result, DoseScale scale,
                   const DoseAxis& axis) {
-  const Extended high = result.Doses[0].Concentration;
-  const Extended low = result.Doses[3].Concentration;
+  const Extended high = HighDose(result);
+  const Extended low = LowDose(result);
   const auto label = [](Extended dose) { return FormatGeneral(dose, 15); };
   std::vector<DoseLabel> labels;
   if (scale == DoseScale::Linear) {
@@ -305,14 +315,29 @@ void DrawDoseAxis(Canvas& canvas, const CompoundResult& result, DoseScale scale,
               {label(low + (high - low) / 2), {75, 106, 125, 126}, TextAlign::Center, {}},
               {label(high), {130, 106, 180, 126}, TextAlign::Right, {}}};
   } else {
-    for (const int dose : {3, 2}) {
-      const int x = axis.X(result.Doses[dose - 1].Concentration);
+    const int doses = static_cast<int>(result.Doses.size());
+    if (doses == 0) return;
+    // The doses between the ends, lowest first; the ends lie on the frame.
+    for (int k = doses - 2; k >= 1; --k) {
+      const int x = axis.X(result.Doses[static_cast<size_t>(k)].Concentration);
       canvas.Line(x, 5, x, 106);
     }
-    labels = {{label(result.Doses[3].Concentration), {20, 106, 60, 126}, TextAlign::Center, {}},
-              {label(result.Doses[2].Concentration), {60, 106, 100, 126}, TextAlign::Center, {}},
-              {label(result.Doses[1].Concentration), {100, 106, 140, 126}, TextAlign::Center, {}},
-              {label(high), {140, 106, 180, 126}, TextAlign::Right, {}}};
+    // One label box per dose, lowest dose first, spread evenly over the band
+    // below the frame from its left end to its right end. A box takes at most
+    // a quarter of the band, so that a short series keeps its labels near
+    // their doses.
+    const int width = 160 / std::max(doses, 4);
+    const auto left = [&](int slot) {
+      return doses == 1 ? 180 - width : 20 + slot * (160 - width) / (doses - 1);
+    };
+    for (int slot = 0; slot < doses; ++slot) {
+      const Triplet& dose = result.Doses[static_cast<size_t>(doses - 1 - slot)];
+      const bool last = slot == doses - 1;
+      labels.push_back({label(dose.Concentration),
+                        {left(slot), 106, left(slot) + width, 126},
+                        last ? TextAlign::Right : TextAlign::Center,
+                        {}});
+    }
   }
   for (const DoseLabel& fitted : FittedDoseLabels(canvas, labels))
     canvas.TextRect(fitted.Box, fitted.Text, fitted.Align);
@@ -326,7 +351,7 @@ void Dot(Canvas& canvas, Point at, int radius) {
 
 void DrawDoseResponseGraph(Canvas& canvas, const CompoundResult& result, DoseScale doseScale,
                            ResponseScale responseScale, Rgb background, bool showIndividualValues) {
-  const DoseAxis axis(doseScale, result.Doses[0].Concentration, result.Doses[3].Concentration);
+  const DoseAxis axis(doseScale, HighDose(result), LowDose(result));
   const int method = result.MethodUsed;
 
   canvas.SetBrushColor(background);

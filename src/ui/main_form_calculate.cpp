@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "analysis/calculation_run.h"
@@ -122,10 +123,14 @@ void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& setti
     grid->setColumnWidth(0, 40);
     grid->setColumnWidth(1, 80);
     grid->setColumnWidth(2, 38);
-    for (int r = 0; r < 5; ++r) {
+    // The window's grids hold the fixed design's four doses.
+    for (int r = 0; r < grid->rowCount(); ++r) {
       grid->setRowHeight(r, 19);
+      const auto gridRow = static_cast<size_t>(r);
       for (int c = 0; c < 3; ++c) {
-        grid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(row.Grid[r][c])));
+        const std::string text =
+            gridRow < row.Grid.size() ? row.Grid[gridRow][static_cast<size_t>(c)] : std::string();
+        grid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(text)));
       }
     }
   }

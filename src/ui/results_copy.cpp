@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,13 @@ namespace milvastrin {
 QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
                              std::span<const ReportedMessage> runMessages) {
   if (!output.Completed) return {};
+  // One set of dose columns wide enough for the compound with the most doses.
+  size_t doses = 0;
+  for (size_t i = 0; i < kPlateRows; ++i)
+    if (output.Rows[i].Visible) doses = std::max(doses, state.results[i].Doses.size());
+  const int columns = doses == 0 ? kDosesPerRow : static_cast<int>(doses);
   std::vector<std::string> header = ResultTableHeader();
-  const std::vector<std::string> triplets = TripletTableHeader();
+  const std::vector<std::string> triplets = TripletTableHeader(columns);
   header.insert(header.end(), triplets.begin(), triplets.end());
   header.push_back("seed");
   std::string text = TabSeparatedLine(header);
@@ -26,7 +32,7 @@ QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
     std::vector<std::string> cells =
         ResultTableCells(state.plate.LoadedFileName, static_cast<int>(i + 1), state.results[i],
                          state.settings, quality, CompoundMessages(runMessages, output, i));
-    const std::vector<std::string> values = TripletTableCells(state.results[i]);
+    const std::vector<std::string> values = TripletTableCells(state.results[i], columns);
     cells.insert(cells.end(), values.begin(), values.end());
     cells.push_back(std::to_string(output.Seed));
     text += TabSeparatedLine(cells);

@@ -14,9 +14,10 @@ class QWidget;
 
 namespace milvastrin {
 
-// A header line with the columns of the command-line tool's CSV, the four
-// triplets (dose, mean, SD and inhibition of each) and the run's bootstrap
-// seed, then one line per compound of a completed run. runMessages are all
+// A header line with the columns of the command-line tool's CSV, the dose
+// groups (dose, mean, SD and inhibition of each, as many as the compound with
+// the most doses has) and the run's bootstrap seed, then one line per
+// compound of a completed run. runMessages are all
 // of the run's messages.
 QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
                              std::span<const ReportedMessage> runMessages);

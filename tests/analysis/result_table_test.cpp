@@ -71,5 +71,24 @@ TEST(ResultTable, CellsShowWhatTheWindowShows) {
   EXPECT_EQ(TripletTableCells(nonlinear)[4], "100");
 }
 
+TEST(ResultTable, TripletColumnsForAnyNumberOfDoses) {
+  const std::vector<std::string> header = TripletTableHeader(10);
+  ASSERT_EQ(header.size(), 40u);
+  EXPECT_EQ(header[36], "dose_10");
+  EXPECT_EQ(header[39], "inhibition_10");
+  EXPECT_EQ(TripletTableHeader(4), TripletTableHeader());
+
+  CompoundResult twoDoses;
+  twoDoses.Doses.assign(2, Triplet{});
+  twoDoses.Doses[0] = {0.5L, 0.125L, 25, {}, 8};
+  twoDoses.Doses[1] = {0.75L, 0.25L, 5, {}, 4};
+  // Fewer doses than columns: the rest stays empty; more: cut at the columns.
+  EXPECT_EQ(TripletTableCells(twoDoses, 3),
+            (std::vector<std::string>{"8", "0.5", "0.125", "25", "4", "0.75", "0.25", "5", "", "",
+                                      "", ""}));
+  EXPECT_EQ(TripletTableCells(twoDoses, 1), (std::vector<std::string>{"8", "0.5", "0.125", "25"}));
+  EXPECT_EQ(TripletTableCells(twoDoses).size(), TripletTableHeader().size());
+}
+
 }  // namespace
 }  // namespace milvastrin

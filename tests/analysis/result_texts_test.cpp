@@ -100,6 +100,24 @@ TEST(ResultTexts, GridHasHeaderAndOneRowPerDose) {
   EXPECT_EQ(grid[4][2], "15.35");
 }
 
+TEST(ResultTexts, GridFollowsTheNumberOfDoses) {
+  for (const size_t doses : {size_t{2}, size_t{10}, size_t{24}}) {
+    SCOPED_TRACE(doses);
+    CompoundResult record;
+    record.Doses.assign(doses, Triplet{});
+    for (size_t d = 0; d < doses; ++d) {
+      record.Doses[d].Concentration = static_cast<Extended>(doses - d);
+      record.Doses[d].Inhibition = static_cast<Extended>(d);
+    }
+    const auto grid = ResultGridTexts(record);
+    ASSERT_EQ(grid.size(), doses + 1);
+    EXPECT_EQ(grid[0][0], "Conc.");
+    EXPECT_EQ(grid[1][0], std::to_string(doses));
+    EXPECT_EQ(grid[doses][0], "1");
+    EXPECT_EQ(grid[doses][2], std::to_string(doses - 1) + ".00");
+  }
+}
+
 TEST(ResultTexts, InhibitionWarning) {
   EXPECT_EQ(InhibitionAbove100Text("Drug X", 3, 112.5L),
             "Percent of inhibition for \"Drug X\" (Triplet number 3) is 112.50%. Value has been "

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/number_format.h"
 #include "output/nearest.h"
 #include "output/recording_canvas.h"
 
@@ -586,6 +587,155 @@ TEST(DoseResponseGraph, CrowdedDoseLabelsKeepTheFirstAndTheLast) {
       if (op.Box.Top == 106) shown.push_back(op.Text);
     EXPECT_EQ(shown, c.shown);
   }
+}
+
+// A two-fold dilution series of n doses from top down, wellsPerDose wells
+// each; inhibitions fall evenly from 100 % to 0 % and the wells spread around
+// their mean.
+CompoundResult DilutionSeries(int n, int wellsPerDose, Extended top) {
+  CompoundResult result;
+  result.Doses.assign(static_cast<size_t>(n), Triplet{});
+  Extended dose = top;
+  for (int k = 0; k < n; ++k) {
+    Triplet& triplet = result.Doses[static_cast<size_t>(k)];
+    triplet.Concentration = dose;
+    triplet.Inhibition = 100.0L * (n - 1 - k) / (n - 1);
+    triplet.WellInhibition.clear();
+    for (int w = 0; w < wellsPerDose; ++w)
+      triplet.WellInhibition.push_back(
+          std::clamp<Extended>(triplet.Inhibition + 2 * w - 1, 0, 100));
+    dose /= 2;
+  }
+  result.MethodUsed = static_cast<int32_t>(CalcMethod::TwoPoint);
+  result.ResponseLevel = 50;
+  result.IC50 = result.Doses[static_cast<size_t>(n / 2)].Concentration;
+  return result;
+}
+
+TEST(DoseResponseGraph, EveryDoseOfALongSeriesHasItsTickDotsAndWells) {
+  const struct Case {
+    const char* name;
+    int doses;
+    int wells;
+    Extended top;
+  } cases[] = {
+      {"10 doses in duplicate", 10, 2, 64},
+      {"24 doses in triplicate", 24, 3, 4096},
+      {"24 doses, long labels", 24, 1, 0.001L},
+      {"2 doses of 8 wells", 2, 8, 10},
+  };
+  constexpr Rect kPicture{0, 0, kGraphWidth, kGraphHeight};
+  for (const Case& c : cases) {
+    const CompoundResult result = DilutionSeries(c.doses, c.wells, c.top);
+    for (const DoseScale xs : {DoseScale::Log10, DoseScale::Log5, DoseScale::Log2}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", dose scale " << static_cast<int>(xs));
+      RecordingCanvas canvas(kGraphWidth, kGraphHeight, kScreenPixelsPerPoint);
+      DrawDoseResponseGraph(canvas, result, xs, ResponseScale::Linear, kFace, true);
+      const auto& ops = canvas.Ops();
+      // Evenly spaced on a logarithmic scale, lowest dose at the left; no two
+      // positions lie within 0.02 pixels of a rounding tie.
+      std::vector<int> xAt(static_cast<size_t>(c.doses));
+      for (int k = 0; k < c.doses; ++k)
+        xAt[static_cast<size_t>(k)] =
+            static_cast<int>(std::lround(175 - 150.0 * k / (c.doses - 1)));
+
+      std::vector<int> ticks;
+      for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::Line)) {
+        if (op.Pen.Color != colors::kGrey) continue;
+        EXPECT_EQ(op.Box.Top, 5);
+        EXPECT_EQ(op.Box.Bottom, 106);
+        ticks.push_back(op.Box.Left);
+      }
+      // The inner doses, lowest first; the first and last lie on the frame.
+      const std::vector<int> inner(xAt.rbegin() + 1, xAt.rend() - 1);
+      EXPECT_EQ(ticks, inner);
+
+      std::vector<int> meanXs;
+      for (const Point& p : DotCentres(ops, colors::kBlue, 2)) meanXs.push_back(p.X);
+      EXPECT_EQ(meanXs, xAt);
+      const auto wells = DotCentres(ops, colors::kBlack, 2);
+      ASSERT_EQ(wells.size(), static_cast<size_t>(c.doses * c.wells));
+      for (size_t w = 0; w < wells.size(); ++w) {
+        EXPECT_EQ(wells[w].X, xAt[w / static_cast<size_t>(c.wells)]);
+        EXPECT_TRUE(wells[w].Y >= 5 && wells[w].Y <= 105) << wells[w].Y;
+      }
+
+      // Dose labels: left to right in rising dose, the lowest and the highest
+      // always among them, none overlapping another or leaving the picture.
+      std::vector<const CanvasOp*> labels;
+      for (const CanvasOp& op : ops)
+        if (op.Kind == CanvasOpKind::TextRectAligned && op.Box.Top == 106) labels.push_back(&op);
+      ASSERT_GE(labels.size(), 2u);
+      EXPECT_EQ(labels.front()->Text, FormatGeneral(result.Doses.back().Concentration, 15));
+      EXPECT_EQ(labels.back()->Text, FormatGeneral(result.Doses.front().Concentration, 15));
+      EXPECT_EQ(labels.back()->Align, TextAlign::Right);
+      for (size_t i = 0; i < labels.size(); ++i) {
+        const Rect span = TextSpan(*labels[i]);
+        EXPECT_TRUE(Within(span, kPicture)) << labels[i]->Text;
+        if (i > 0) {
+          EXPECT_LT(TextSpan(*labels[i - 1]).Right, span.Left) << labels[i]->Text;
+        }
+      }
+      // An inner label stands below its own tick, within one slot of it.
+      const int slot = 160 / std::max(c.doses, 4);
+      for (size_t i = 1; i + 1 < labels.size(); ++i) {
+        const auto dose =
+            std::find_if(result.Doses.begin(), result.Doses.end(), [&](const Triplet& t) {
+              return FormatGeneral(t.Concentration, 15) == labels[i]->Text;
+            });
+        ASSERT_NE(dose, result.Doses.end()) << labels[i]->Text;
+        const int centre = (labels[i]->Box.Left + labels[i]->Box.Right) / 2;
+        EXPECT_LE(std::abs(centre - xAt[static_cast<size_t>(dose - result.Doses.begin())]), slot)
+            << labels[i]->Text;
+      }
+    }
+  }
+}
+
+TEST(DoseResponseGraph, DoseLabelBoxesSpreadOverTheBand) {
+  // Four doses give the fixed design's boxes; fewer keep boxes of that width
+  // with the ends at the ends of the band; more share the band evenly.
+  const struct Case {
+    int doses;
+    std::vector<Rect> boxes;  // lowest dose first
+  } cases[] = {
+      {2, {{20, 106, 60, 126}, {140, 106, 180, 126}}},
+      {3, {{20, 106, 60, 126}, {80, 106, 120, 126}, {140, 106, 180, 126}}},
+      {4, {{20, 106, 60, 126}, {60, 106, 100, 126}, {100, 106, 140, 126}, {140, 106, 180, 126}}},
+      {5,
+       {{20, 106, 52, 126},
+        {52, 106, 84, 126},
+        {84, 106, 116, 126},
+        {116, 106, 148, 126},
+        {148, 106, 180, 126}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doses);
+    // Decades from 10^(doses−1) down to 1: short labels, none dropped.
+    CompoundResult result = DilutionSeries(c.doses, 1, 1);
+    for (int k = 0; k < c.doses; ++k)
+      result.Doses[static_cast<size_t>(k)].Concentration = std::pow(10.0L, c.doses - 1 - k);
+    std::vector<Rect> boxes;
+    for (const CanvasOp& op : OpsOfKind(Draw(result, DoseScale::Log10, ResponseScale::Linear),
+                                        CanvasOpKind::TextRectAligned))
+      if (op.Box.Top == 106) boxes.push_back(op.Box);
+    EXPECT_EQ(boxes, c.boxes);
+  }
+}
+
+TEST(DoseResponseGraph, LongSeriesOnTheLinearDoseScaleKeepsItsThreeLabels) {
+  const CompoundResult result = DilutionSeries(10, 2, 64);
+  const auto ops = Draw(result, DoseScale::Linear, ResponseScale::Linear);
+  std::vector<std::string> labels;
+  for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::TextRectAligned))
+    if (op.Box.Top == 106) labels.push_back(op.Text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"0.125", "32.0625", "64"}));
+  std::vector<int> xs;
+  for (const Point& p : DotCentres(ops, colors::kBlue, 2)) xs.push_back(p.X);
+  ASSERT_EQ(xs.size(), 10u);
+  EXPECT_EQ(xs.front(), 175);
+  EXPECT_EQ(xs.back(), 25);
+  EXPECT_EQ(xs[1], 100);  // 25 + 150 · 31.875 / 63.875 = 99.85
 }
 
 TEST(DoseResponseGraph, FailedFitDrawsNoCurveAndNoLevelMark) {

@@ -1,6 +1,8 @@
 // The results page beyond the run's own texts: the plate quality line and
 // "Copy results" onto the clipboard.
 
+#include "ui/results_copy.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "ui/main_form.h"
 #include "ui/startup.h"
@@ -143,6 +146,35 @@ class ResultsCopyTest : public QObject {
     clipboard->clear();
     form->CopyResultsAction->trigger();
     QCOMPARE(clipboard->text().split('\n').size(), 4);
+  }
+
+  // Compounds of ten and of two doses share one table: dose columns for the
+  // longest, the shorter one's extra cells empty.
+  void copyTableIsAsWideAsTheLongestSeries() {
+    AssayState state;
+    RunOutput output;
+    output.Completed = true;
+    for (const auto& [row, doses] : {std::pair{0, 10}, std::pair{2, 2}}) {
+      CompoundResult& record = state.results[static_cast<size_t>(row)];
+      record.Name = "Drug";
+      record.Doses.assign(static_cast<size_t>(doses), Triplet{});
+      for (int d = 0; d < doses; ++d)
+        record.Doses[static_cast<size_t>(d)].Concentration = static_cast<Extended>(doses - d);
+      output.Rows[static_cast<size_t>(row)].Visible = true;
+    }
+    const QStringList lines = ResultsClipboardText(state, output, {}).split('\n');
+    QCOMPARE(lines.size(), 4);
+    const QStringList header = lines[0].split('\t');
+    QCOMPARE(header.size(), 14 + 4 * 10 + 1);
+    QCOMPARE(header[14 + 4 * 9], QStringLiteral("dose_10"));
+    const QStringList a = lines[1].split('\t');
+    const QStringList c = lines[2].split('\t');
+    QCOMPARE(a.size(), header.size());
+    QCOMPARE(c.size(), header.size());
+    QCOMPARE(a[14 + 4 * 9], QStringLiteral("1"));
+    QCOMPARE(c[14], QStringLiteral("2"));
+    QCOMPARE(c[18], QStringLiteral("1"));
+    QCOMPARE(c.mid(22, 32), QStringList(32, QString()));
   }
 
   // The seed a Calculate drew from the clock, given back, gives every
