@@ -3,7 +3,8 @@
 
     python3 examples/tools/make_layout_examples.py [OUTPUT_DIR]
 
-OUTPUT_DIR defaults to examples/. The absorbances come from Hill curves with a
+Needs NumPy (Debian's python3-numpy, for /usr/bin/python3). OUTPUT_DIR defaults
+to examples/. The absorbances come from Hill curves with a
 fixed random seed, so the files come out the same on every run.
 """
 
@@ -44,13 +45,12 @@ def dose_text(dose):
 
 class Plate:
     def __init__(self, rows, columns):
-        self.rows = rows
-        self.columns = columns
         self.values = np.full((rows, columns), np.nan)
         self.map_lines = []
 
     def put(self, row, column, value):
-        assert np.isnan(self.values[row - 1, column - 1]), (row, column)
+        if not np.isnan(self.values[row - 1, column - 1]):
+            raise ValueError(f"well {ROWS[row - 1]}{column} given twice")
         self.values[row - 1, column - 1] = value
 
     def add_control(self, rng, kind, wells, heading):
@@ -71,7 +71,8 @@ class Plate:
                                        dose_text(dose)))
 
     def write(self, folder, stem, comments):
-        assert not np.isnan(self.values).any(), "every well gets a value"
+        if np.isnan(self.values).any():
+            raise ValueError(f"{stem}: a well without a value")
         lines = [";".join(f"{value:.3f}" for value in row) for row in self.values]
         (folder / f"{stem}.txt").write_text("\n".join(lines) + "\n", encoding="ascii")
         text = io.StringIO()
@@ -137,7 +138,7 @@ def plate_384(rng):
         rows = f"{ROWS[first_row - 1]}-{ROWS[first_row + len(DOSES_384) - 2]}"
         plate.add_compound(rng, compound, DOSES_384, wells,
                            f"{compound[0]}: columns {column}-{column + 1}, rows {rows}")
-    plate.write_comments = [
+    return plate, [
         "384-well plate: 20 compounds, 8 doses (ug/ml) in duplicate.",
         "Control of cells in columns 1 and 24, control of medium in columns 2 and 23.",
         "Each compound holds two adjacent columns (3-4, 5-6, ..., 21-22) of one half",
@@ -145,7 +146,6 @@ def plate_384(rng):
         "Highest dose in row A (or I), one dose lower per row; the two wells of a dose",
         "lie side by side in one row.",
     ]
-    return plate
 
 
 def plate_96(rng):
@@ -160,14 +160,13 @@ def plate_96(rng):
         plate.add_compound(rng, compound, DOSES_96, wells,
                            f"{compound[0]}: rows {ROWS[first_row - 1]}-{ROWS[first_row]}, "
                            "columns 2-11")
-    plate.write_comments = [
+    return plate, [
         "96-well plate: 4 compounds, 10 doses (ug/ml, two-fold dilutions) in duplicate.",
         "Control of cells in column 1, control of medium in column 12.",
         "Each compound holds two rows (A-B, C-D, E-F, G-H), columns 2-11: highest",
         "dose in column 2, one dose lower per column; the two wells of a dose lie one",
         "above the other in the same column.",
     ]
-    return plate
 
 
 def main():
@@ -176,8 +175,8 @@ def main():
     rng = np.random.default_rng(SEED)
     for stem, build in (("plate384_8doses_duplicate", plate_384),
                         ("plate96_10doses_duplicate", plate_96)):
-        plate = build(rng)
-        plate.write(folder, stem, plate.write_comments)
+        plate, comments = build(rng)
+        plate.write(folder, stem, comments)
 
 
 if __name__ == "__main__":
