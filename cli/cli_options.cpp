@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "import/plate_layout_file.h"
 #include "import/text_helpers.h"
 #include "model/dose_sequence.h"
 #include "model/number_format.h"
@@ -54,11 +55,11 @@ T ParseChoice(const std::string& option, const std::string& text,
   Fail(option, Quoted(text) + " is not one of " + names);
 }
 
-std::optional<int> ParseRowLetter(std::string_view text) {
+std::optional<int> ParseRowLetter(std::string_view text, int rows = kPlateRows) {
   if (text.size() != 1) return std::nullopt;
   const char c = text[0];
-  if (c >= 'A' && c <= 'H') return c - 'A' + 1;
-  if (c >= 'a' && c <= 'h') return c - 'a' + 1;
+  if (c >= 'A' && c < 'A' + rows) return c - 'A' + 1;
+  if (c >= 'a' && c < 'a' + rows) return c - 'a' + 1;
   return std::nullopt;
 }
 
@@ -79,7 +80,7 @@ WellEdit ParseEdit(const std::string& text) {
   const size_t equals = text.find('=');
   if (equals == std::string::npos) Fail(option, "expected WELL=VALUE, e.g. B3=0.512");
   const std::string name = text.substr(0, equals);
-  const std::optional<WellPosition> well = ParseWellName(name);
+  const std::optional<WellPosition> well = ParseWellName(name, kMaxPlateRows, kMaxPlateColumns);
   if (!well) Fail(option, Quoted(name) + " is not a well name A1..H12");
   const std::string valueText = text.substr(equals + 1);
   const std::optional<Extended> value = ParseNumber(valueText);
@@ -92,7 +93,7 @@ void ParseDiscards(const std::string& text, std::vector<WellPosition>& discards)
   while (true) {
     const size_t comma = text.find(',', start);
     const std::string name = text.substr(start, comma - start);
-    const std::optional<WellPosition> well = ParseWellName(name);
+    const std::optional<WellPosition> well = ParseWellName(name, kMaxPlateRows, kMaxPlateColumns);
     if (!well) Fail("--discard", Quoted(name) + " is not a well name A1..H12");
     discards.push_back(*well);
     if (comma == std::string::npos) break;
@@ -114,6 +115,39 @@ std::string NonEmpty(const std::string& option, const std::string& text) {
 }
 
 bool IsLogarithmic(DoseScale scale) { return scale != DoseScale::Linear; }
+
+// --discard and --set name wells of the plate the run reads: 96 wells, or
+// the plate map's.
+void CheckWellsOnPlate(const CliOptions& options) {
+  const int rows = options.Layout ? options.Layout->Rows : kPlateRows;
+  const int columns = options.Layout ? options.Layout->Columns : kPlateColumns;
+  const std::string range = "A1.." + WellName({rows, columns});
+  const auto onPlate = [&](const WellPosition& well) {
+    return well.Row <= rows && well.Column <= columns;
+  };
+  for (const WellPosition& well : options.Discards)
+    if (!onPlate(well)) Fail("--discard", Quoted(WellName(well)) + " is not a well name " + range);
+  for (const WellEdit& edit : options.Edits)
+    if (!onPlate(edit.Well))
+      Fail("--set " + Quoted(WellName(edit.Well) + "=" + edit.ValueText),
+           Quoted(WellName(edit.Well)) + " is not a well name " + range);
+}
+
+// With a plate map the map names the controls and compounds, and only the
+// outputs that hold any layout are written.
+void ReadLayout(CliOptions& options, bool controlGiven, bool analysisFile) {
+  if (controlGiven) Fail("--control", "is not accepted with --layout: the plate map names the controls");
+  if (!options.Compounds.empty())
+    Fail("--compound", "is not accepted with --layout: the plate map names the compounds");
+  if (analysisFile) Fail("--layout", "an analysis file holds its own rows");
+  if (!options.ReportFile.empty())
+    Fail("--report", "is not available with --layout: the one-page report holds the 96-well design");
+  try {
+    options.Layout = ReadPlateLayoutFile(options.LayoutFile);
+  } catch (const std::runtime_error& e) {
+    throw UsageError(e.what());
+  }
+}
 
 // Checks that need every option: rows against each other, doses against the scale.
 void CheckCompounds(const CliOptions& options) {
@@ -140,15 +174,14 @@ void CheckCompounds(const CliOptions& options) {
 
 }  // namespace
 
-std::optional<WellPosition> ParseWellName(const std::string& text) {
+std::optional<WellPosition> ParseWellName(const std::string& text, int rows, int columns) {
   if (text.size() < 2 || text.size() > 3) return std::nullopt;
-  const std::optional<int> row = ParseRowLetter(text.substr(0, 1));
+  const std::optional<int> row = ParseRowLetter(text.substr(0, 1), rows);
   if (!row || text[1] == '0') return std::nullopt;
   int column = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data() + 1, end, column);
-  if (error != std::errc() || ptr != end || column < 1 || column > kPlateColumns)
-    return std::nullopt;
+  if (error != std::errc() || ptr != end || column < 1 || column > columns) return std::nullopt;
   return WellPosition{*row, column};
 }
 
@@ -217,6 +250,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions options;
   CalcSettings& settings = options.Settings;
   bool graphFormatGiven = false;
+  bool controlGiven = false;
   using Handler = std::function<void(const std::string&)>;
   const std::map<std::string, Handler> valued{
       {"--control",
@@ -224,6 +258,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
          const std::optional<int> row = ParseRowLetter(v);
          if (!row) Fail("--control", "row " + Quoted(v) + " is not a letter A..H");
          settings.ControlRow = *row;
+         controlGiven = true;
        }},
       {"--compound", [&](const std::string& v) { options.Compounds.push_back(ParseCompound(v)); }},
       {"--method",
@@ -293,6 +328,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
          options.ReferenceStart = static_cast<int>(ParseWholeNumber("--reference-start", v, 1, 50));
        }},
       {"--report", [&](const std::string& v) { options.ReportFile = NonEmpty("--report", v); }},
+      {"--layout", [&](const std::string& v) { options.LayoutFile = NonEmpty("--layout", v); }},
       {"--graphs", [&](const std::string& v) { options.GraphsDir = NonEmpty("--graphs", v); }},
       {"--test-name", [&](const std::string& v) { options.TestName = v; }},
       {"--test-date", [&](const std::string& v) { options.TestDate = v; }},
@@ -379,8 +415,15 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   options.PlateFile = files[0];
   // The nonlinear fit works on the percent scale; the window forces it too.
   if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
+  const bool analysisFile = files.size() == 1 && IsAnalysisFileName(files[0]);
+  if (!options.LayoutFile.empty()) {
+    ReadLayout(options, controlGiven, analysisFile);
+    CheckWellsOnPlate(options);
+    return options;
+  }
+  CheckWellsOnPlate(options);
   // An analysis file names its own compound rows.
-  if (options.Compounds.empty() && !(files.size() == 1 && IsAnalysisFileName(files[0])))
+  if (options.Compounds.empty() && !analysisFile)
     Fail("--compound",
          "no compound row given; name each compound row with --compound ROW=NAME@DOSES, "
          "e.g. --compound \"B=Cisplatin@1000; 100; 10; 1\"");
@@ -406,6 +449,9 @@ Plate layout:
                             medium in columns 10-12
   --compound ROW=NAME@DOSES a compound row with its four doses, highest first;
                             repeatable, e.g. --compound "B=Cisplatin@1000; 100; 10; 1"
+  --layout FILE             a plate map (CSV: well,type,name,dose) in place of
+                            --control and --compound: any layout of a 96- or
+                            384-well plate (see docs/layouts.md)
 Calculation:
   --method M                two-point | linear | nonlinear (default nonlinear)
   --y-scale S               linear | probit | logit | log10 (default linear;

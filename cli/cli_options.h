@@ -9,6 +9,7 @@
 
 #include "import/plate_import.h"
 #include "model/assay_model.h"
+#include "model/plate_layout.h"
 #include "output/run_json.h"
 #include "qtcanvas/graph_export.h"
 
@@ -52,6 +53,9 @@ struct CliOptions {
   // the run itself reports the missing control row.
   CalcSettings Settings;
   std::vector<CompoundOption> Compounds;  // in the order given
+  // --layout: the plate map in place of the control and compound rows.
+  std::string LayoutFile;
+  std::optional<PlateLayout> Layout;
   std::vector<WellPosition> Discards;
   std::vector<WellEdit> Edits;  // in the order given
   std::optional<uint64_t> Seed;
@@ -83,7 +87,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();
 
-// A well position from "B3" (nullopt when malformed).
-std::optional<WellPosition> ParseWellName(const std::string& text);
+// A well position from "B3" (nullopt when malformed or beyond the last row
+// or column).
+std::optional<WellPosition> ParseWellName(const std::string& text, int rows = kPlateRows,
+                                          int columns = kPlateColumns);
 
 }  // namespace milvastrin

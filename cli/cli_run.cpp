@@ -7,6 +7,7 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapTh
   run.Kind = loaded.kind;
   run.State.plate = std::move(loaded.plate);
   run.State.settings = options.Settings;
+  run.State.layout = options.Layout;
   ApplyWellEdits(options, run.State.plate);
 
   AnalysisContext context;
@@ -42,6 +43,7 @@ RunRecord UnusableFileRecord(const CliOptions& options) {
   for (const WellEdit& edit : options.Edits) record.Edits.push_back({edit.Well, edit.Value});
   record.Seed = options.Seed;
   record.ReferenceStart = options.ReferenceStart;
+  if (!options.LayoutFile.empty()) record.Layout = options.LayoutFile;
   return record;
 }
 
@@ -69,8 +71,8 @@ const char* MessageKindName(MessageKind kind) {
 
 std::vector<WellPosition> OutlierWells(const Plate& plate) {
   std::vector<WellPosition> wells;
-  for (int r = 1; r <= kPlateRows; ++r)
-    for (int c = 1; c <= kPlateColumns; ++c)
+  for (int r = 1; r <= plate.Rows; ++r)
+    for (int c = 1; c <= plate.Columns; ++c)
       if (plate.At(r, c).Outlier) wells.push_back({r, c});
   return wells;
 }

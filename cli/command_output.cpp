@@ -145,9 +145,9 @@ std::string PlateCsv(const PlateOutcome& plate) {
   const CliRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State);
   std::string lines;
-  for (size_t i = 0; i < kPlateRows; ++i) {
+  for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
     if (!run.RowsWritten[i]) continue;
-    lines += CsvLine(WithSeed(ResultTableCells(plate.File, static_cast<int>(i + 1),
+    lines += CsvLine(WithSeed(ResultTableCells(plate.File, CompoundRow(run.State, i).value_or(0),
                                                run.State.results[i], run.State.settings, quality,
                                                CompoundMessages(run.Messages, run.Output, i)),
                               SeedCell(run)));
@@ -230,7 +230,7 @@ std::string OutputClosing(const CliOptions& options, const std::vector<PooledCom
 
 std::vector<PoolEntry> PoolEntries(const CliRun& run) {
   std::vector<PoolEntry> entries;
-  for (size_t i = 0; i < kPlateRows; ++i) {
+  for (size_t i = 0; i < run.Output.Rows.size(); ++i) {
     if (!run.Output.Rows[i].Visible) continue;
     const CompoundResult& record = run.State.results[i];
     const bool available = record.IC50 != 0;

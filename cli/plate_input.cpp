@@ -85,6 +85,11 @@ void EditWellAbsorbance(Well& well, Extended value) {
   well.ChangedManually = true;
 }
 
+PlateSize PlateSizeOf(const CliOptions& options) {
+  if (!options.Layout) return {};
+  return {options.Layout->Rows, options.Layout->Columns};
+}
+
 void ApplyWellEdits(const CliOptions& options, Plate& plate) {
   for (const WellEdit& edit : options.Edits)
     EditWellAbsorbance(plate.At(edit.Well.Row, edit.Well.Column), edit.Value);

@@ -32,6 +32,9 @@ struct LoadedPlate {
 // refused for any other size.
 LoadedPlate LoadPlateFile(const CliOptions& options, PlateSize size = {});
 
+// The plate the options read: the plate map's size, else 8 × 12.
+PlateSize PlateSizeOf(const CliOptions& options);
+
 // A typed value that differs from the absorbance replaces it; the first such
 // edit keeps the loaded value in AbsorbanceBeforeEdit.
 void EditWellAbsorbance(Well& well, Extended value);

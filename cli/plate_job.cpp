@@ -18,7 +18,7 @@ PlateJobResult RunPlateJob(const CliOptions& options, size_t index, int bootstra
   PlateOutcome plate;
   plate.File = file;
   try {
-    LoadedPlate loaded = LoadPlateFile(forFile);
+    LoadedPlate loaded = LoadPlateFile(forFile, PlateSizeOf(forFile));
     result.Info = ReportTestInfo(forFile, loaded);
     result.ModificationTime = loaded.modificationTime;
     plate.Run = ExecuteRun(forFile, std::move(loaded), bootstrapThreads);

@@ -32,7 +32,7 @@ std::string Either(const std::optional<std::string>& given,
 void CheckOutputsSpareInputs(const CliOptions& options) {
   std::vector<std::pair<std::string, std::string>> outputs;  // option, file
   if (!options.ReportFile.empty()) outputs.emplace_back("--report", options.ReportFile);
-  for (const std::string& file : GraphFiles(options)) outputs.emplace_back("--graphs", file);
+  for (const GraphFile& file : GraphFiles(options)) outputs.emplace_back("--graphs", file.Path);
   for (const auto& [option, output] : outputs) {
     struct stat target {};
     if (::stat(output.c_str(), &target) != 0) continue;  // a new file
@@ -46,17 +46,40 @@ void CheckOutputsSpareInputs(const CliOptions& options) {
   }
 }
 
-std::vector<std::string> GraphFiles(const CliOptions& options) {
-  std::vector<std::string> files;
-  if (options.GraphsDir.empty()) return files;
-  const Plate letters;
-  for (int row = 1; row <= kPlateRows; ++row) {
-    if (!options.Settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
-    files.push_back((std::filesystem::path(options.GraphsDir) /
-                     (letters.RowLetters[static_cast<size_t>(row - 1)] + "." +
-                      GraphFormatName(options.GraphFileFormat)))
-                        .string());
+namespace {
+
+// "07_Cisplatin": the compound's place in the map, then its name with
+// anything but letters, digits, '.', '-' and '_' as '_', so that no name can
+// leave the folder or clash with another compound's file.
+std::string MapGraphName(size_t index, const std::string& name) {
+  std::string safe;
+  for (const char c : name.substr(0, 60)) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    safe += plain ? c : '_';
   }
+  const std::string number = std::to_string(index + 1);
+  return std::string(number.size() < 2 ? 2 - number.size() : 0, '0') + number + "_" + safe;
+}
+
+}  // namespace
+
+std::vector<GraphFile> GraphFiles(const CliOptions& options) {
+  std::vector<GraphFile> files;
+  if (options.GraphsDir.empty()) return files;
+  const std::string extension = std::string(".") + GraphFormatName(options.GraphFileFormat);
+  const auto inFolder = [&](const std::string& name) {
+    return (std::filesystem::path(options.GraphsDir) / (name + extension)).string();
+  };
+  if (options.Layout) {
+    for (size_t i = 0; i < options.Layout->Compounds.size(); ++i)
+      files.push_back({i, inFolder(MapGraphName(i, options.Layout->Compounds[i].Name))});
+    return files;
+  }
+  const Plate letters;
+  for (size_t i = 0; i < kPlateRows; ++i)
+    if (options.Settings.CompoundRows[i].Enabled)
+      files.push_back({i, inFolder(letters.RowLetters[i])});
   return files;
 }
 

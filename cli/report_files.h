@@ -21,8 +21,14 @@ TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded);
 // plate must never be overwritten by its own results.
 void CheckOutputsSpareInputs(const CliOptions& options);
 
-// The files --graphs writes, one per compound row.
-std::vector<std::string> GraphFiles(const CliOptions& options);
+struct GraphFile {
+  size_t Slot = 0;  // the compound's result slot
+  std::string Path;
+};
+
+// The files --graphs writes, one per compound: named by its row letter, or on
+// a plate map by its place and name ("07_Cisplatin.png").
+std::vector<GraphFile> GraphFiles(const CliOptions& options);
 
 // File name of the painting module, next to the executable or in its
 // library folder.

@@ -51,14 +51,10 @@ void PaintReportFiles(const CliOptions& options, const CliRun& run, const TestIn
     if (error)
       throw std::runtime_error("cannot create the folder " + options.GraphsDir + ": " +
                                error.message());
-    const std::vector<std::string> files = GraphFiles(options);
-    size_t next = 0;
-    for (int row = 1; row <= kPlateRows; ++row) {
-      if (!state.settings.CompoundRows[static_cast<size_t>(row - 1)].Enabled) continue;
-      WriteGraphFile(files.at(next++), options.GraphFileFormat,
-                     state.results[static_cast<size_t>(row - 1)], state.settings.XScale,
-                     state.settings.YScale, state.settings.ShowIndividualValues);
-    }
+    for (const GraphFile& file : GraphFiles(options))
+      WriteGraphFile(file.Path, options.GraphFileFormat, state.results.at(file.Slot),
+                     state.settings.XScale, state.settings.YScale,
+                     state.settings.ShowIndividualValues);
   }
   if (!options.ReportFile.empty()) {
     ReportData data;

@@ -44,8 +44,8 @@ std::string GridText(const std::vector<std::array<std::string, 3>>& grid) {
 std::string RunToText(const CliOptions& options, const CliRun& run) {
   std::string text = "File: " + options.PlateFile + " (" + ImportKindName(run.Kind) + ")\n";
   if (run.ControlsComputed) {
-    const int control = run.State.settings.ControlRow;
-    text += "Control row: " + std::string(1, static_cast<char>('A' + control - 1)) + "\n";
+    if (const std::optional<int> control = ControlsRow(run.State))
+      text += "Control row: " + RowName(*control) + "\n";
     text += CellsLabelText(run.State.controls) + "\n";
     text += MediumLabelText(run.State.controls) + "\n";
     text += PlateQualityText(ComputePlateQuality(run.State)) + "\n";
@@ -53,10 +53,13 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
   if (run.ControlsComputed) {
     text += MethodLabelText(run.State.settings.Method) + "\n";
     if (run.Seed) text += "Seed: " + std::to_string(*run.Seed) + "\n";
-    for (size_t i = 0; i < kPlateRows; ++i) {
+    for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
       if (!run.RowsWritten[i]) continue;
       const RowTexts& row = run.Output.Rows[i];
-      text += "\n" + std::string(1, static_cast<char>('A' + i)) + ": " + row.Title + "\n";
+      const std::optional<int> plateRow = CompoundRow(run.State, i);
+      // A compound across rows goes by its place in the plate map.
+      const std::string label = plateRow ? RowName(*plateRow) : std::to_string(i + 1);
+      text += "\n" + label + ": " + row.Title + "\n";
       const bool extrapolated = IsExtrapolated(run.State.results[i]);
       text += "   " + row.IC50Text + (extrapolated ? " (extrapolated)" : "") + "\n";
       if (!row.IntervalText.empty()) text += "   " + row.IntervalText + "\n";

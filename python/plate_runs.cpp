@@ -50,7 +50,7 @@ CliOptions ParseFileArguments(const std::vector<std::string>& args) {
   return ParseToolArguments(withRow);
 }
 
-LoadedPlate ReadPlate(const CliOptions& options) { return LoadPlateFile(options); }
+LoadedPlate ReadPlate(const CliOptions& options) { return LoadPlateFile(options, PlateSizeOf(options)); }
 
 FileRun RunLoadedPlate(const CliOptions& options, const LoadedPlate& plate) {
   return Run(options, plate, options.Threads);

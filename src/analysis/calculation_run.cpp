@@ -207,6 +207,22 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, const Plate
   return output;
 }
 
+std::optional<int> CompoundRow(const AssayState& state, size_t slot) {
+  if (!state.layout) return static_cast<int>(slot + 1);
+  if (slot >= state.layout->Compounds.size()) return std::nullopt;
+  return SingleRow(CompoundWells(state.layout->Compounds[slot]));
+}
+
+std::optional<int> ControlsRow(const AssayState& state) {
+  if (!state.layout) {
+    const int row = state.settings.ControlRow;
+    return row >= 1 && row <= kPlateRows ? std::optional<int>(row) : std::nullopt;
+  }
+  std::vector<WellPosition> wells = state.layout->CellsWells;
+  wells.insert(wells.end(), state.layout->MediumWells.begin(), state.layout->MediumWells.end());
+  return SingleRow(wells);
+}
+
 RunOutput RunCalculation(AssayState& state, const AnalysisContext& context) {
   if (state.layout)
     return RunCalculation(state.plate, state.settings, *state.layout, state.controls, state.results,

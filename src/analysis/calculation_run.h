@@ -58,6 +58,14 @@ struct AssayState {
   std::optional<PlateLayout> layout;
 };
 
+// The plate row of a compound slot: its own row in the fixed design; on a
+// plate map the row that holds all its wells, if one does.
+std::optional<int> CompoundRow(const AssayState& state, size_t slot);
+
+// The row of the controls: the control row, or on a plate map the row that
+// holds every control well, if one does.
+std::optional<int> ControlsRow(const AssayState& state);
+
 // Runs on plate with a copy of settings, writing controls and results.
 // Messages and progress go through context. A FloatingPointError ends the run
 // where it occurs, with its text in StopError; whatever was written before

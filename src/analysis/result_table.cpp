@@ -30,7 +30,8 @@ std::vector<std::string> ResultTableCells(const std::string& file, int row,
   const bool available = record.IC50 != 0;
   const bool regression = IsRegression(record.MethodUsed);
   return {file,
-          std::string(1, static_cast<char>('A' + row - 1)),
+          row >= 1 && row <= kMaxPlateRows ? std::string(1, static_cast<char>('A' + row - 1))
+                                           : std::string(),
           record.Name,
           MethodName(record.MethodUsed),
           available ? TableNumber(record.IC50) : std::string(),

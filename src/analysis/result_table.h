@@ -20,7 +20,8 @@ namespace milvastrin {
 // units, extrapolated, z_prime, messages.
 std::vector<std::string> ResultTableHeader();
 
-// The compound of plate row (1..8) after a completed run under settings.
+// The compound of plate row (1..16; 0 when its wells span rows) after a
+// completed run under settings.
 // messages are those of its triplets and IC50 estimate.
 std::vector<std::string> ResultTableCells(const std::string& file, int row,
                                           const CompoundResult& record,

@@ -4,6 +4,7 @@
 // gives any other.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,11 @@ struct PlateLayout {
   // Result slot i belongs to compound i.
   std::vector<CompoundLayout> Compounds;
 };
+
+// The row every one of wells lies in; none for wells across rows or no wells.
+std::optional<int> SingleRow(std::span<const WellPosition> wells);
+
+// Every well of a compound, dose by dose.
+std::vector<WellPosition> CompoundWells(const CompoundLayout& compound);
 
 }  // namespace milvastrin

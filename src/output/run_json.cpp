@@ -13,12 +13,24 @@ const char* NameOf(const std::array<const char*, N>& names, int32_t value) {
                                                         : "";
 }
 
+void WriteRow(JsonWriter& json, std::optional<int> row) {
+  if (row)
+    json.String(RowName(*row));
+  else
+    json.Null();
+}
+
 void WriteSettings(JsonWriter& json, const RunRecord& record, const CalcSettings& settings) {
   json.Key("settings");
   json.BeginObject();
   json.Key("control");
   if (settings.ControlRow >= 1 && settings.ControlRow <= kPlateRows)
     json.String(RowName(settings.ControlRow));
+  else
+    json.Null();
+  json.Key("layout");
+  if (record.Layout)
+    json.String(*record.Layout);
   else
     json.Null();
   WriteCalcOptionFields(json, settings);
@@ -59,7 +71,7 @@ void WriteControl(JsonWriter& json, const RunRecord& record, const AssayState& s
   const ControlStats& controls = state.controls;
   json.BeginObject();
   json.Key("row");
-  json.String(RowName(state.settings.ControlRow));
+  WriteRow(json, ControlsRow(state));
   json.Key("cells_mean");
   json.Number(controls.CellsMean);
   json.Key("cells_sd");
@@ -95,10 +107,11 @@ void WritePlateQuality(JsonWriter& json, const RunRecord& record, const AssaySta
   json.EndObject();
 }
 
-void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts) {
+void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResult& record,
+                   const RowTexts& texts) {
   json.BeginObject();
   json.Key("row");
-  json.String(RowName(row));
+  WriteRow(json, row);
   json.Key("name");
   json.String(record.Name);
   json.Key("method");
@@ -157,7 +170,7 @@ void WriteCompound(JsonWriter& json, int row, const CompoundResult& record, cons
   json.EndArray();
   json.Key("points");
   json.BeginArray();
-  for (size_t p = 0; p < kPointsPerRow; ++p) {
+  for (size_t p = 0; p < record.Points.size(); ++p) {
     json.BeginObject(true);
     WriteNumberField(json, "concentration", record.Points[p].Concentration);
     WriteNumberField(json, "inhibition", record.Points[p].Inhibition);
@@ -218,19 +231,19 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
   WritePlateQuality(json, record, state);
   json.Key("compounds");
   json.BeginArray();
-  for (int row = 1; row <= kPlateRows; ++row) {
-    const size_t i = static_cast<size_t>(row - 1);
+  for (size_t i = 0; i < record.RowsWritten.size() && i < state.results.size(); ++i) {
     if (!record.RowsWritten[i]) continue;
     // A stopped run built no texts; those of its finished rows are the same.
-    WriteCompound(
-        json, row, state.results[i],
-        output.Rows[i].Visible ? output.Rows[i] : BuildRowTexts(state.results[i], state.settings));
+    WriteCompound(json, CompoundRow(state, i), state.results[i],
+                  i < output.Rows.size() && output.Rows[i].Visible
+                      ? output.Rows[i]
+                      : BuildRowTexts(state.results[i], state.settings));
   }
   json.EndArray();
   json.Key("outliers");
   json.BeginArray(true);
-  for (int r = 1; r <= kPlateRows; ++r)
-    for (int c = 1; c <= kPlateColumns; ++c)
+  for (int r = 1; r <= state.plate.Rows; ++r)
+    for (int c = 1; c <= state.plate.Columns; ++c)
       if (state.plate.At(r, c).Outlier) json.String(WellName({r, c}));
   json.EndArray();
   json.Key("messages");

@@ -33,6 +33,7 @@ struct RunRecord {
   std::vector<WellValue> Edits;
   std::optional<uint64_t> Seed;       // the seed the bootstrap used
   std::optional<int> ReferenceStart;  // field of the subtracted reference block
+  std::optional<std::string> Layout;  // the plate map's file, as given
   bool Completed = false;
   std::optional<std::string> Error;  // what ended the run early
   bool ControlsComputed = false;     // the run got past the row checks
@@ -56,10 +57,10 @@ inline constexpr std::array<const char*, 4> kXScaleNames{"linear", "log10", "log
 // The option fields "method" to "digits", in this order.
 void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings);
 
-// "B"; row 1..8.
+// "B"; row 1..16.
 std::string RowName(int row);
 
-// "B3"; row 1..8, column 1..12.
+// "B3"; row 1..16, column 1..24.
 std::string WellName(const WellPosition& well);
 
 }  // namespace milvastrin
