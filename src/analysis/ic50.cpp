@@ -12,7 +12,7 @@ Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScal
     case CalcMethod::LinearRegression:
       return EstimateIC50Linear(record, xScale, yScale, context);
     case CalcMethod::NonlinearRegression:
-      return EstimateIC50Nonlinear(record, xScale, model, context);
+      return EstimateIC50Nonlinear(record, xScale, context, model);
   }
   return 0;
 }

@@ -18,7 +18,8 @@ Extended EstimateIC50TwoPoint(CompoundResult& record, DoseScale xScale, Response
                               int upperPercent, int lowerPercent);
 Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseScale yScale,
                             const AnalysisContext& context);
-Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale, CurveModel model,
-                               const AnalysisContext& context);
+Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
+                               const AnalysisContext& context,
+                               CurveModel model = CurveModel::Hill3);
 
 }  // namespace milvastrin

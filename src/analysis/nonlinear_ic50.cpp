@@ -11,13 +11,13 @@
 
 namespace milvastrin {
 
-Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale, CurveModel model,
-                               const AnalysisContext& context) {
+Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
+                               const AnalysisContext& context, CurveModel model) {
   record.MethodUsed = static_cast<int32_t>(CalcMethod::NonlinearRegression);
   SetMinimizer(MinimizerSimplex);
 
   int n = 0;
-  for (int p = 0; p < kPointsPerRow; ++p)
+  for (size_t p = 0; p < record.Points.size(); ++p)
     if (record.PointUsed[p]) ++n;
   TVector X, Y, Ycalc, B;
   TMatrix V;
@@ -25,7 +25,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale, CurveMo
   AllocVector(Y, n + 1);
   AllocVector(Ycalc, n + 1);
   int j = 0;
-  for (int p = 0; p < kPointsPerRow; ++p) {
+  for (size_t p = 0; p < record.Points.size(); ++p) {
     if (!record.PointUsed[p]) continue;
     ++j;
     X[j] = static_cast<double>(DoseTransform(xScale, record.Points[p].Concentration));
