@@ -45,7 +45,8 @@ std::optional<Extended> HillRefitEstimate(const TVector& X, const TVector& Ystar
     B[3] = 1;
   }
   FitHill(1, n, withBottom, X, Ystar, kHillMaxIter, kHillTolerance, B, V);
-  if (GetNumError() != NumOk || B[1] <= targetY || B[0] >= targetY) return std::nullopt;
+  if (GetNumError() != NumOk || B[1] <= targetY || (withBottom && B[0] >= targetY))
+    return std::nullopt;
   return HillDoseAtLevel(B, targetY);
 }
 
