@@ -269,6 +269,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
                                       {"linear", CalcMethod::LinearRegression},
                                       {"nonlinear", CalcMethod::NonlinearRegression}});
        }},
+      {"--model",
+       [&](const std::string& v) {
+         settings.Model = ParseChoice<CurveModel>(
+             "--model", v, {{"hill3", CurveModel::Hill3}, {"hill4", CurveModel::Hill4}});
+       }},
       {"--y-scale",
        [&](const std::string& v) {
          settings.YScale = ParseChoice<ResponseScale>("--y-scale", v,
@@ -454,6 +459,8 @@ Plate layout:
                             384-well plate (see docs/layouts.md)
 Calculation:
   --method M                two-point | linear | nonlinear (default nonlinear)
+  --model C                 curve of the nonlinear method: hill3 (no bottom,
+                            default) | hill4 (the bottom fitted too)
   --y-scale S               linear | probit | logit | log10 (default linear;
                             nonlinear always fits on linear)
   --x-scale S               linear | log10 | log5 | log2 (default log10)

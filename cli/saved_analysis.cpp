@@ -13,9 +13,9 @@ namespace {
 
 // Options that change what is calculated; the others only choose the output.
 const std::set<std::string> kCalculationOptions{
-    "--control", "--compound", "--method",  "--y-scale",    "--x-scale",
-    "--ic50",    "--upper",    "--lower",   "--outlier-sd", "--discard-outliers",
-    "--units",   "--digits",   "--discard", "--set",        "--seed"};
+    "--control", "--compound", "--method", "--model",      "--y-scale",          "--x-scale",
+    "--ic50",    "--upper",    "--lower",  "--outlier-sd", "--discard-outliers", "--units",
+    "--digits",  "--discard",  "--set",    "--seed"};
 
 bool GivesOption(const std::vector<std::string>& args, const std::string& name) {
   for (const std::string& arg : args) {
@@ -140,6 +140,7 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
     Compare(out, where, "ci_low", a.CILow, b.CILow);
     Compare(out, where, "ci_high", a.CIHigh, b.CIHigh);
     Compare(out, where, "imax", a.Imax, b.Imax);
+    Compare(out, where, "bottom", a.Bottom, b.Bottom);
     Compare(out, where, "r2", a.FitR2, b.FitR2);
     Compare(out, where, "response_level", a.ResponseLevel, b.ResponseLevel);
     Compare(out, where, "target_y", a.TargetY, b.TargetY);
@@ -192,6 +193,7 @@ int RunSavedAnalysis(const std::vector<std::string>& args, const CliOptions& com
     settings.Method = given.Method;
     settings.YScale = given.YScale;
   }
+  if (GivesOption(args, "--model")) settings.Model = given.Model;
   if (GivesOption(args, "--y-scale")) settings.YScale = given.YScale;
   if (GivesOption(args, "--x-scale")) settings.XScale = given.XScale;
   if (GivesOption(args, "--ic50")) settings.ICType = given.ICType;

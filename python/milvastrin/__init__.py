@@ -23,6 +23,7 @@ __all__ = ["Plate", "Result", "RunStopped", "read_plate", "run", "run_many", "po
 # Keyword -> option of milvastrin-cli.
 _VALUED = {
     "method": "--method",
+    "model": "--model",
     "y_scale": "--y-scale",
     "x_scale": "--x-scale",
     "ic50": "--ic50",

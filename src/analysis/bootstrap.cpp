@@ -30,17 +30,23 @@ std::optional<Extended> LinearRefitEstimate(const TVector& X, const TVector& Yst
 }
 
 std::optional<Extended> HillRefitEstimate(const TVector& X, const TVector& Ystar, int n,
-                                          Extended targetY, double paramTwoHigh, TVector& B,
-                                          TMatrix& V) {
-  SetHillFitOptions(paramTwoHigh);
-  double largest = 0;
-  for (int j = 1; j <= n; ++j) largest = std::max(largest, Ystar[j]);
-  B[0] = 0;
-  B[1] = std::min(largest, 100.0);
-  B[2] = 1;
-  B[3] = 1;
-  FitHill(1, n, false, X, Ystar, kHillMaxIter, kHillTolerance, B, V);
-  if (GetNumError() != NumOk || B[1] <= targetY) return std::nullopt;
+                                          Extended targetY, double paramTwoHigh, CurveModel model,
+                                          TVector& B, TMatrix& V) {
+  SetHillFitOptions(paramTwoHigh, model);
+  const bool withBottom = model == CurveModel::Hill4;
+  if (withBottom) {
+    Hill4StartValues(X, Ystar, n, paramTwoHigh, B, V);
+  } else {
+    double largest = 0;
+    for (int j = 1; j <= n; ++j) largest = std::max(largest, Ystar[j]);
+    B[0] = 0;
+    B[1] = std::min(largest, 100.0);
+    B[2] = 1;
+    B[3] = 1;
+  }
+  FitHill(1, n, withBottom, X, Ystar, kHillMaxIter, kHillTolerance, B, V);
+  if (GetNumError() != NumOk || B[1] <= targetY || (withBottom && B[0] >= targetY))
+    return std::nullopt;
   return HillDoseAtLevel(B, targetY);
 }
 
@@ -105,6 +111,7 @@ struct BootstrapInput {
   int N;
   Extended TargetY;
   double ParamTwoHigh;
+  CurveModel Model;
 };
 
 // The vectors one thread refits with, allocated once.
@@ -127,7 +134,8 @@ RefitResult RunRefit(const BootstrapInput& in, int k, RefitWork& work) {
   const std::optional<Extended> estimate =
       in.Method == CalcMethod::LinearRegression
           ? LinearRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, work.B, work.V)
-          : HillRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, in.ParamTwoHigh, work.B, work.V);
+          : HillRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, in.ParamTwoHigh, in.Model, work.B,
+                              work.V);
   RefitResult result;
   if (estimate) {
     result.Estimate = *estimate;
@@ -232,12 +240,12 @@ int WorkerCount(const AnalysisContext& context) {
 
 bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
                  CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
-                 const AnalysisContext& context) {
+                 const AnalysisContext& context, CurveModel model) {
   const uint64_t seed = context.Seed ? *context.Seed : BootstrapClockSeed();
   std::seed_seq seedSequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
   std::mt19937 generator(seedSequence);
 
-  BootstrapInput in{method, X, Ycalc, {}, {}, n, record.TargetY, paramTwoHigh};
+  BootstrapInput in{method, X, Ycalc, {}, {}, n, record.TargetY, paramTwoHigh, model};
   in.Residuals.assign(static_cast<size_t>(n) + 1, 0);
   for (int i = 1; i <= n; ++i)
     in.Residuals[i] = static_cast<Extended>(Y[i]) - static_cast<Extended>(Ycalc[i]);

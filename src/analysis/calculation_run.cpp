@@ -104,7 +104,7 @@ std::optional<std::string> FillRecord(Plate& plate, const CompoundLayout& compou
 
   if (context.SetProgressLabel) context.SetProgressLabel("Estimating IC50 for " + record.Name);
   record.IC50 = EstimateIC50(record, settings.Method, settings.XScale, settings.YScale,
-                             settings.UpperPercent, settings.LowerPercent, context);
+                             settings.UpperPercent, settings.LowerPercent, context, settings.Model);
   return std::nullopt;
 }
 

@@ -4,14 +4,15 @@ namespace milvastrin {
 
 Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScale,
                       ResponseScale yScale, int upperPercent, int lowerPercent,
-                      const AnalysisContext& context) {
+                      const AnalysisContext& context, CurveModel model) {
+  record.Bottom = 0;
   switch (method) {
     case CalcMethod::TwoPoint:
       return EstimateIC50TwoPoint(record, xScale, yScale, upperPercent, lowerPercent);
     case CalcMethod::LinearRegression:
       return EstimateIC50Linear(record, xScale, yScale, context);
     case CalcMethod::NonlinearRegression:
-      return EstimateIC50Nonlinear(record, xScale, context);
+      return EstimateIC50Nonlinear(record, xScale, context, model);
   }
   return 0;
 }

@@ -8,16 +8,18 @@
 namespace milvastrin {
 
 // Writes the method's outputs into the record and returns the IC50
-// (0 = unavailable). Messages go through the context.
+// (0 = unavailable). Messages go through the context. The model is the curve
+// of the nonlinear regression.
 Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScale,
                       ResponseScale yScale, int upperPercent, int lowerPercent,
-                      const AnalysisContext& context);
+                      const AnalysisContext& context, CurveModel model = CurveModel::Hill3);
 
 Extended EstimateIC50TwoPoint(CompoundResult& record, DoseScale xScale, ResponseScale yScale,
                               int upperPercent, int lowerPercent);
 Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseScale yScale,
                             const AnalysisContext& context);
 Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
-                               const AnalysisContext& context);
+                               const AnalysisContext& context,
+                               CurveModel model = CurveModel::Hill3);
 
 }  // namespace milvastrin

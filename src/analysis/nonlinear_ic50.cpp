@@ -12,7 +12,7 @@
 namespace milvastrin {
 
 Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
-                               const AnalysisContext& context) {
+                               const AnalysisContext& context, CurveModel model) {
   record.MethodUsed = static_cast<int32_t>(CalcMethod::NonlinearRegression);
   SetMinimizer(MinimizerSimplex);
 
@@ -42,7 +42,8 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   for (j = 1; j <= n; ++j) X[j] = static_cast<double>(X[j] + shift);
 
   const double paramTwoHigh = HillParamTwoHigh(xScale, X, n);
-  SetHillFitOptions(paramTwoHigh);
+  SetHillFitOptions(paramTwoHigh, model);
+  const bool withBottom = model == CurveModel::Hill4;
   AllocVector(B, GetFitParamLimit() - 1);
   AllocMatrix(V, 9, 9);
   double largestY = 0;
@@ -62,7 +63,8 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   // A trap in the fit, its curve or the IC50 ends this compound's estimate,
   // not the run.
   try {
-    FitHill(1, n, false, X, Y, kHillMaxIter, kHillTolerance, B, V);
+    if (withBottom) Hill4StartValues(X, Y, n, paramTwoHigh, B, V);
+    FitHill(1, n, withBottom, X, Y, kHillMaxIter, kHillTolerance, B, V);
     if (GetNumError() != NumOk) return fail();
 
     double highest = 0;
@@ -82,7 +84,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
 
     if (B[3] > kSmallestAcceptedSlope) {
       TFitQuality Q;
-      ComputeFitQuality(1, n, 1, Y, Ycalc, V, 3, Q);
+      ComputeFitQuality(1, n, HillFirstPar(), Y, Ycalc, V, HillLastPar, Q);
       record.FitR2 = Q.R2;
     } else {
       record.FitR2 = 0;
@@ -97,14 +99,17 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
     }
     record.ResponseLevel = record.TargetY;
     record.Imax = std::max(B[0], B[1]);
+    record.Bottom = B[0];
 
-    if (!(B[3] > kSmallestAcceptedSlope) || B[1] <= record.TargetY) return fail();
+    // The curve must cross the level: its bottom (0 without one) below, its top above.
+    if (!(B[3] > kSmallestAcceptedSlope) || B[1] <= record.TargetY || B[0] >= record.TargetY)
+      return fail();
 
     record.X50 = HillDoseAtLevel(B, record.TargetY);
     // Before the bootstrap, so that an IC50 past the range fails alone.
     const Extended ic50 = InverseDoseTransform(xScale, record.X50 - shift);
     BootstrapCI(CalcMethod::NonlinearRegression, X, Y, Ycalc, n, record, xScale, shift,
-                paramTwoHigh, context);
+                paramTwoHigh, context, model);
     return ic50;
   } catch (const FloatingPointError&) {
     return fail();

@@ -171,6 +171,7 @@ void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const 
   json.Key("ic_type");
   json.Integer(record.ICType);
   const std::pair<const char*, Extended> numbers[] = {{"imax", record.Imax},
+                                                      {"bottom", record.Bottom},
                                                       {"ic50", record.IC50},
                                                       {"response_level", record.ResponseLevel},
                                                       {"ci_low", record.CILow},
@@ -407,6 +408,11 @@ class Field {
     return text[0] - 'A' + 1;
   }
   const std::string& Path() const { return path_; }
+  // For fields that older files lack.
+  bool Has(const char* key) const {
+    if (!IsObject(value_)) Refuse(path_, "is not an object");
+    return Member(value_, key) != nullptr;
+  }
 
  private:
   static std::optional<WellPosition> ParseWell(const std::string& text) {
@@ -503,6 +509,10 @@ void ReadOptions(const Field& root, CalcSettings& settings) {
   }
   const Field options = root["options"];
   settings.Method = static_cast<CalcMethod>(options["method"].Choice(kMethodNames));
+  // Files written before the four-parameter curve have no model: theirs had no bottom.
+  if (options.Has("model"))
+    settings.Model =
+        options["model"].Choice(kModelNames) == 2 ? CurveModel::Hill4 : CurveModel::Hill3;
   settings.YScale = static_cast<ResponseScale>(options["y_scale"].Choice(kYScaleNames));
   settings.XScale = static_cast<DoseScale>(options["x_scale"].Choice(kXScaleNames));
   settings.ICType = options["ic50"].Choice(kICTypeNames) - 1;
@@ -545,6 +555,7 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
   record.MethodUsed = static_cast<int32_t>(field["method_used"].Integer(0, 3));
   record.ICType = static_cast<int32_t>(field["ic_type"].Integer(0, 1));
   record.Imax = field["imax"].Result();
+  record.Bottom = field.Has("bottom") ? field["bottom"].Result() : 0;
   record.IC50 = field["ic50"].Result();
   record.ResponseLevel = field["response_level"].Result();
   record.CILow = field["ci_low"].Result();

@@ -130,9 +130,9 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
     json.Null();
   WriteNumberField(json, "ci_low", shown(regression && record.CILow != 0, record.CILow));
   WriteNumberField(json, "ci_high", shown(regression && record.CIHigh != 0, record.CIHigh));
-  WriteNumberField(json, "imax",
-                   shown(record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression),
-                         record.Imax));
+  const bool nonlinear = record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression);
+  WriteNumberField(json, "imax", shown(nonlinear, record.Imax));
+  WriteNumberField(json, "bottom", shown(nonlinear, record.Bottom));
   WriteNumberField(json, "r2", shown(regression, record.FitR2));
   WriteNumberField(json, "response_level", record.ResponseLevel);
   WriteNumberField(json, "target_y", record.TargetY);
@@ -187,6 +187,8 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
 void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings) {
   json.Key("method");
   json.String(NameOf(kMethodNames, static_cast<int32_t>(settings.Method)));
+  json.Key("model");
+  json.String(settings.Model == CurveModel::Hill4 ? kModelNames[1] : kModelNames[0]);
   json.Key("y_scale");
   json.String(NameOf(kYScaleNames, static_cast<int32_t>(settings.YScale)));
   json.Key("x_scale");

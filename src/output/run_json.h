@@ -53,6 +53,8 @@ void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const Calc
 inline constexpr std::array<const char*, 3> kMethodNames{"two-point", "linear", "nonlinear"};
 inline constexpr std::array<const char*, 4> kYScaleNames{"linear", "probit", "logit", "log10"};
 inline constexpr std::array<const char*, 4> kXScaleNames{"linear", "log10", "log5", "log2"};
+// CurveModel::Hill3, CurveModel::Hill4.
+inline constexpr std::array<const char*, 2> kModelNames{"hill3", "hill4"};
 
 // The option fields "method" to "digits", in this order.
 void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings);

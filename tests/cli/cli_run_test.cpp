@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "cli_process.h"
 
@@ -249,6 +251,41 @@ TEST(CliRun, NonlinearRegressionRecoversTheHillCurve) {
     const std::string interval = Text(compound["interval_text"]);
     EXPECT_EQ(interval.rfind("95% CI:  ", 0), 0u) << interval;
     EXPECT_NE(interval.find("; Imax: 80.0%"), std::string::npos) << interval;
+  }
+}
+
+// The fixture's curve has no bottom: the four-parameter fit finds it at 0 and
+// the same IC50; "bottom" is 0 without one and null for the other methods.
+TEST(CliRun, CurveModelAndItsBottom) {
+  struct Case {
+    QStringList extra;
+    const char* model;
+    std::optional<double> bottom;
+  };
+  const Case cases[] = {
+      {{"--model", "hill4"}, "hill4", 0.0},
+      {{}, "hill3", 0.0},
+      {{"--model=hill3"}, "hill3", 0.0},
+      {{"--model", "hill4", "--method", "linear"}, "hill4", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.join(' ').toStdString());
+    const CliResult result = RunCli(SyntheticArgs(
+        QStringList{"--compound", "C=Hill@1000; 100; 10; 1", "--seed", "11"} + c.extra));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Text(result.json["settings"]["model"]), c.model);
+    const QJsonObject compound = Compound(result.json, "C");
+    if (!c.bottom) {
+      EXPECT_TRUE(compound["bottom"].isNull());
+      continue;
+    }
+    // The simplex stops at a tolerance of 1e-4: parameters agree to about that.
+    ExpectRelative(compound["ic50"].toDouble(), 50.62080528363136, 1e-3);
+    EXPECT_NEAR(compound["bottom"].toDouble(), *c.bottom, 1e-2);
+    if (std::string(c.model) == "hill3") {
+      EXPECT_EQ(compound["bottom"].toDouble(), 0);
+    }
+    EXPECT_NEAR(compound["imax"].toDouble(), 80, 0.01);
   }
 }
 

@@ -67,6 +67,8 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
       {{plate, "--y-scale", "log"}, "--y-scale: \"log\" is not one of"},
       {{plate, "--x-scale", "ln"}, "--x-scale: \"ln\" is not one of"},
       {{plate, "--ic50", "rel"}, "--ic50: \"rel\" is not one of absolute, relative"},
+      {{plate, "--model", "hill5"}, "--model: \"hill5\" is not one of hill3, hill4"},
+      {{plate, "--model"}, "--model: needs a value"},
       {{plate, "--upper", "66"}, "--upper: 66 is outside 51..65"},
       {{plate, "--upper", "52.5"}, "--upper: \"52.5\" is not a whole number"},
       {{plate, "--lower", "50"}, "--lower: 50 is outside 35..49"},

@@ -26,6 +26,9 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
        {Example("genesis_export.txt"), "--control", "H", "--compound",
         "A=Cisplatin@100; 10; 1; 0.1", "--compound", "C=Etoposide@1000; 100; 10; 1", "--set",
         "B3=0.5", "--discard", "C4", "--seed", "5"}},
+      {"nonlinear with the bottom fitted",
+       {Example("genesis_export.txt"), "--control", "H", "--compound",
+        "A=Cisplatin@100; 10; 1; 0.1", "--model", "hill4", "--seed", "2"}},
       {"linear on a CSV plate",
        {Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--control", "H",
         "--compound", "B=Drug@1000; 100; 10; 1", "--method", "linear", "--y-scale", "logit",
@@ -67,6 +70,42 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
     EXPECT_EQ(overridden.exitCode, 0) << overridden.err;
     EXPECT_EQ(overridden.json["settings"].toObject()["method"].toString(), "two-point");
   }
+}
+
+// Files written before the curve model have no "model" option and no
+// "bottom" in their rows: they were fitted without a bottom and still audit.
+TEST(SavedAnalysis, FilesWithoutTheCurveModelAreHill3) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("saved.mva"));
+  const CliResult first =
+      RunCli({Example("genesis_export.txt"), "--control", "H", "--compound",
+              "A=Cisplatin@100; 10; 1; 0.1", "--seed", "4", "--save-analysis", path});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+  file.close();
+  QJsonObject options = saved["options"].toObject();
+  ASSERT_EQ(options.take("model").toString(), "hill3");
+  saved["options"] = options;
+  QJsonObject results = saved["results"].toObject();
+  QJsonArray rows = results["rows"].toArray();
+  for (QJsonValueRef row : rows) {
+    QJsonObject record = row.toObject();
+    ASSERT_TRUE(record.contains("bottom"));
+    record.remove("bottom");
+    row = record;
+  }
+  results["rows"] = rows;
+  saved["results"] = results;
+  const QString older = dir.filePath(QStringLiteral("older.mva"));
+  QFile out(older);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(QJsonDocument(saved).toJson());
+  out.close();
+  const CliResult again = RunCli({older});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
 }
 
 TEST(SavedAnalysis, RefusesFilesItCannotUse) {

@@ -42,6 +42,9 @@ CASES = [
      ["--control", "H", "--compound", "B=Drug@1000; 100; 10; 1",
       "--compound", "C=Other@1000; 100; 10; 1", "--method", "nonlinear", "--y-scale", "logit",
       "--seed", "18446744073709551615"]),
+    (GENESIS, dict(control="H", compounds={"A": CISPLATIN, "B": ETOPOSIDE}, model="hill4", seed=2),
+     ["--control", "H", "--compound", "A=Cisplatin@100; 10; 1; 0.1",
+      "--compound", "B=Etoposide@1000; 100; 10; 1", "--model", "hill4", "--seed", "2"]),
 ]
 
 
