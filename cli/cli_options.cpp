@@ -136,12 +136,14 @@ void CheckWellsOnPlate(const CliOptions& options) {
 // With a plate map the map names the controls and compounds, and only the
 // outputs that hold any layout are written.
 void ReadLayout(CliOptions& options, bool controlGiven, bool analysisFile) {
-  if (controlGiven) Fail("--control", "is not accepted with --layout: the plate map names the controls");
+  if (controlGiven)
+    Fail("--control", "is not accepted with --layout: the plate map names the controls");
   if (!options.Compounds.empty())
     Fail("--compound", "is not accepted with --layout: the plate map names the compounds");
   if (analysisFile) Fail("--layout", "an analysis file holds its own rows");
   if (!options.ReportFile.empty())
-    Fail("--report", "is not available with --layout: the one-page report holds the 96-well design");
+    Fail("--report",
+         "is not available with --layout: the one-page report holds the 96-well design");
   try {
     options.Layout = ReadPlateLayoutFile(options.LayoutFile);
   } catch (const std::runtime_error& e) {

@@ -147,10 +147,11 @@ std::string PlateCsv(const PlateOutcome& plate) {
   std::string lines;
   for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
     if (!run.RowsWritten[i]) continue;
-    lines += CsvLine(WithSeed(ResultTableCells(plate.File, CompoundRow(run.State, i).value_or(0),
-                                               run.State.results[i], run.State.settings, quality,
-                                               CompoundMessages(run.Messages, run.Output, i)),
-                              SeedCell(run)));
+    lines +=
+        CsvLine(WithSeed(ResultTableCells(plate.File, CompoundPlateRow(run.State, i).value_or(0),
+                                          run.State.results[i], run.State.settings, quality,
+                                          CompoundMessages(run.Messages, run.Output, i)),
+                         SeedCell(run)));
   }
   if (!run.Completed()) {
     // The plate's own line says why the run ended.

@@ -44,7 +44,7 @@ std::string GridText(const std::vector<std::array<std::string, 3>>& grid) {
 std::string RunToText(const CliOptions& options, const CliRun& run) {
   std::string text = "File: " + options.PlateFile + " (" + ImportKindName(run.Kind) + ")\n";
   if (run.ControlsComputed) {
-    if (const std::optional<int> control = ControlsRow(run.State))
+    if (const std::optional<int> control = ControlsPlateRow(run.State))
       text += "Control row: " + RowName(*control) + "\n";
     text += CellsLabelText(run.State.controls) + "\n";
     text += MediumLabelText(run.State.controls) + "\n";
@@ -56,7 +56,7 @@ std::string RunToText(const CliOptions& options, const CliRun& run) {
     for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
       if (!run.RowsWritten[i]) continue;
       const RowTexts& row = run.Output.Rows[i];
-      const std::optional<int> plateRow = CompoundRow(run.State, i);
+      const std::optional<int> plateRow = CompoundPlateRow(run.State, i);
       // A compound across rows goes by its place in the plate map.
       const std::string label = plateRow ? RowName(*plateRow) : std::to_string(i + 1);
       text += "\n" + label + ": " + row.Title + "\n";

@@ -207,13 +207,13 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, const Plate
   return output;
 }
 
-std::optional<int> CompoundRow(const AssayState& state, size_t slot) {
+std::optional<int> CompoundPlateRow(const AssayState& state, size_t slot) {
   if (!state.layout) return static_cast<int>(slot + 1);
   if (slot >= state.layout->Compounds.size()) return std::nullopt;
   return SingleRow(CompoundWells(state.layout->Compounds[slot]));
 }
 
-std::optional<int> ControlsRow(const AssayState& state) {
+std::optional<int> ControlsPlateRow(const AssayState& state) {
   if (!state.layout) {
     const int row = state.settings.ControlRow;
     return row >= 1 && row <= kPlateRows ? std::optional<int>(row) : std::nullopt;

@@ -60,11 +60,11 @@ struct AssayState {
 
 // The plate row of a compound slot: its own row in the fixed design; on a
 // plate map the row that holds all its wells, if one does.
-std::optional<int> CompoundRow(const AssayState& state, size_t slot);
+std::optional<int> CompoundPlateRow(const AssayState& state, size_t slot);
 
 // The row of the controls: the control row, or on a plate map the row that
 // holds every control well, if one does.
-std::optional<int> ControlsRow(const AssayState& state);
+std::optional<int> ControlsPlateRow(const AssayState& state);
 
 // Runs on plate with a copy of settings, writing controls and results.
 // Messages and progress go through context. A FloatingPointError ends the run

@@ -71,7 +71,7 @@ void WriteControl(JsonWriter& json, const RunRecord& record, const AssayState& s
   const ControlStats& controls = state.controls;
   json.BeginObject();
   json.Key("row");
-  WriteRow(json, ControlsRow(state));
+  WriteRow(json, ControlsPlateRow(state));
   json.Key("cells_mean");
   json.Number(controls.CellsMean);
   json.Key("cells_sd");
@@ -236,7 +236,7 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
   for (size_t i = 0; i < record.RowsWritten.size() && i < state.results.size(); ++i) {
     if (!record.RowsWritten[i]) continue;
     // A stopped run built no texts; those of its finished rows are the same.
-    WriteCompound(json, CompoundRow(state, i), state.results[i],
+    WriteCompound(json, CompoundPlateRow(state, i), state.results[i],
                   i < output.Rows.size() && output.Rows[i].Visible
                       ? output.Rows[i]
                       : BuildRowTexts(state.results[i], state.settings));
