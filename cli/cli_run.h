@@ -25,7 +25,7 @@ struct CliRun {
   // The seed the bootstrap used: given, or drawn from the clock.
   std::optional<uint64_t> Seed;
   // Rows whose record was complete when the run ended.
-  std::vector<bool> RowsWritten;
+  std::vector<bool> RowsWritten = std::vector<bool>(kPlateRows);
   bool Completed() const { return Output.Completed && !Error; }
 };
 

@@ -39,7 +39,7 @@ struct RunRecord {
   bool ControlsComputed = false;     // the run got past the row checks
   // Rows whose record and texts were complete when the run ended (all
   // enabled rows of a completed run, RunOutput::RowFinished).
-  std::vector<bool> RowsWritten;
+  std::vector<bool> RowsWritten = std::vector<bool>(kPlateRows);
 };
 
 void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,
