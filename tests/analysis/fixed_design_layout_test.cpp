@@ -185,7 +185,9 @@ TEST(FixedDesignLayout, RunsBitForBitLikeTheFixedRun) {
       ASSERT_TRUE(mapped.output.Completed);
       EXPECT_EQ(mapped.output.Seed, fixed.output.Seed);
       // The synthetic plate's discarded triplet is reported in every run.
-      if (p.controlRow == 1) EXPECT_FALSE(fixed.messages.empty());
+      if (p.controlRow == 1) {
+        EXPECT_FALSE(fixed.messages.empty());
+      }
       EXPECT_EQ(mapped.messages, fixed.messages);
       EXPECT_EQ(mapped.output.RowMessages, fixed.output.RowMessages);
       EXPECT_EQ(mapped.output.RowFinished, fixed.output.RowFinished);
