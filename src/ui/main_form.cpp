@@ -151,6 +151,7 @@ CalcSettings TMainForm::SettingsFromControls() const {
   settings.PrintAbsorbanceColors = AbsorbancesPrintCheckBox->isChecked();
   settings.ShowIndividualValues = IndividualValuesCheckBox->isChecked();
   settings.QuickAbsorbanceColors = ColorAssessCheckBox->isChecked();
+  settings.Model = model_;
   return settings;
 }
 

@@ -220,6 +220,9 @@ class TMainForm : public QWidget {
   QString analysisPath_;
   // The seed of opened results: the next Calculate reproduces them with it.
   std::optional<uint64_t> savedSeed_;
+  // The window has no model control: an opened analysis keeps its file's
+  // model, a loaded plate gets the three-parameter one.
+  CurveModel model_ = CurveModel::Hill3;
 };
 
 }  // namespace milvastrin

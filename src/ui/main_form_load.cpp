@@ -91,6 +91,7 @@ void TMainForm::ResetForLoad() {
   savedContent_.clear();
   analysisPath_.clear();
   savedSeed_.reset();
+  model_ = CurveModel::Hill3;
   SaveAnalysisButton->setEnabled(false);
   SaveAnalysisAction->setEnabled(false);
   MainPageControl->hide();

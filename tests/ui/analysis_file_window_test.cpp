@@ -1,6 +1,7 @@
 // Saving and reopening an analysis in the window: the same texts and state,
 // the saved seed reproducing the interval, a changed plate file, refused
-// files, and the question about unsaved changes.
+// files, the question about unsaved changes, and the curve model of an
+// analysis saved by the tool.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,9 @@
 #include <QTest>
 #include <memory>
 
+#include "analysis/calculation_run.h"
+#include "output/analysis_file.h"
+#include "output/analysis_file_json.h"
 #include "ui/edit_form.h"
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
@@ -214,6 +218,69 @@ class AnalysisFileWindowTest : public QObject {
     dialogs->SaveFiles.push_back(dir->filePath(QStringLiteral("kept.mva")));
     QVERIFY(form->close());
     QVERIFY(QFile::exists(dir->filePath(QStringLiteral("kept.mva"))));
+  }
+
+  // The window has no model control: an analysis fitted with the
+  // four-parameter curve keeps it through Calculate and Save, and a plate
+  // loaded afterwards is fitted with three parameters again.
+  void keepsTheModelOfAnOpenedAnalysis() {
+    QFile::copy(ExamplePath("genesis_export.txt"), dir->filePath(QStringLiteral("plate.txt")));
+    Open(*form, dir->filePath(QStringLiteral("plate.txt")));
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    form->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
+    Choose(form->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
+    for (int i : {1, 2, 3, 4, 5, 6}) form->CheckBoxes[i]->setChecked(false);
+    Choose(form->CalculationMethodComboBox, QStringLiteral("Nonlinear regression"));
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    const Extended hill3IC50 = form->State().results[0].IC50;
+    const QString hill3Path = dir->filePath(QStringLiteral("hill3.mva"));
+    dialogs->SaveFiles.push_back(hill3Path);
+    QTest::mouseClick(form->SaveAnalysisButton, Qt::LeftButton);
+
+    // The same analysis as the tool saves it with the four-parameter model.
+    const AnalysisFile saved = ReadAnalysisFile(hill3Path.toStdString());
+    QCOMPARE(saved.Settings.Model, CurveModel::Hill3);
+    AssayState state = StateFromAnalysisFile(saved);
+    state.settings.Model = CurveModel::Hill4;
+    AnalysisContext context;
+    context.Seed = 11;
+    const RunOutput run = RunCalculation(state, context);
+    QVERIFY(run.Completed);
+    QVERIFY(state.results[0].IC50 != hill3IC50);
+    const QString hill4Path = dir->filePath(QStringLiteral("hill4.mva"));
+    WriteAnalysisFile(hill4Path.toStdString(),
+                      MakeAnalysisFile(saved.Source, saved.Plate, state, saved.Info, &run, {}));
+
+    auto reopened = NewForm();
+    Open(*reopened, hill4Path);
+    QCOMPARE(reopened->SettingsFromControls().Model, CurveModel::Hill4);
+    // Records are saved to double precision.
+    QCOMPARE(double(reopened->State().results[0].IC50), double(state.results[0].IC50));
+    // The next Calculate fits the same model with the saved seed.
+    QTest::mouseClick(reopened->CountButton, Qt::LeftButton);
+    QCOMPARE(reopened->State().settings.Model, CurveModel::Hill4);
+    QCOMPARE(reopened->State().results[0].IC50, state.results[0].IC50);
+    QCOMPARE(reopened->State().results[0].CIHigh, state.results[0].CIHigh);
+    const QString againPath = dir->filePath(QStringLiteral("again.mva"));
+    dialogs->SaveFiles.push_back(againPath);
+    QTest::mouseClick(reopened->SaveAnalysisButton, Qt::LeftButton);
+    const AnalysisFile again = ReadAnalysisFile(againPath.toStdString());
+    QCOMPARE(again.Settings.Model, CurveModel::Hill4);
+    QVERIFY(again.Results);
+    QCOMPARE(double(again.Results->Records[0].IC50), double(state.results[0].IC50));
+
+    Open(*reopened, dir->filePath(QStringLiteral("plate.txt")));
+    QCOMPARE(presenter->SaveQuestions, 0);
+    QCOMPARE(reopened->SettingsFromControls().Model, CurveModel::Hill3);
+    Choose(reopened->ControlComboBox, QStringLiteral("H"));
+    reopened->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
+    Choose(reopened->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
+    for (int i : {1, 2, 3, 4, 5, 6}) reopened->CheckBoxes[i]->setChecked(false);
+    Choose(reopened->CalculationMethodComboBox, QStringLiteral("Nonlinear regression"));
+    QTest::mouseClick(reopened->CountButton, Qt::LeftButton);
+    QCOMPARE(reopened->State().settings.Model, CurveModel::Hill3);
+    QCOMPARE(reopened->State().results[0].IC50, hill3IC50);
+    QCOMPARE(presenter->MessageTexts(), QStringList());
   }
 };
 
