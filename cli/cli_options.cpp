@@ -446,8 +446,8 @@ std::string UsageText() {
        milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
 
 Computes the IC50 values of 96-well plate files: plate-reader exports, or any
-delimited text file (8 lines of 12 values, see --csv-*); - reads one plate
-from standard input. Several files run with the same options, on all cores,
+delimited text file (8 lines of 12 values, see --csv-*; 16 lines of 24 with a
+384-well plate map, see --layout); - reads one plate from standard input. Several files run with the same options, on all cores,
 and their results are printed in the order given, each as soon as it is done.
 "pool" pools the results of earlier runs saved with --format json or jsonl.
 
@@ -456,6 +456,7 @@ Plate layout:
                             medium in columns 10-12
   --compound ROW=NAME@DOSES a compound row with its four doses, highest first;
                             repeatable, e.g. --compound "B=Cisplatin@1000; 100; 10; 1"
+                            (--control and --compound: the fixed design)
   --layout FILE             a plate map (CSV: well,type,name,dose) in place of
                             --control and --compound: any layout of a 96- or
                             384-well plate (see docs/layouts.md)
@@ -477,6 +478,7 @@ Calculation:
                             the seed used is in every output)
 Wells:
   --discard WELL[,WELL...]  exclude wells by hand, e.g. --discard B3,C12
+                            (A1..H12, A1..P24 with a 384-well map)
   --set WELL=VALUE          replace a well's absorbance, repeatable
 Delimited files:
   --csv-line N              line of plate row A, from 1 (default 1)
@@ -499,8 +501,11 @@ Output:
   --quiet, -q               no progress line on a terminal
   --report FILE.pdf         also write the one-page report as an A4 PDF
   --graphs DIR              also write each compound's graph as DIR/<row>.<format>
+                            (with --layout DIR/<NN>_<name>.<format>, NN its
+                            place in the map)
   --graph-format F          png | svg | pdf, the graphs' format (default png)
-                            (--report and --graphs take one plate file)
+                            (--report and --graphs take one plate file;
+                            --report and --save-analysis not with --layout)
   --help, --version
 Test information of the report (defaults: what the file gives, today's date):
   --test-name T  --test-date D  --cell-line L  --researcher R

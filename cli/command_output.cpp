@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "analysis/plate_quality.h"
@@ -126,32 +127,58 @@ std::vector<std::string> WithSeed(std::vector<std::string> cells, const std::str
   return cells;
 }
 
-std::vector<std::string> CsvHeader() { return WithSeed(ResultTableHeader(), "seed"); }
+// The per-dose columns of a plate map: as many as its compound of most doses.
+// The fixed design keeps the CSV it always had.
+int MapDoseColumns(const CliOptions& options) {
+  if (!options.Layout) return 0;
+  size_t doses = 0;
+  for (const CompoundLayout& compound : options.Layout->Compounds)
+    doses = std::max(doses, compound.Doses.size());
+  return static_cast<int>(doses);
+}
+
+std::vector<std::string> WithDoses(std::vector<std::string> cells,
+                                   const std::vector<std::string>& doseCells) {
+  cells.insert(cells.end(), doseCells.begin(), doseCells.end());
+  return cells;
+}
+
+std::vector<std::string> CsvHeader(int doseColumns) {
+  std::vector<std::string> header = WithSeed(ResultTableHeader(), "seed");
+  return doseColumns > 0 ? WithDoses(header, TripletTableHeader(doseColumns)) : header;
+}
 
 std::string SeedCell(const CliRun& run) { return run.Seed ? std::to_string(*run.Seed) : ""; }
 
 // A plate without compound lines still gets one line: its file and why.
 std::vector<std::string> PlateOnlyCells(const std::string& file, const std::string& zPrime,
-                                        const std::string& messages, const std::string& seed) {
+                                        const std::string& messages, const std::string& seed,
+                                        int doseColumns) {
   std::vector<std::string> cells(ResultTableHeader().size());
   cells.front() = file;
   cells[cells.size() - 2] = zPrime;
   cells.back() = messages;
-  return WithSeed(cells, seed);
+  cells = WithSeed(cells, seed);
+  cells.resize(cells.size() + TripletTableHeader(doseColumns).size());
+  return cells;
 }
 
-std::string PlateCsv(const PlateOutcome& plate) {
-  if (!plate.Run) return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, ""));
+std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
+  if (!plate.Run)
+    return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, "", doseColumns));
   const CliRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State);
   std::string lines;
   for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
     if (!run.RowsWritten[i]) continue;
-    lines +=
-        CsvLine(WithSeed(ResultTableCells(plate.File, CompoundPlateRow(run.State, i).value_or(0),
-                                          run.State.results[i], run.State.settings, quality,
-                                          CompoundMessages(run.Messages, run.Output, i)),
-                         SeedCell(run)));
+    std::vector<std::string> cells =
+        WithSeed(ResultTableCells(plate.File, CompoundPlateRow(run.State, i).value_or(0),
+                                  run.State.results[i], run.State.settings, quality,
+                                  CompoundMessages(run.Messages, run.Output, i)),
+                 SeedCell(run));
+    if (doseColumns > 0)
+      cells = WithDoses(cells, TripletTableCells(run.State.results[i], doseColumns));
+    lines += CsvLine(cells);
   }
   if (!run.Completed()) {
     // The plate's own line says why the run ended.
@@ -159,11 +186,12 @@ std::string PlateCsv(const PlateOutcome& plate) {
     if (run.Error) messages += (messages.empty() ? "" : " | ") + ("error: " + *run.Error);
     const std::string zPrime =
         run.ControlsComputed && quality.ZPrime ? TableNumber(*quality.ZPrime) : "";
-    return lines + CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run)));
+    return lines +
+           CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns));
   }
   if (lines.empty())
     lines = CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
-                                   JoinedMessages(run.Messages), SeedCell(run)));
+                                   JoinedMessages(run.Messages), SeedCell(run), doseColumns));
   return lines;
 }
 
@@ -180,7 +208,7 @@ std::string OutputOpening(const CliOptions& options, size_t plateCount) {
       if (options.Pool) return "{\n  \"plates\": [";
       return plateCount > 1 ? "[" : "";
     case OutputFormat::Csv:
-      return options.NoHeader ? "" : CsvLine(CsvHeader());
+      return options.NoHeader ? "" : CsvLine(CsvHeader(MapDoseColumns(options)));
     case OutputFormat::Jsonl:
     case OutputFormat::Text:
       break;
@@ -200,7 +228,7 @@ std::string PlatePiece(const CliOptions& options, const PlateOutcome& plate, siz
     case OutputFormat::Jsonl:
       return PlateJson(options, plate, 0, true);
     case OutputFormat::Csv:
-      return PlateCsv(plate);
+      return PlateCsv(plate, MapDoseColumns(options));
     case OutputFormat::Text:
       break;
   }

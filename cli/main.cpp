@@ -118,6 +118,10 @@ int Main(const std::vector<std::string>& args) {
   try {
     saveAnalysis = TakeSaveAnalysisOption(command);
     options = ParseCommandLine(command);
+    if (saveAnalysis && options.Layout)
+      throw UsageError(
+          "--save-analysis: is not available with --layout: the analysis file holds the 96-well "
+          "design");
     if (saveAnalysis && options.PlateFiles.size() != 1)
       throw UsageError("--save-analysis: saves the analysis of one plate file");
     if (NamesAnalysisFile(command) && options.PlateFiles.size() != 1)

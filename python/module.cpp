@@ -31,9 +31,9 @@ auto Checked(Function function) {
 
 py::list AbsorbanceRows(const Plate& plate) {
   py::list rows;
-  for (int r = 1; r <= kPlateRows; ++r) {
+  for (int r = 1; r <= plate.Rows; ++r) {
     py::list row;
-    for (int c = 1; c <= kPlateColumns; ++c)
+    for (int c = 1; c <= plate.Columns; ++c)
       row.append(static_cast<double>(plate.At(r, c).Absorbance));
     rows.append(row);
   }
@@ -113,7 +113,7 @@ PYBIND11_MODULE(_milvastrin, m) {
       "run_plate",
       [](const CliOptions& options, const LoadedPlate& plate) {
         py::gil_scoped_release unlocked;
-        return RunLoadedPlate(options, plate);
+        return Checked([&] { return RunLoadedPlate(options, plate); });
       },
       py::arg("options"), py::arg("plate"));
   m.def(

@@ -45,14 +45,28 @@ CliOptions ParseToolArguments(const std::vector<std::string>& args) {
 }
 
 CliOptions ParseFileArguments(const std::vector<std::string>& args) {
-  std::vector<std::string> withRow = {"--compound=A=placeholder@1; 1; 1; 1"};
+  // A plate map names the rows itself and refuses --compound.
+  const bool layout = std::any_of(
+      args.begin(), std::find(args.begin(), args.end(), "--"),
+      [](const std::string& arg) { return arg == "--layout" || arg.starts_with("--layout="); });
+  std::vector<std::string> withRow;
+  if (!layout) withRow.push_back("--compound=A=placeholder@1; 1; 1; 1");
   withRow.insert(withRow.end(), args.begin(), args.end());
   return ParseToolArguments(withRow);
 }
 
-LoadedPlate ReadPlate(const CliOptions& options) { return LoadPlateFile(options, PlateSizeOf(options)); }
+LoadedPlate ReadPlate(const CliOptions& options) {
+  return LoadPlateFile(options, PlateSizeOf(options));
+}
 
 FileRun RunLoadedPlate(const CliOptions& options, const LoadedPlate& plate) {
+  // A plate read for another size would run on wells that hold no reading.
+  const PlateSize size = PlateSizeOf(options);
+  if (plate.plate.Rows != size.Rows || plate.plate.Columns != size.Columns)
+    throw InputError(options.PlateFile + ": the plate was read as " +
+                     std::to_string(plate.plate.Rows * plate.plate.Columns) +
+                     " wells; the run's plate has " + std::to_string(size.Rows * size.Columns) +
+                     " (read it with the same layout)");
   return Run(options, plate, options.Threads);
 }
 

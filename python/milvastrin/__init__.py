@@ -24,6 +24,7 @@ __all__ = ["Plate", "Result", "RunStopped", "read_plate", "run", "run_many", "po
 _VALUED = {
     "method": "--method",
     "model": "--model",
+    "layout": "--layout",
     "y_scale": "--y-scale",
     "x_scale": "--x-scale",
     "ic50": "--ic50",
@@ -121,8 +122,8 @@ def _parse(args, path, parser=_milvastrin.parse):
 
 
 class Plate:
-    """A plate file as read: ``absorbance`` (8 x 12; a NumPy array when NumPy
-    is installed), ``kind`` ("genesis", "procedure-summary", "delimited"),
+    """A plate file as read: ``absorbance`` (8 x 12, or the plate map's size;
+    a NumPy array when NumPy is installed), ``kind`` ("genesis", "procedure-summary", "delimited"),
     ``path``, ``test_name``, ``wavelength``, ``comments`` (None when the file
     gives none) and ``time``, the file's modification time."""
 
@@ -147,12 +148,15 @@ class Plate:
         return "<milvastrin.Plate %s (%s)>" % (self.path, self.kind)
 
 
-def read_plate(path, csv_line=None, csv_start=None, csv_delimiter=None):
-    """Reads a plate-reader export or a delimited text file, as the tool does."""
+def read_plate(path, csv_line=None, csv_start=None, csv_delimiter=None, layout=None):
+    """Reads a plate-reader export or a delimited text file, as the tool does;
+    with a plate map (layout) the plate has the map's size (16 x 24 for a
+    384-well map)."""
     csv_args = _valued_args(
         {"csv_line": csv_line, "csv_start": csv_start, "csv_delimiter": csv_delimiter}, _CSV
     )
-    options = _parse(csv_args, path, _milvastrin.parse_file_options)
+    layout_args = _valued_args({"layout": layout}, {"layout": "--layout"})
+    options = _parse(csv_args + layout_args, path, _milvastrin.parse_file_options)
     return Plate(_milvastrin.read_plate(options), csv_args)
 
 
@@ -234,7 +238,9 @@ def _stop_text(file_run):
 
 def run(plate_or_path, control=None, compounds=None, **options):
     """Runs one plate (a Plate or a file path) with the tool's options:
-    method, y_scale, x_scale, ic50, upper, lower, outlier_sd,
+    layout (a plate map file, in place of control and compounds; a Plate
+    must be read with the same map), method, model, y_scale, x_scale, ic50,
+    upper, lower, outlier_sd,
     discard_outliers, units, digits, discard (well names), set (well ->
     absorbance), seed, threads (of the bootstrap), and for a path csv_line,
     csv_start, csv_delimiter.

@@ -15,6 +15,7 @@ TEST(RunText, PrintsEveryDoseRowOfTheGrid) {
   CliRun run;
   run.ControlsComputed = true;
   run.State.settings.ControlRow = 8;
+  run.RowsWritten.assign(kPlateRows, false);
   run.RowsWritten[0] = true;
   run.Output.Completed = true;
   RowTexts& row = run.Output.Rows[0];

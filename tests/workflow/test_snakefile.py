@@ -99,3 +99,19 @@ def test_without_a_seed_the_csv_shows_the_json_interval(tmp_path):
     for row, compound in zip(rows, record["compounds"]):
         assert (float(row["ci_low"]), float(row["ci_high"])) == \
             (compound["ci_low"], compound["ci_high"])
+
+
+def test_a_plate_map_in_cli_args_gives_the_tools_csv(tmp_path):
+    # The per-dose columns of a map follow the messages: an unusable plate's
+    # line keeps its error under "messages".
+    args = ["--layout", EXAMPLES / "plate96_10doses_duplicate.map.csv", "--method", "two-point",
+            "--seed", "1"]
+    plates = [EXAMPLES / "plate96_10doses_duplicate.txt",
+              SOURCE / "tests" / "cli" / "data" / "genesis_without_data.txt"]
+    out = tmp_path / "out"
+    run_workflow(tmp_path, {"plates": [str(p) for p in plates], "cli_args": [str(a) for a in args],
+                            "outdir": str(out)}, str(out / "results.csv"))
+    status, expected = tool(*args, "--format", "csv", *plates)
+    assert status == 2
+    assert "dose_10" in expected.splitlines()[0]
+    assert (out / "results.csv").read_bytes().decode() == expected

@@ -1,0 +1,48 @@
+# Plate maps through the module: the tool's results for the same map, and
+# plates of the map's size.
+
+import pytest
+
+import milvastrin
+from conftest import EXAMPLES, tool_error
+
+PLATE384 = EXAMPLES / "plate384_8doses_duplicate.txt"
+MAP384 = EXAMPLES / "plate384_8doses_duplicate.map.csv"
+PLATE96 = EXAMPLES / "plate96_10doses_duplicate.txt"
+MAP96 = EXAMPLES / "plate96_10doses_duplicate.map.csv"
+
+
+@pytest.mark.parametrize("plate, layout, keywords, args", [
+    (PLATE384, MAP384, dict(model="hill4"), ["--model", "hill4"]),
+    (PLATE96, MAP96, dict(method="linear", discard=["B2", "H11"], discard_outliers=True),
+     ["--method", "linear", "--discard", "B2,H11", "--discard-outliers"]),
+])
+def test_run_with_a_layout_gives_the_tools_json(cli_json, plate, layout, keywords, args):
+    result = milvastrin.run(str(plate), layout=str(layout), seed=1, **keywords)
+    assert result.to_dict() == cli_json(plate, "--layout", layout, "--seed", "1", *args)
+    assert result.to_dict()["settings"]["layout"] == str(layout)
+
+
+def test_read_plate_with_a_layout_has_the_maps_size():
+    plate = milvastrin.read_plate(PLATE384, layout=MAP384)
+    rows = [[float(v) for v in line.split(";")]
+            for line in PLATE384.read_text().splitlines() if line.strip()]
+    assert len(rows) == 16 and all(len(row) == 24 for row in rows)
+    assert [list(map(float, row)) for row in plate.absorbance] == rows
+    assert len(milvastrin.read_plate(PLATE96, layout=MAP96).absorbance) == 8
+
+    # A plate read for the map runs as the path does; one read as 96 wells is refused.
+    from_plate = milvastrin.run(plate, layout=MAP384, method="two-point", seed=1)
+    from_path = milvastrin.run(PLATE384, layout=MAP384, method="two-point", seed=1)
+    assert from_plate.to_dict() == from_path.to_dict()
+    with pytest.raises(ValueError, match="read as 96 wells; the run's plate has 384"):
+        milvastrin.run(milvastrin.read_plate(PLATE384), layout=MAP384)
+
+
+def test_layout_refusals_are_the_tools(cli):
+    with pytest.raises(ValueError) as raised:
+        milvastrin.run(PLATE96, layout=MAP96, control="A")
+    status, _, err = cli(PLATE96, "--layout", MAP96, "--control", "A")
+    assert status == 2 and str(raised.value) == tool_error(err)
+    with pytest.raises(ValueError, match="needs a delimited text file"):
+        milvastrin.read_plate(EXAMPLES / "genesis_export.txt", layout=MAP384)
