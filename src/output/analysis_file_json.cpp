@@ -187,36 +187,7 @@ void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const 
     json.Key(key);
     json.Number(value);
   }
-  json.Key("doses");
-  json.BeginArray();
-  for (const Triplet& triplet : record.Doses) {
-    json.BeginObject(true);
-    json.Key("concentration");
-    json.Number(triplet.Concentration);
-    json.Key("mean");
-    json.Number(triplet.Mean);
-    json.Key("sd");
-    json.Number(triplet.SD);
-    json.Key("inhibition");
-    json.Number(triplet.Inhibition);
-    json.Key("well_inhibition");
-    WriteNumbers(json, triplet.WellInhibition);
-    json.EndObject();
-  }
-  json.EndArray();
-  json.Key("points");
-  json.BeginArray();
-  for (size_t p = 0; p < kPointsPerRow; ++p) {
-    json.BeginObject(true);
-    json.Key("concentration");
-    json.Number(record.Points[p].Concentration);
-    json.Key("inhibition");
-    json.Number(record.Points[p].Inhibition);
-    json.Key("used");
-    json.Bool(record.PointUsed[p]);
-    json.EndObject();
-  }
-  json.EndArray();
+  WriteDosesAndPoints(json, record);
   json.Key("curve_x");
   WriteNumbers(json, record.CurveX);
   json.Key("curve_y");

@@ -153,6 +153,13 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
     json.EndArray();
   }
   json.EndArray();
+  WriteDosesAndPoints(json, record);
+  json.EndObject();
+}
+
+}  // namespace
+
+void WriteDosesAndPoints(JsonWriter& json, const CompoundResult& record) {
   json.Key("doses");
   json.BeginArray();
   for (const Triplet& triplet : record.Doses) {
@@ -179,10 +186,7 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
     json.EndObject();
   }
   json.EndArray();
-  json.EndObject();
 }
-
-}  // namespace
 
 void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings) {
   json.Key("method");

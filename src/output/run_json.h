@@ -56,6 +56,9 @@ inline constexpr std::array<const char*, 4> kXScaleNames{"linear", "log10", "log
 // CurveModel::Hill3, CurveModel::Hill4.
 inline constexpr std::array<const char*, 2> kModelNames{"hill3", "hill4"};
 
+// A compound's "doses" and "points" arrays.
+void WriteDosesAndPoints(JsonWriter& json, const CompoundResult& record);
+
 // The option fields "method" to "digits", in this order.
 void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings);
 
