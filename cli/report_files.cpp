@@ -33,14 +33,17 @@ void CheckOutputsSpareInputs(const CliOptions& options) {
   std::vector<std::pair<std::string, std::string>> outputs;  // option, file
   if (!options.ReportFile.empty()) outputs.emplace_back("--report", options.ReportFile);
   for (const GraphFile& file : GraphFiles(options)) outputs.emplace_back("--graphs", file.Path);
+  std::vector<std::pair<std::string, std::string>> inputs;  // what, file
+  for (const std::string& plate : options.PlateFiles) inputs.emplace_back("the plate file", plate);
+  if (!options.LayoutFile.empty()) inputs.emplace_back("the plate map", options.LayoutFile);
   for (const auto& [option, output] : outputs) {
     struct stat target {};
     if (::stat(output.c_str(), &target) != 0) continue;  // a new file
-    for (const std::string& plate : options.PlateFiles) {
+    for (const auto& [what, file] : inputs) {
       struct stat input {};
-      if (plate == "-" || ::stat(plate.c_str(), &input) != 0) continue;
+      if (file == "-" || ::stat(file.c_str(), &input) != 0) continue;
       if (input.st_dev == target.st_dev && input.st_ino == target.st_ino)
-        throw UsageError(option + ": " + output + " is the plate file " + plate +
+        throw UsageError(option + ": " + output + " is " + what + " " + file +
                          ", which it would overwrite");
     }
   }

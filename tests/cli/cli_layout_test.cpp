@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -345,6 +346,13 @@ TEST(CliLayout, RefusesBadMapsConflictsAndWellsOffThePlate) {
                                  "well,type,name,dose\nA1,cells,,\nA2,medium,,\n"
                                  "B2,compound,X,10\nB3,compound,X,-1\n");
   const QString map96 = WriteFile(dir, "fixed.map.csv", FixedDesignMap("H", kGenesisRows));
+  // A graph file that is the map itself (a hard link) must not be written over.
+  const QString small = WriteFile(dir, "small.map.csv",
+                                  "well,type,name,dose\nA1,cells,,\nA2,medium,,\n"
+                                  "B2,compound,X,10\nB3,compound,X,1\n");
+  ASSERT_TRUE(QDir(dir.path()).mkpath("graphs"));
+  const QString linkedGraph = dir.filePath("graphs/01_X.png");
+  ASSERT_EQ(::link(small.toLocal8Bit().constData(), linkedGraph.toLocal8Bit().constData()), 0);
   const QString map384 = Example("plate384_8doses_duplicate.map.csv");
   const QString plate384 = Example("plate384_8doses_duplicate.txt");
   const QString genesis = Example("genesis_export.txt");
@@ -369,6 +377,9 @@ TEST(CliLayout, RefusesBadMapsConflictsAndWellsOffThePlate) {
       {{genesis, "--layout", map96, "--save-analysis", dir.filePath("a.mva")},
        "--save-analysis: is not available with --layout: the analysis file holds the 96-well "
        "design (see --help)"},
+      {{genesis, "--layout", small, "--graphs", dir.filePath("graphs")},
+       "--graphs: " + linkedGraph.toStdString() + " is the plate map " + small.toStdString() +
+           ", which it would overwrite"},
       {{genesis, "--layout", map384},
        genesis.toStdString() +
            ": a 384-well plate map needs a delimited text file; this plate-reader export holds 96 "
