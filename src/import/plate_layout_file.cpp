@@ -38,19 +38,6 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t length = Utf8SequenceLength(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 // Messages start "<file>", "<file>, line N" or "<file>, line N, well W".
 class Faults {
  public:

@@ -10,4 +10,7 @@ namespace milvastrin {
 // none (a single ASCII byte, overlong forms, surrogates, past U+10FFFF).
 size_t Utf8SequenceLength(std::string_view text, size_t i);
 
+// Every byte is ASCII or part of a valid sequence.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace milvastrin
