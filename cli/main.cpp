@@ -1,25 +1,24 @@
 // milvastrin-cli: the calculation of plate files without a window.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/ordered_runner.h"
-#include "cli/plate_job.h"
-#include "cli/pool_command.h"
 #include "cli/progress_line.h"
-#include "cli/report_files.h"
-#include "cli/run_report.h"
-#include "cli/saved_analysis.h"
+#include "cli/report_module.h"
+#include "cli/usage_text.h"
+#include "runs/analysis_audit.h"
+#include "runs/command_line.h"
+#include "runs/output_files.h"
+#include "runs/plate_batch.h"
+#include "runs/pool_run.h"
 
 namespace {
 
@@ -43,10 +42,7 @@ void WriteOut(const std::string& text) {
     throw OutputError(std::string("cannot write the output: ") + std::strerror(errno));
 }
 
-size_t AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-int RunPlates(const milvastrin::CliOptions& options,
-              const std::optional<std::string>& saveAnalysis) {
+int RunPlates(const milvastrin::RunOptions& options) {
   using namespace milvastrin;
   try {
     CheckOutputsSpareInputs(options);
@@ -55,53 +51,34 @@ int RunPlates(const milvastrin::CliOptions& options,
     return kExitBadInput;
   }
   const size_t count = options.PlateFiles.size();
-  // Several plates run side by side with one bootstrap thread each; a single
-  // plate spreads its bootstrap instead. The results are the same either way.
-  const size_t threads =
-      count > 1 ? (options.Threads == 0 ? AllCores() : static_cast<size_t>(options.Threads)) : 1;
-  const int bootstrapThreads = count > 1 ? 1 : options.Threads;
   const bool paint = !options.ReportFile.empty() || !options.GraphsDir.empty();
-  const bool keepRun = paint || saveAnalysis.has_value();
-
+  const bool save = !options.SaveAnalysisFile.empty();
   ProgressLine progress(count > 1 && !options.Quiet && StderrIsTerminal());
-  PlatePool pool(options.PoolIncludeExtrapolated);
-  bool anyUnusable = false;
-  bool anyStopped = false;
-  std::optional<PlateJobResult> kept;
-  WriteOut(OutputOpening(options, count));
-  RunInOrder<PlateJobResult>(
-      count, threads, 2 * threads,
-      [&](size_t index) { return RunPlateJob(options, index, bootstrapThreads, keepRun); },
-      [&](size_t index, PlateJobResult&& result) {
-        // One file that cannot be used is an error line only, but JSON Lines
-        // keep a record of every file given, for one-file-a-call schedulers.
-        if (!(count == 1 && result.Unusable && options.Format != OutputFormat::Jsonl))
-          WriteOut(result.Piece);
-        for (const std::string& error : result.Errors)
-          progress.PrintLine("milvastrin-cli: " + error);
-        anyUnusable = anyUnusable || result.Unusable;
-        anyStopped = anyStopped || result.Stopped;
-        if (!result.Unusable && !result.Stopped) pool.AddPlate(result.Pool);
-        progress.Show(index + 1, count, result.File);
-        if (keepRun) kept = std::move(result);
-      });
+  const BatchOutcome outcome =
+      RunPlateBatch(options, paint || save,
+                    {WriteOut, [&](const std::string& line) { progress.PrintLine("milvastrin-cli: " + line); },
+                     [&](size_t done, size_t all, const std::string& file) {
+                       progress.Show(done, all, file);
+                     }});
   progress.Clear();
-  WriteOut(OutputClosing(options, pool.Pooled(), count));
 
-  if (saveAnalysis && kept && kept->Kept && kept->Kept->Run) {
+  // --save-analysis, --report and --graphs take one plate file (checked with
+  // the options).
+  const std::optional<PlateJobResult>& last = outcome.Last;
+  const PlateRun* run = last && last->Kept && last->Kept->Run ? &*last->Kept->Run : nullptr;
+  if (save && run) {
     try {
-      SaveRunAnalysis(*saveAnalysis, options, *kept->Kept->Run, kept->Info);
+      SaveRunAnalysis(options.SaveAnalysisFile, options, *run, last->Info);
     } catch (const std::exception& e) {
       PrintError(e.what());
       return kExitBadInput;
     }
   }
-  if (anyUnusable) return kExitBadInput;
-  if (anyStopped) return kExitStopped;
-  // --report and --graphs take one plate file (checked with the options).
+  if (outcome.AnyUnusable) return kExitBadInput;
+  if (outcome.AnyStopped) return kExitStopped;
   if (paint) {
     try {
-      WriteReportFiles(options, *kept->Kept->Run, kept->Info, kept->ModificationTime);
+      WriteReportFiles(options, *run, last->Info, last->ModificationTime);
     } catch (const std::exception& e) {
       PrintError(e.what());
       return kExitBadInput;
@@ -112,20 +89,9 @@ int RunPlates(const milvastrin::CliOptions& options,
 
 int Main(const std::vector<std::string>& args) {
   using namespace milvastrin;
-  CliOptions options;
-  std::vector<std::string> command = args;
-  std::optional<std::string> saveAnalysis;
+  RunOptions options;
   try {
-    saveAnalysis = TakeSaveAnalysisOption(command);
-    options = ParseCommandLine(command);
-    if (saveAnalysis && options.Layout)
-      throw UsageError(
-          "--save-analysis: is not available with --layout: the analysis file holds the 96-well "
-          "design");
-    if (saveAnalysis && options.PlateFiles.size() != 1)
-      throw UsageError("--save-analysis: saves the analysis of one plate file");
-    if (NamesAnalysisFile(command) && options.PlateFiles.size() != 1)
-      throw UsageError("an analysis file runs alone, without other plate files");
+    options = ParseCommandLine(args);
   } catch (const UsageError& e) {
     PrintError(std::string(e.what()) + " (see --help)");
     return kExitBadInput;
@@ -142,7 +108,7 @@ int Main(const std::vector<std::string>& args) {
   // any other failed write, instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
   try {
-    if (options.Command == CliCommand::Pool) {
+    if (options.Command == RunCommand::Pool) {
       std::string output;
       try {
         RunPoolCommand(options, output);
@@ -153,15 +119,15 @@ int Main(const std::vector<std::string>& args) {
       WriteOut(output);
       return kExitCompleted;
     }
-    if (NamesAnalysisFile(command)) {
+    if (options.AnalysisFileRun) {
       try {
-        return RunSavedAnalysis(command, options, std::cout, std::cerr);
+        return RunSavedAnalysis(options, std::cout, std::cerr);
       } catch (const InputError& e) {
         PrintError(e.what());
         return kExitBadInput;
       }
     }
-    return RunPlates(options, saveAnalysis);
+    return RunPlates(options);
   } catch (const OutputError& e) {
     PrintError(e.what());
     return kExitBadInput;

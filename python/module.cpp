@@ -49,7 +49,7 @@ py::object Optional(const std::optional<std::string>& text) {
 PYBIND11_MODULE(_milvastrin, m) {
   m.doc() = "Milvastrin's calculation engine, driven by the command-line tool's arguments.";
 
-  py::class_<CliOptions>(m, "Options");
+  py::class_<RunOptions>(m, "Options");
   m.def(
       "parse",
       [](const std::vector<std::string>& args) {
@@ -76,7 +76,7 @@ PYBIND11_MODULE(_milvastrin, m) {
 
   m.def(
       "read_plate",
-      [](const CliOptions& options) {
+      [](const RunOptions& options) {
         py::gil_scoped_release unlocked;
         return Checked([&] { return ReadPlate(options); });
       },
@@ -111,14 +111,14 @@ PYBIND11_MODULE(_milvastrin, m) {
 
   m.def(
       "run_plate",
-      [](const CliOptions& options, const LoadedPlate& plate) {
+      [](const RunOptions& options, const LoadedPlate& plate) {
         py::gil_scoped_release unlocked;
         return Checked([&] { return RunLoadedPlate(options, plate); });
       },
       py::arg("options"), py::arg("plate"));
   m.def(
       "run_files",
-      [](const std::vector<CliOptions>& files, size_t threads) {
+      [](const std::vector<RunOptions>& files, size_t threads) {
         py::gil_scoped_release unlocked;
         return RunFiles(files, threads);
       },

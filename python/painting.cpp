@@ -6,7 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cli/report_files.h"
+#include "qtcanvas/report_painting.h"
+#include "runs/output_files.h"
 
 namespace milvastrin {
 
@@ -43,11 +44,11 @@ void EnsurePaintingApplication() {
 void WriteResultFiles(const FileRun& run, const std::vector<std::string>& toolArgs) {
   std::vector<std::string> args = toolArgs;
   args.insert(args.end(), {"--", run.Options.PlateFile});
-  const CliOptions asked = ParseFileArguments(args);
+  const RunOptions asked = ParseFileArguments(args);
   if (!run.Outcome.Run || !run.Outcome.Run->Completed())
     throw std::runtime_error("the run did not complete; the tool writes no report or graphs then");
 
-  CliOptions options = run.Options;
+  RunOptions options = run.Options;
   options.ReportFile = asked.ReportFile;
   options.GraphsDir = asked.GraphsDir;
   options.GraphFileFormat = asked.GraphFileFormat;
@@ -64,8 +65,9 @@ void WriteResultFiles(const FileRun& run, const std::vector<std::string>& toolAr
   // The painter is linked into the module: the tool's loadable copy expects
   // the core of an executable.
   std::string error;
-  MilvastrinPaintReportFiles(options, *run.Outcome.Run, ReportTestInfo(options, run.Source),
-                             run.Source.modificationTime, error);
+  const PlateRun& plateRun = *run.Outcome.Run;
+  MilvastrinPaintReportFiles(options, plateRun, ReportTestInfo(options, plateRun.Source),
+                             plateRun.Source.modificationTime, error);
   if (!error.empty()) throw std::runtime_error(error);
 }
 

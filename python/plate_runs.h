@@ -1,46 +1,45 @@
 #pragma once
 // The runs behind the Python module: plate files read and calculated through
-// the command-line tool's own option parser, loader and run, so a result is
-// the tool's result for the same arguments.
+// the shared option parser, plate loading and runs, so a result is the
+// tool's result for the same arguments.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/cli_run.h"
-#include "cli/plate_input.h"
-#include "cli/run_report.h"
+#include "runs/output_formats.h"
+#include "runs/plate_loading.h"
+#include "runs/plate_run.h"
+#include "runs/run_options.h"
 
 namespace milvastrin {
 
 // One plate file's outcome with what its report needs besides the run.
 struct FileRun {
-  CliOptions Options;  // the options of this file
+  RunOptions Options;  // the options of this file
   PlateOutcome Outcome;
-  LoadedPlate Source;  // the plate as read, before hand edits and discards
 };
 
 // args are the tool's arguments (options and plate files). Throws UsageError.
-CliOptions ParseToolArguments(const std::vector<std::string>& args);
+RunOptions ParseToolArguments(const std::vector<std::string>& args);
 
 // The same for arguments that only read a file or name outputs (--csv-*,
 // --report, --graphs, test information), which the tool checks alongside a
 // run's compound rows.
-CliOptions ParseFileArguments(const std::vector<std::string>& args);
+RunOptions ParseFileArguments(const std::vector<std::string>& args);
 
 // Throws InputError.
-LoadedPlate ReadPlate(const CliOptions& options);
+LoadedPlate ReadPlate(const RunOptions& options);
 
 // The bootstrap runs on options.Threads threads (0: all cores), as the
 // tool's run of one plate.
-FileRun RunLoadedPlate(const CliOptions& options, const LoadedPlate& plate);
+FileRun RunLoadedPlate(const RunOptions& options, const LoadedPlate& plate);
 
 // Every options entry names its file in PlateFile; results in input order.
 // Plates run side by side on threads threads (0: one per processor) with one
 // bootstrap thread each, as the tool runs a batch. A file that cannot be used
 // gives an outcome with its input error.
-std::vector<FileRun> RunFiles(const std::vector<CliOptions>& files, size_t threads);
+std::vector<FileRun> RunFiles(const std::vector<RunOptions>& files, size_t threads);
 
 // What the tool prints for this one file in --format json and csv.
 std::string ResultJson(const FileRun& run);

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "model/sha256.h"
+
 namespace milvastrin {
 namespace {
 
@@ -75,16 +77,20 @@ PlateFileText ReadPlateFileText(const std::string& path) {
     throw std::runtime_error("Cannot read file \"" + path +
                              "\": not a regular file (a device, a pipe or a socket)");
   if (info.st_size > kPlateFileLimit) ThrowTooLarge(path);
+  const std::string bytes = ReadAtMostLimit(descriptor, path);
   PlateFileText text;
-  text.Lines = SplitLines(ReadAtMostLimit(descriptor, path));
+  text.Lines = SplitLines(bytes);
   text.ModificationTime = LocalTimeText(info.st_mtime);
+  text.Sha256 = Sha256Hex(bytes);
   return text;
 }
 
 PlateFileText ReadPlateStreamText(int descriptor, const std::string& name) {
+  const std::string bytes = ReadAtMostLimit(descriptor, name);
   PlateFileText text;
-  text.Lines = SplitLines(ReadAtMostLimit(descriptor, name));
+  text.Lines = SplitLines(bytes);
   text.ModificationTime = LocalTimeText(std::time(nullptr));
+  text.Sha256 = Sha256Hex(bytes);
   return text;
 }
 

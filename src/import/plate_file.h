@@ -11,6 +11,9 @@ namespace milvastrin {
 struct PlateFileText {
   TextLines Lines;               // every line, the first included (see SplitLines)
   std::string ModificationTime;  // local time, "DD/MM/YYYY hh:nn"
+  // SHA-256 of the bytes read, so that a saved analysis names what was run,
+  // not what the file holds by the time it is saved.
+  std::string Sha256;
 };
 
 // The largest plate file read: real exports are a few KB.

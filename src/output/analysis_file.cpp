@@ -96,6 +96,18 @@ std::optional<std::string> FileSha256(const std::string& path) {
   return Sha256Hex(bytes);
 }
 
+std::string PlateFileOf(const PlateSource& source) {
+  return source.AbsolutePath.empty() ? source.FileName : source.AbsolutePath;
+}
+
+std::optional<std::string> PlateFileChange(const PlateSource& source) {
+  if (source.Sha256.empty() || source.FileName == "-") return std::nullopt;
+  const std::string file = PlateFileOf(source);
+  const std::optional<std::string> sha = FileSha256(file);
+  if (!sha || *sha == source.Sha256) return std::nullopt;
+  return "The plate file " + file + " has changed since the analysis was saved";
+}
+
 RunOutput RunOutputFromAnalysisFile(const AnalysisFile& file) {
   RunOutput output;
   if (!file.Results) return output;

@@ -24,12 +24,19 @@ inline constexpr int kAnalysisFormatVersion = 1;
 
 // Where the plate came from and how it was read.
 struct PlateSource {
-  std::string FileName;  // full path as loaded
+  std::string FileName;  // the path as given when loaded
+  // The same file from the root folder, so that a check of the plate does
+  // not depend on the folder the program was started in; empty when unknown
+  // (older files, standard input).
+  std::string AbsolutePath;
   ImportKind Kind = ImportKind::DelimitedText;
   // Delimited files: the choices of the import.
   int CsvFirstRow = 0;  // 0-based line of plate row A
   int CsvStartPosition = 1;
   char CsvDelimiter = ';';
+  // The field of the reference block subtracted from every well; the saved
+  // plate then holds the differences, as calculated.
+  std::optional<int> ReferenceStart;
   std::string Sha256;            // of the file's bytes
   std::string ModificationTime;  // "DD/MM/YYYY hh:nn", as the file label showed it
   bool operator==(const PlateSource&) const = default;
@@ -105,6 +112,15 @@ PlateImport ImportFromAnalysisFile(const AnalysisFile& file);
 
 // SHA-256 of a file's bytes; nullopt when it cannot be read.
 std::optional<std::string> FileSha256(const std::string& path);
+
+// The file a saved source names: its absolute path when recorded, else its
+// name as given.
+std::string PlateFileOf(const PlateSource& source);
+
+// Whether the plate file still holds the bytes it held when read: a line
+// saying it has changed, naming the file; nullopt when it is unchanged or can
+// no longer be read (moved, removed, standard input).
+std::optional<std::string> PlateFileChange(const PlateSource& source);
 
 // The run output a window shows for saved results (texts of the shown rows).
 RunOutput RunOutputFromAnalysisFile(const AnalysisFile& file);

@@ -1,5 +1,7 @@
 #include "output/analysis_file_json.h"
 
+#include "output/compound_fields.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -53,6 +55,10 @@ void WriteSource(JsonWriter& json, const PlateSource& source) {
   json.BeginObject();
   json.Key("name");
   json.String(source.FileName);
+  if (!source.AbsolutePath.empty()) {
+    json.Key("path");
+    json.String(source.AbsolutePath);
+  }
   json.Key("kind");
   json.String(kKindNames[static_cast<size_t>(source.Kind)]);
   json.Key("csv");
@@ -64,6 +70,10 @@ void WriteSource(JsonWriter& json, const PlateSource& source) {
     json.Integer(source.CsvStartPosition);
     json.Key("delimiter");
     json.String(std::string(1, source.CsvDelimiter));
+    if (source.ReferenceStart) {
+      json.Key("reference_start");
+      json.Integer(*source.ReferenceStart);
+    }
     json.EndObject();
   } else {
     json.Null();
@@ -170,22 +180,9 @@ void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const 
   json.Integer(record.MethodUsed);
   json.Key("ic_type");
   json.Integer(record.ICType);
-  const std::pair<const char*, Extended> numbers[] = {{"imax", record.Imax},
-                                                      {"bottom", record.Bottom},
-                                                      {"ic50", record.IC50},
-                                                      {"response_level", record.ResponseLevel},
-                                                      {"ci_low", record.CILow},
-                                                      {"ci_high", record.CIHigh},
-                                                      {"target_y", record.TargetY},
-                                                      {"x50", record.X50},
-                                                      {"ci_low_x", record.CILowX},
-                                                      {"ci_high_x", record.CIHighX},
-                                                      {"intercept", record.Intercept},
-                                                      {"slope", record.Slope},
-                                                      {"r2", record.FitR2}};
-  for (const auto& [key, value] : numbers) {
-    json.Key(key);
-    json.Number(value);
+  for (const CompoundNumberField& field : kCompoundNumberFields) {
+    json.Key(field.Key);
+    json.Number(record.*field.Member);
   }
   WriteDosesAndPoints(json, record);
   json.Key("curve_x");
@@ -427,6 +424,7 @@ std::array<Extended, N> Numbers(const Field& field) {
 PlateSource ReadSource(const Field& field) {
   PlateSource source;
   source.FileName = field["name"].Text();
+  if (field.Has("path")) source.AbsolutePath = field["path"].Text();
   source.Kind = static_cast<ImportKind>(field["kind"].Choice(kKindNames) - 1);
   const Field csv = field["csv"];
   if (source.Kind == ImportKind::DelimitedText) {
@@ -435,6 +433,8 @@ PlateSource ReadSource(const Field& field) {
     const std::string delimiter = csv["delimiter"].Text();
     if (delimiter.size() != 1) Refuse(csv.Path() + ".delimiter", "is not one character");
     source.CsvDelimiter = delimiter[0];
+    if (csv.Has("reference_start"))
+      source.ReferenceStart = static_cast<int>(csv["reference_start"].Integer(1, 50));
   } else if (!csv.Null()) {
     Refuse(csv.Path(), "is set for a plate-reader export");
   }
@@ -525,19 +525,9 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
   record.Name = field["name"].Text();
   record.MethodUsed = static_cast<int32_t>(field["method_used"].Integer(0, 3));
   record.ICType = static_cast<int32_t>(field["ic_type"].Integer(0, 1));
-  record.Imax = field["imax"].Result();
-  record.Bottom = field.Has("bottom") ? field["bottom"].Result() : 0;
-  record.IC50 = field["ic50"].Result();
-  record.ResponseLevel = field["response_level"].Result();
-  record.CILow = field["ci_low"].Result();
-  record.CIHigh = field["ci_high"].Result();
-  record.TargetY = field["target_y"].Result();
-  record.X50 = field["x50"].Result();
-  record.CILowX = field["ci_low_x"].Result();
-  record.CIHighX = field["ci_high_x"].Result();
-  record.Intercept = field["intercept"].Result();
-  record.Slope = field["slope"].Result();
-  record.FitR2 = field["r2"].Result();
+  for (const CompoundNumberField& number : kCompoundNumberFields)
+    record.*number.Member =
+        number.OptionalInFiles && !field.Has(number.Key) ? 0 : field[number.Key].Result();
   const Field doses = field["doses"];
   doses.Size(kDosesPerRow);
   for (size_t d = 0; d < kDosesPerRow; ++d) {

@@ -1,5 +1,7 @@
 #include "output/run_json.h"
 
+#include "output/compound_fields.h"
+
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
 
@@ -116,29 +118,20 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
   json.String(record.Name);
   json.Key("method");
   json.String(MethodName(record.MethodUsed));
-  // null wherever the window shows no value (and the CSV leaves the cell empty).
-  const bool available = record.IC50 != 0;
-  const bool regression = record.MethodUsed != static_cast<int32_t>(CalcMethod::TwoPoint);
-  const auto shown = [](bool show, Extended value) {
-    return show ? std::optional<Extended>(value) : std::nullopt;
-  };
-  WriteNumberField(json, "ic50", shown(available, record.IC50));
-  json.Key("extrapolated");
-  if (available)
-    json.Bool(IsExtrapolated(record));
-  else
-    json.Null();
-  WriteNumberField(json, "ci_low", shown(regression && record.CILow != 0, record.CILow));
-  WriteNumberField(json, "ci_high", shown(regression && record.CIHigh != 0, record.CIHigh));
-  const bool nonlinear = record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression);
-  WriteNumberField(json, "imax", shown(nonlinear, record.Imax));
-  WriteNumberField(json, "bottom", shown(nonlinear, record.Bottom));
-  WriteNumberField(json, "r2", shown(regression, record.FitR2));
-  WriteNumberField(json, "response_level", record.ResponseLevel);
-  WriteNumberField(json, "target_y", record.TargetY);
-  WriteNumberField(json, "x50", record.X50);
-  WriteNumberField(json, "intercept", record.Intercept);
-  WriteNumberField(json, "slope", record.Slope);
+  for (const CompoundNumberField& field : kCompoundNumberFields) {
+    if (field.Shown == ShownWhen::NotInRunJson) continue;
+    const Extended value = record.*field.Member;
+    WriteNumberField(json, field.Key,
+                     IsShownInRunJson(field, record) ? std::optional<Extended>(value)
+                                                     : std::nullopt);
+    if (field.Member == &CompoundResult::IC50) {
+      json.Key("extrapolated");
+      if (record.IC50 != 0)
+        json.Bool(IsExtrapolated(record));
+      else
+        json.Null();
+    }
+  }
   json.Key("title");
   json.String(texts.Title);
   json.Key("ic50_text");

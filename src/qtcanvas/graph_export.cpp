@@ -94,12 +94,6 @@ void WritePdf(QIODevice& device, const GraphArgs& args) {
 
 }  // namespace
 
-std::optional<GraphFormat> ParseGraphFormat(std::string_view name) {
-  for (const GraphFormat format : {GraphFormat::Png, GraphFormat::Svg, GraphFormat::Pdf})
-    if (name == GraphFormatName(format)) return format;
-  return std::nullopt;
-}
-
 void WriteGraphFile(const std::string& path, GraphFormat format, const CompoundResult& result,
                     DoseScale doseScale, ResponseScale responseScale, bool showIndividualValues) {
   if (format == GraphFormat::Png) {

@@ -3,30 +3,13 @@
 // drawn by the same DoseResponseGraph through the Qt canvas. Needs a
 // QGuiApplication (the offscreen platform will do).
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "model/assay_model.h"
+#include "output/graph_format.h"
 
 namespace milvastrin {
 
-enum class GraphFormat { Png, Svg, Pdf };
-
-// "png", "svg", "pdf": the file extension too. Inline, so that callers
-// without Qt can name the files.
-inline const char* GraphFormatName(GraphFormat format) {
-  switch (format) {
-    case GraphFormat::Svg:
-      return "svg";
-    case GraphFormat::Pdf:
-      return "pdf";
-    case GraphFormat::Png:
-      break;
-  }
-  return "png";
-}
-std::optional<GraphFormat> ParseGraphFormat(std::string_view name);
 
 // The 180 x 126 graph on white. The vector figures measure 180 x 126 pixels
 // of 96 dpi (1.875 x 1.3125 in) and scale to any size. Throws

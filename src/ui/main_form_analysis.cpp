@@ -26,6 +26,7 @@
 #include "output/analysis_file_json.h"
 #include "ui/error_report.h"
 #include "ui/main_form.h"
+#include "ui/test_date.h"
 #include "ui/plate_grid_widget.h"
 #include "ui/results_copy.h"
 
@@ -53,7 +54,9 @@ AnalysisFile TMainForm::CurrentAnalysisFile() const {
   AssayState state = state_;
   state.settings = SettingsFromControls();
   const bool resultsCurrent = lastRun_ && ResultInputsText() == lastRunInputs_;
-  return MakeAnalysisFile(source_, asRead_, state, TestInfoFromControls(),
+  TestInfo info = TestInfoFromControls();
+  info.TestDate = IsoDateText(TestDateEdit->date()).toStdString();
+  return MakeAnalysisFile(source_, asRead_, state, info,
                           resultsCurrent ? &*lastRun_ : nullptr, lastMessages_);
 }
 
@@ -117,13 +120,9 @@ void TMainForm::OpenAnalysisFile(const std::string& path) {
     presenter_.ShowMessage(MessageKind::Error, QString::fromStdString(e.what()));
     return;
   }
-  const std::optional<std::string> sha = FileSha256(file.Source.FileName);
-  if (sha && !file.Source.Sha256.empty() && *sha != file.Source.Sha256) {
-    presenter_.ShowMessage(
-        MessageKind::Warning,
-        QStringLiteral("The plate file %1 has changed since the analysis was saved; the saved "
-                       "values are used.")
-            .arg(QString::fromStdString(file.Source.FileName)));
+  if (const std::optional<std::string> change = PlateFileChange(file.Source)) {
+    presenter_.ShowMessage(MessageKind::Warning,
+                           QString::fromStdString(*change + "; the saved values are used."));
   }
   ShowAnalysisFile(file, path);
 }
@@ -179,9 +178,14 @@ void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& pa
   WaveComboBox->setEditText(QString::fromStdString(info.WaveLength));
   CommentsEdit->setText(QString::fromStdString(info.Comments));
   const QString dateText = QString::fromStdString(info.TestDate);
-  QDate date = QDate::fromString(dateText, TestDateEdit->displayFormat());
-  if (!date.isValid()) date = QDate::fromString(dateText, Qt::ISODate);
-  if (date.isValid()) TestDateEdit->setDate(date);
+  if (const std::optional<QDate> date = SavedTestDate(dateText, TestDateEdit->displayFormat())) {
+    TestDateEdit->setDate(*date);
+  } else if (!dateText.isEmpty()) {
+    presenter_.ShowMessage(MessageKind::Warning,
+                           QStringLiteral("The test date \"%1\" of the analysis file could not be "
+                                          "read; the date shown is not the saved one.")
+                               .arg(dateText));
+  }
 
   state_.settings = SettingsFromControls();
   if (file.Results) {

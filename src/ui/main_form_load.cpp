@@ -15,6 +15,8 @@
 #include "import/plate_file.h"
 #include "import/plate_import.h"
 #include "output/analysis_file_json.h"
+#include "runs/plate_loading.h"
+#include "runs/plate_source.h"
 #include "ui/csv_import_form.h"
 #include "ui/main_form.h"
 #include "ui/number_locale.h"
@@ -41,23 +43,21 @@ void TMainForm::OpenFile(const QString& path) {
 void TMainForm::OpenPlateFile(const std::string& path) {
   ResetForLoad();
 
-  const PlateFileText file = ReadPlateFileText(path);
+  // The same loading as the tool's, keeping unreadable wells for the boxes.
+  const PlateFileText file = ReadPlateText(path);
   const ImportKind kind = DetectImportKind(file.Lines.front());
-  PlateSource source;
-  source.FileName = path;
-  source.Kind = kind;
-  source.Sha256 = FileSha256(path).value_or(std::string());
-  source.ModificationTime = file.ModificationTime;
+  PlateReading reading;
+  reading.Failures = WellFailures::Keep;
 
   if (kind == ImportKind::DelimitedText) {
     CSVImportForm->FillLines(file.Lines);
     if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return;
-    source.CsvFirstRow = CSVImportForm->FirstRow();
-    source.CsvStartPosition = CSVImportForm->StartPosition();
-    source.CsvDelimiter = CSVImportForm->Delimiter();
-    const PlateImport import = ScanDelimitedRows(file.Lines, source.CsvFirstRow,
-                                                 source.CsvStartPosition, source.CsvDelimiter,
-                                                 CSVImportForm->ReferenceStart());
+    reading.CsvLine = CSVImportForm->FirstRow() + 1;
+    reading.CsvStart = CSVImportForm->StartPosition();
+    reading.CsvDelimiter = CSVImportForm->Delimiter();
+    reading.ReferenceStart = CSVImportForm->ReferenceStart();
+    const LoadedPlate loaded = ReadPlate(path, file, reading);
+    const PlateImport& import = loaded.import;
     // Each failed well has its box at once, as it is read; a row past the end
     // of the file stops the read after the rows before it.
     for (std::size_t k = 0; k < import.FailedWells.size(); ++k) {
@@ -65,21 +65,19 @@ void TMainForm::OpenPlateFile(const std::string& path) {
     }
     if (!import.HasPlate) throw std::runtime_error(import.Failure.value_or(kOutOfBoundsMessage));
     CompletePlateLoad(import, path, file.ModificationTime, 350);
-    source_ = source;
+    source_ = SourceOf(loaded);
     return;
   }
 
-  const TextLines rest = file.Lines.WithoutFirst();
-  const PlateImport import = kind == ImportKind::GenesisExport
-                                 ? ReadGenesisExport(rest)
-                                 : ReadProcedureSummaryExport(rest, path);
+  const LoadedPlate loaded = ReadPlate(path, file, reading);
+  const PlateImport& import = loaded.import;
   if (import.WaveLength) WaveComboBox->setEditText(QString::fromStdString(*import.WaveLength));
   if (import.Comments) CommentsEdit->setText(QString::fromStdString(*import.Comments));
   if (import.TestName) TestNameEdit->setText(QString::fromStdString(*import.TestName));
   if (import.Failure) throw std::runtime_error(*import.Failure);
   if (import.HasPlate) {
     CompletePlateLoad(import, path, file.ModificationTime, 340);
-    source_ = source;
+    source_ = SourceOf(loaded);
   }
 }
 

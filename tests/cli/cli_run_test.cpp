@@ -61,7 +61,7 @@ std::string DiscardedTriplet(const std::string& row, int first) {
          "check your discarded values.";
 }
 
-TEST(CliRun, ThreeExampleFormatsGiveTheSameTwoPointResults) {
+TEST(PlateRun, ThreeExampleFormatsGiveTheSameTwoPointResults) {
   struct Case {
     QStringList args;
     const char* kind;
@@ -115,7 +115,7 @@ TEST(CliRun, ThreeExampleFormatsGiveTheSameTwoPointResults) {
   EXPECT_EQ(Text(Compound(first, "A")["title"]), "Cisplatin");
 }
 
-TEST(CliRun, LinearRegressionOnTheExampleMatchesLeastSquares) {
+TEST(PlateRun, LinearRegressionOnTheExampleMatchesLeastSquares) {
   struct Expected {
     const char* row;
     double ic50;
@@ -160,7 +160,7 @@ TEST(CliRun, LinearRegressionOnTheExampleMatchesLeastSquares) {
   }
 }
 
-TEST(CliRun, OutliersOfTheExampleAtOneSD) {
+TEST(PlateRun, OutliersOfTheExampleAtOneSD) {
   // Every group of the run at 1 SD, from the same independent computation.
   const std::vector<std::string> expected{"A2", "A5", "A8",  "A11", "B1", "B4", "B9", "B12", "C3",
                                           "C5", "C9", "C11", "H1",  "H4", "H5", "H6", "H12"};
@@ -184,7 +184,7 @@ TEST(CliRun, OutliersOfTheExampleAtOneSD) {
   }
 }
 
-TEST(CliRun, TwoPointOnEveryDoseScale) {
+TEST(PlateRun, TwoPointOnEveryDoseScale) {
   struct Case {
     QStringList extra;
     double ic50;
@@ -216,7 +216,7 @@ TEST(CliRun, TwoPointOnEveryDoseScale) {
   }
 }
 
-TEST(CliRun, NonlinearRegressionRecoversTheHillCurve) {
+TEST(PlateRun, NonlinearRegressionRecoversTheHillCurve) {
   struct Case {
     const char* type;
     double ic50;  // 10^(B2 / (B1 / level − 1)^(1/B3)) of the curve in the fixture
@@ -256,7 +256,7 @@ TEST(CliRun, NonlinearRegressionRecoversTheHillCurve) {
 
 // The fixture's curve has no bottom: the four-parameter fit finds it at 0 and
 // the same IC50; "bottom" is 0 without one and null for the other methods.
-TEST(CliRun, CurveModelAndItsBottom) {
+TEST(PlateRun, CurveModelAndItsBottom) {
   struct Case {
     QStringList extra;
     const char* model;
@@ -289,7 +289,7 @@ TEST(CliRun, CurveModelAndItsBottom) {
   }
 }
 
-TEST(CliRun, HandEditedOutlierIsDiscardedOnRequest) {
+TEST(PlateRun, HandEditedOutlierIsDiscardedOnRequest) {
   for (const bool discard : {false, true}) {
     SCOPED_TRACE(discard);
     QStringList extra{"--method", "two-point", "--compound",   "B=Cmp@1000; 100; 10; 1",
@@ -312,7 +312,7 @@ TEST(CliRun, HandEditedOutlierIsDiscardedOnRequest) {
   }
 }
 
-TEST(CliRun, HandDiscardedTriplet) {
+TEST(PlateRun, HandDiscardedTriplet) {
   const std::string name = "Drug \"A\" \\ \t é";
   const CliResult result =
       RunCli(SyntheticArgs({"--method", "two-point", "--compound",
@@ -344,7 +344,7 @@ TEST(CliRun, HandDiscardedTriplet) {
   }
 }
 
-TEST(CliRun, StoppedRunsExitWithOne) {
+TEST(PlateRun, StoppedRunsExitWithOne) {
   struct Case {
     const char* label;
     QStringList args;
@@ -394,7 +394,7 @@ TEST(CliRun, StoppedRunsExitWithOne) {
   }
 }
 
-TEST(CliRun, TextOutputShowsTheWindowTexts) {
+TEST(PlateRun, TextOutputShowsTheWindowTexts) {
   const CliResult twoPoint =
       RunCli({Fixture("synthetic_plate.csv"), "--control", "H", "--method", "two-point",
               "--compound", "B=Cmp@1000; 100; 10; 1", "--discard", "B4,B5,B6"});
@@ -421,7 +421,7 @@ TEST(CliRun, TextOutputShowsTheWindowTexts) {
   }
 }
 
-TEST(CliRun, SameSeedSameOutput) {
+TEST(PlateRun, SameSeedSameOutput) {
   const QStringList args = ExampleArgs({"--method", "linear", "--seed", "42"});
   const CliResult first = RunCli(args);
   const CliResult second = RunCli(args);

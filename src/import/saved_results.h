@@ -1,14 +1,14 @@
 #pragma once
-// "milvastrin-cli pool RESULTS...": the compounds of plates run earlier, read
-// from their saved JSON or JSON Lines, pooled as --pool pools them.
+// The results of earlier runs, saved as --format json or jsonl: what pooling
+// takes of each completed plate.
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/pooling.h"
 #include "import/json_value.h"
+#include "model/pool_entry.h"
 
 namespace milvastrin {
 
@@ -20,6 +20,7 @@ class ResultsError : public std::runtime_error {
 
 struct SavedResults {
   std::vector<std::vector<PoolEntry>> Plates;  // completed plates only
+  size_t PlatesRead = 0;                       // completed or not
   std::string Units;                           // of the IC50s
   int Digits = 2;                              // of the IC50 texts
 };
@@ -29,8 +30,12 @@ struct SavedResults {
 // ResultsError naming file.
 void ReadSavedResults(const std::string& file, std::string_view text, SavedResults& results);
 
-// Reads the files of options.ResultFiles and prints the pooled compounds.
-// Returns the exit status.
-int RunPoolCommand(const CliOptions& options, std::string& output);
+}  // namespace milvastrin
+
+namespace milvastrin {
+
+// The bytes of a results file, which must be a regular file. Throws
+// ResultsError naming file.
+std::string ReadResultsFileText(const std::string& file);
 
 }  // namespace milvastrin

@@ -1,7 +1,4 @@
-// The report PDF and the graph files, painted by Qt. Built as a module that
-// milvastrin-cli loads only when --report or --graphs ask for them, so that a
-// run without them does not load Qt at all. The core it draws with is the
-// executable's own (exported by it).
+#include "qtcanvas/report_painting.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -14,7 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/report_files.h"
+#include "milvastrin_build.h"
+#include "runs/output_files.h"
 #include "output/report.h"
 #include "qtcanvas/graph_export.h"
 #include "qtcanvas/report_export.h"
@@ -29,7 +27,7 @@ void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString&
   if (type == QtFatalMsg) std::cerr << "milvastrin-cli: " << text.toStdString() << '\n';
 }
 
-void PaintReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
+void PaintReportFiles(const RunOptions& options, const PlateRun& run, const TestInfo& testInfo,
                       const std::string& modificationTime) {
   // Qt's painter needs an application object; the offscreen platform needs no
   // display and no printer.
@@ -73,10 +71,12 @@ void PaintReportFiles(const CliOptions& options, const CliRun& run, const TestIn
 
 }  // namespace milvastrin
 
-// The module's one entry point: error is left empty on success, else it
-// receives the error's text.
+extern "C" [[gnu::visibility("default")]] const char* MilvastrinReportPainterBuild() {
+  return milvastrin::kBuildId;
+}
+
 extern "C" [[gnu::visibility("default")]] void MilvastrinPaintReportFiles(
-    const milvastrin::CliOptions& options, const milvastrin::CliRun& run,
+    const milvastrin::RunOptions& options, const milvastrin::PlateRun& run,
     const milvastrin::TestInfo& testInfo, const std::string& modificationTime, std::string& error) {
   try {
     milvastrin::PaintReportFiles(options, run, testInfo, modificationTime);

@@ -1,9 +1,11 @@
-#include "cli/pool_command.h"
+#include "import/saved_results.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "cli/run_report.h"
+#include <cerrno>
+#include <cstring>
 
 namespace milvastrin {
 
@@ -18,6 +20,7 @@ bool ReadPlate(const std::string& file, const JsonValue& plate, SavedResults& re
     Fail(file, "a plate result without \"file\": not the output of --format json or jsonl");
   const JsonValue* completed = plate.Find("completed");
   if (!completed || !completed->IsBool()) Fail(file, "a plate result without \"completed\"");
+  ++results.PlatesRead;
   if (!completed->boolean) return false;
   const JsonValue* settings = plate.Find("settings");
   const JsonValue* units = settings ? settings->Find("units") : nullptr;
@@ -65,29 +68,41 @@ void ReadValue(const std::string& file, const JsonValue& value, SavedResults& re
 }  // namespace
 
 void ReadSavedResults(const std::string& file, std::string_view text, SavedResults& results) {
+  const size_t before = results.PlatesRead;
   try {
     ParseJsonSequence(text, [&](JsonValue&& value) { ReadValue(file, value, results); });
   } catch (const JsonParseError& e) {
     Fail(file, std::string("not valid JSON: ") + e.what());
   }
+  // An empty file would pass for a run of no plates.
+  if (results.PlatesRead == before)
+    Fail(file, "holds no plate results (the output of --format json or jsonl)");
 }
 
-int RunPoolCommand(const CliOptions& options, std::string& output) {
-  SavedResults results;
-  for (const std::string& file : options.ResultFiles) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail(file, "cannot open the file");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) Fail(file, "cannot read the file");
-    ReadSavedResults(file, bytes.str(), results);
+std::string ReadResultsFileText(const std::string& file) {
+  // Non-blocking, so that a pipe without a writer cannot hold the open.
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) Fail(file, std::string("cannot open the file: ") + std::strerror(errno));
+  struct Closer {
+    int value;
+    ~Closer() { ::close(value); }
+  } closer{descriptor};
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0)
+    Fail(file, std::string("cannot read the file: ") + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) Fail(file, "is a folder, not a results file");
+  if (!S_ISREG(info.st_mode)) Fail(file, "not a regular file (a device, a pipe or a socket)");
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  std::string bytes;
+  char chunk[1 << 16];
+  while (true) {
+    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(file, std::string("cannot read the file: ") + std::strerror(errno));
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<size_t>(got));
   }
-  PlatePool pool(options.PoolIncludeExtrapolated);
-  for (const std::vector<PoolEntry>& plate : results.Plates) pool.AddPlate(plate);
-  output = PooledOutput(options.Format, pool.Pooled(),
-                        results.Units.empty() ? options.Settings.Units : results.Units,
-                        results.Digits, !options.NoHeader);
-  return 0;
+  return bytes;
 }
 
 }  // namespace milvastrin

@@ -5,7 +5,7 @@
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
-#include "cli/run_report.h"
+#include "runs/output_formats.h"
 
 namespace milvastrin {
 
@@ -41,7 +41,7 @@ std::string GridText(const std::vector<std::array<std::string, 3>>& grid) {
 
 }  // namespace
 
-std::string RunToText(const CliOptions& options, const CliRun& run) {
+std::string RunToText(const RunOptions& options, const PlateRun& run) {
   std::string text = "File: " + options.PlateFile + " (" + ImportKindName(run.Kind) + ")\n";
   if (run.ControlsComputed) {
     if (const std::optional<int> control = ControlsPlateRow(run.State))

@@ -1,20 +1,24 @@
 #pragma once
-// One calculation of the command-line tool: the run on a loaded plate, with
-// its messages recorded in order and a run-ending error kept as text.
+// The calculation of one loaded plate, shared by the tool, the Python module
+// and the workflow: the run with its messages recorded in order, a run-ending
+// error kept as text, and the plate as it was read.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/calculation_run.h"
-#include "cli/cli_options.h"
-#include "cli/plate_input.h"
+#include "runs/run_options.h"
+#include "runs/plate_loading.h"
 #include "output/run_json.h"
 
 namespace milvastrin {
 
-struct CliRun {
+struct PlateRun {
   ImportKind Kind = ImportKind::DelimitedText;
+  // The plate as read, before hand edits and discards: what an analysis
+  // file saves.
+  LoadedPlate Source;
   AssayState State;
   RunOutput Output;
   std::vector<ReportedMessage> Messages;
@@ -30,14 +34,14 @@ struct CliRun {
 };
 
 // bootstrapThreads: worker threads of each bootstrap, 0 for all cores.
-CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapThreads);
+PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrapThreads);
 
 // What the JSON object of the run says beside the model.
-RunRecord RecordOf(const CliOptions& options, const CliRun& run);
-RunRecord UnusableFileRecord(const CliOptions& options);
+RunRecord RecordOf(const RunOptions& options, const PlateRun& run);
+RunRecord UnusableFileRecord(const RunOptions& options);
 
 // The options of one plate file of the command.
-CliOptions OptionsForFile(const CliOptions& options, const std::string& file);
+RunOptions OptionsForFile(const RunOptions& options, const std::string& file);
 
 // "genesis", "procedure-summary", "delimited".
 const char* ImportKindName(ImportKind kind);

@@ -1,15 +1,15 @@
-#include "cli/plate_job.h"
+#include "runs/plate_job.h"
 
-#include "cli/plate_input.h"
-#include "cli/report_files.h"
+#include "runs/plate_loading.h"
+#include "runs/output_files.h"
 
 namespace milvastrin {
 
-PlateJobResult RunPlateJob(const CliOptions& options, size_t index, int bootstrapThreads,
+PlateJobResult RunPlateJob(const RunOptions& options, size_t index, int bootstrapThreads,
                            bool keepRun) {
   const size_t count = options.PlateFiles.size();
   const std::string& file = options.PlateFiles[index];
-  const CliOptions forFile = OptionsForFile(options, file);
+  const RunOptions forFile = OptionsForFile(options, file);
   const auto named = [&](const std::string& text) {
     return count > 1 && text.find(file) == std::string::npos ? file + ": " + text : text;
   };
@@ -18,7 +18,7 @@ PlateJobResult RunPlateJob(const CliOptions& options, size_t index, int bootstra
   PlateOutcome plate;
   plate.File = file;
   try {
-    LoadedPlate loaded = LoadPlateFile(forFile, PlateSizeOf(forFile));
+    LoadedPlate loaded = LoadPlateFile(forFile);
     result.Info = ReportTestInfo(forFile, loaded);
     result.ModificationTime = loaded.modificationTime;
     plate.Run = ExecuteRun(forFile, std::move(loaded), bootstrapThreads);
@@ -29,7 +29,7 @@ PlateJobResult RunPlateJob(const CliOptions& options, size_t index, int bootstra
   }
   result.Piece = PlatePiece(options, plate, index, count);
   if (plate.Run) {
-    const CliRun& run = *plate.Run;
+    const PlateRun& run = *plate.Run;
     if (run.Completed()) {
       result.Pool = PoolEntries(run);
     } else {

@@ -1,6 +1,5 @@
-#include "cli/report_files.h"
+#include "runs/output_files.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -29,9 +28,11 @@ std::string Either(const std::optional<std::string>& given,
 
 }  // namespace
 
-void CheckOutputsSpareInputs(const CliOptions& options) {
+void CheckOutputsSpareInputs(const RunOptions& options) {
   std::vector<std::pair<std::string, std::string>> outputs;  // option, file
   if (!options.ReportFile.empty()) outputs.emplace_back("--report", options.ReportFile);
+  if (!options.SaveAnalysisFile.empty())
+    outputs.emplace_back("--save-analysis", options.SaveAnalysisFile);
   for (const GraphFile& file : GraphFiles(options)) outputs.emplace_back("--graphs", file.Path);
   std::vector<std::pair<std::string, std::string>> inputs;  // what, file
   for (const std::string& plate : options.PlateFiles) inputs.emplace_back("the plate file", plate);
@@ -67,7 +68,7 @@ std::string MapGraphName(size_t index, const std::string& name) {
 
 }  // namespace
 
-std::vector<GraphFile> GraphFiles(const CliOptions& options) {
+std::vector<GraphFile> GraphFiles(const RunOptions& options) {
   std::vector<GraphFile> files;
   if (options.GraphsDir.empty()) return files;
   const std::string extension = std::string(".") + GraphFormatName(options.GraphFileFormat);
@@ -86,7 +87,7 @@ std::vector<GraphFile> GraphFiles(const CliOptions& options) {
   return files;
 }
 
-TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded) {
+TestInfo ReportTestInfo(const RunOptions& options, const LoadedPlate& loaded) {
   TestInfo info;
   info.TestName = Either(options.TestName, loaded.testName);
   info.TestDate = options.TestDate.value_or(Today());
@@ -96,33 +97,6 @@ TestInfo ReportTestInfo(const CliOptions& options, const LoadedPlate& loaded) {
   info.WaveLength = Either(options.WaveLength, loaded.waveLength);
   info.Comments = Either(options.Comments, loaded.comments);
   return info;
-}
-
-void WriteReportFiles(const CliOptions& options, const CliRun& run, const TestInfo& testInfo,
-                      const std::string& modificationTime) {
-  // Looked up by full path: a run path would be searched for the caller of
-  // dlopen, which is the sanitizer's interceptor when there is one.
-  std::error_code ignored;
-  const std::filesystem::path folder =
-      std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
-  void* module = nullptr;
-  std::string failure;
-  for (const std::filesystem::path& candidate :
-       {folder / kReportModuleName,
-        folder / ".." / MILVASTRIN_REPORT_MODULE_DIR / kReportModuleName}) {
-    module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module != nullptr) break;
-    if (failure.empty()) failure = dlerror();
-  }
-  if (module == nullptr) throw std::runtime_error("cannot load the report painter: " + failure);
-  const auto paint = reinterpret_cast<decltype(&MilvastrinPaintReportFiles)>(
-      dlsym(module, "MilvastrinPaintReportFiles"));
-  if (paint == nullptr)
-    throw std::runtime_error(std::string("cannot load the report painter: ") + dlerror());
-  // The module stays loaded: Qt keeps state until the process ends.
-  std::string error;
-  paint(options, run, testInfo, modificationTime, error);
-  if (!error.empty()) throw std::runtime_error(error);
 }
 
 }  // namespace milvastrin

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/cli_run.h"
-#include "cli/pooling.h"
+#include "runs/run_options.h"
+#include "runs/plate_run.h"
+#include "analysis/pooling.h"
 
 namespace milvastrin {
 
@@ -17,26 +17,26 @@ namespace milvastrin {
 struct PlateOutcome {
   std::string File;
   std::optional<std::string> InputError;
-  std::optional<CliRun> Run;  // set when the file was read
+  std::optional<PlateRun> Run;  // set when the file was read
 };
 
-std::string RunToText(const CliOptions& options, const CliRun& run);
+std::string RunToText(const RunOptions& options, const PlateRun& run);
 
 // One plate alone in JSON, as --format json prints it.
-std::string RunToJson(const CliOptions& options, const CliRun& run);
+std::string RunToJson(const RunOptions& options, const PlateRun& run);
 
 // One plate without --pool prints as RunToText and RunToJson do; several
 // plates in JSON are an array of the plate objects, and with --pool an object
 // {"plates": [...], "pooled": [...]}. JSON Lines: one compact plate object a
 // line, then a line {"pooled": {...}} per pooled compound.
-std::string OutputOpening(const CliOptions& options, size_t plateCount);
-std::string PlatePiece(const CliOptions& options, const PlateOutcome& plate, size_t index,
+std::string OutputOpening(const RunOptions& options, size_t plateCount);
+std::string PlatePiece(const RunOptions& options, const PlateOutcome& plate, size_t index,
                        size_t plateCount);
-std::string OutputClosing(const CliOptions& options, const std::vector<PooledCompound>& pooled,
+std::string OutputClosing(const RunOptions& options, const std::vector<PooledCompound>& pooled,
                           size_t plateCount);
 
 // The compounds a completed plate adds to the pool, as its JSON gives them.
-std::vector<PoolEntry> PoolEntries(const CliRun& run);
+std::vector<PoolEntry> PoolEntries(const PlateRun& run);
 
 // The pooled compounds alone in format: what the pool command prints.
 // IC50 texts use units and digits.

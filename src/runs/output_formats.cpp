@@ -3,7 +3,7 @@
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
-#include "cli/run_report.h"
+#include "runs/output_formats.h"
 #include "model/json_writer.h"
 #include "model/machine_number.h"
 #include "model/number_format.h"
@@ -103,9 +103,9 @@ std::string PooledCsv(const std::vector<PooledCompound>& pooled, const std::stri
 
 // The plate object indented for where it stands: alone, in the array of
 // plates, or in the array under "plates".
-std::string PlateJson(const CliOptions& options, const PlateOutcome& plate, size_t depth,
+std::string PlateJson(const RunOptions& options, const PlateOutcome& plate, size_t depth,
                       bool compact) {
-  const CliOptions forFile = OptionsForFile(options, plate.File);
+  const RunOptions forFile = OptionsForFile(options, plate.File);
   JsonWriter json = compact ? JsonWriter::OneLine() : JsonWriter(depth);
   if (plate.Run)
     WriteRunJson(json, RecordOf(forFile, *plate.Run), plate.Run->State, plate.Run->Output,
@@ -116,7 +116,7 @@ std::string PlateJson(const CliOptions& options, const PlateOutcome& plate, size
   return json.Text();
 }
 
-size_t PlateDepth(const CliOptions& options, size_t plateCount) {
+size_t PlateDepth(const RunOptions& options, size_t plateCount) {
   if (options.Pool) return 2;
   return plateCount > 1 ? 1 : 0;
 }
@@ -129,7 +129,7 @@ std::vector<std::string> WithSeed(std::vector<std::string> cells, const std::str
 
 // The per-dose columns of a plate map: as many as its compound of most doses.
 // The fixed design keeps the CSV it always had.
-int MapDoseColumns(const CliOptions& options) {
+int MapDoseColumns(const RunOptions& options) {
   if (!options.Layout) return 0;
   size_t doses = 0;
   for (const CompoundLayout& compound : options.Layout->Compounds)
@@ -148,7 +148,7 @@ std::vector<std::string> CsvHeader(int doseColumns) {
   return doseColumns > 0 ? WithDoses(header, TripletTableHeader(doseColumns)) : header;
 }
 
-std::string SeedCell(const CliRun& run) { return run.Seed ? std::to_string(*run.Seed) : ""; }
+std::string SeedCell(const PlateRun& run) { return run.Seed ? std::to_string(*run.Seed) : ""; }
 
 // A plate without compound lines still gets one line: its file and why.
 std::vector<std::string> PlateOnlyCells(const std::string& file, const std::string& zPrime,
@@ -166,7 +166,7 @@ std::vector<std::string> PlateOnlyCells(const std::string& file, const std::stri
 std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
   if (!plate.Run)
     return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, "", doseColumns));
-  const CliRun& run = *plate.Run;
+  const PlateRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State);
   std::string lines;
   for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
@@ -197,12 +197,12 @@ std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
 
 }  // namespace
 
-std::string RunToJson(const CliOptions& options, const CliRun& run) {
+std::string RunToJson(const RunOptions& options, const PlateRun& run) {
   PlateOutcome plate{options.PlateFile, std::nullopt, run};
   return PlateJson(options, plate, 0, false);
 }
 
-std::string OutputOpening(const CliOptions& options, size_t plateCount) {
+std::string OutputOpening(const RunOptions& options, size_t plateCount) {
   switch (options.Format) {
     case OutputFormat::Json:
       if (options.Pool) return "{\n  \"plates\": [";
@@ -216,7 +216,7 @@ std::string OutputOpening(const CliOptions& options, size_t plateCount) {
   return "";
 }
 
-std::string PlatePiece(const CliOptions& options, const PlateOutcome& plate, size_t index,
+std::string PlatePiece(const RunOptions& options, const PlateOutcome& plate, size_t index,
                        size_t plateCount) {
   switch (options.Format) {
     case OutputFormat::Json: {
@@ -239,7 +239,7 @@ std::string PlatePiece(const CliOptions& options, const PlateOutcome& plate, siz
   return index > 0 ? "\n" + text : text;
 }
 
-std::string OutputClosing(const CliOptions& options, const std::vector<PooledCompound>& pooled,
+std::string OutputClosing(const RunOptions& options, const std::vector<PooledCompound>& pooled,
                           size_t plateCount) {
   const CalcSettings& settings = options.Settings;
   switch (options.Format) {
@@ -257,7 +257,7 @@ std::string OutputClosing(const CliOptions& options, const std::vector<PooledCom
   return options.Pool ? PooledText(pooled, settings.Units, settings.IC50Digits) : "";
 }
 
-std::vector<PoolEntry> PoolEntries(const CliRun& run) {
+std::vector<PoolEntry> PoolEntries(const PlateRun& run) {
   std::vector<PoolEntry> entries;
   for (size_t i = 0; i < run.Output.Rows.size(); ++i) {
     if (!run.Output.Rows[i].Visible) continue;

@@ -1,11 +1,11 @@
-#include "cli/cli_run.h"
+#include "runs/plate_run.h"
 
 namespace milvastrin {
 
-CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapThreads) {
-  CliRun run;
+PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrapThreads) {
+  PlateRun run;
   run.Kind = loaded.kind;
-  run.State.plate = std::move(loaded.plate);
+  run.State.plate = loaded.plate;
   run.State.settings = options.Settings;
   run.State.layout = options.Layout;
   ApplyWellEdits(options, run.State.plate);
@@ -22,10 +22,11 @@ CliRun ExecuteRun(const CliOptions& options, LoadedPlate loaded, int bootstrapTh
   run.ControlsComputed = run.Output.Completed || run.Error.has_value();
   run.Seed = run.Output.Seed;
   run.RowsWritten = run.Output.RowFinished;
+  run.Source = std::move(loaded);
   return run;
 }
 
-RunRecord RecordOf(const CliOptions& options, const CliRun& run) {
+RunRecord RecordOf(const RunOptions& options, const PlateRun& run) {
   RunRecord record = UnusableFileRecord(options);
   record.ImportKind = ImportKindName(run.Kind);
   record.Seed = run.Seed;
@@ -36,7 +37,7 @@ RunRecord RecordOf(const CliOptions& options, const CliRun& run) {
   return record;
 }
 
-RunRecord UnusableFileRecord(const CliOptions& options) {
+RunRecord UnusableFileRecord(const RunOptions& options) {
   RunRecord record;
   record.File = options.PlateFile;
   record.Discards = options.Discards;
@@ -47,8 +48,8 @@ RunRecord UnusableFileRecord(const CliOptions& options) {
   return record;
 }
 
-CliOptions OptionsForFile(const CliOptions& options, const std::string& file) {
-  CliOptions forFile = options;
+RunOptions OptionsForFile(const RunOptions& options, const std::string& file) {
+  RunOptions forFile = options;
   forFile.PlateFile = file;
   return forFile;
 }

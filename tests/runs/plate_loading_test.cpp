@@ -1,4 +1,6 @@
-#include "cli/plate_input.h"
+#include "runs/plate_loading.h"
+
+#include "runs/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ TEST(WellEdits, FollowTheWellEditorsRules) {
 }
 
 TEST(WellEdits, CommandLineEditsAndDiscardsReachTheirWells) {
-  const CliOptions options =
+  const RunOptions options =
       ParseCommandLine({"plate.csv", "--compound", "A=X@1; 2; 3; 4", "--set", "B3=0.25", "--set",
                         "b3=0.5", "--set", "H12=-1e-3", "--discard", "A1,h12", "--discard", "C10"});
   Plate plate;
@@ -41,15 +43,13 @@ TEST(WellEdits, CommandLineEditsAndDiscardsReachTheirWells) {
 }
 
 TEST(LoadPlateFile, A384WellPlateComesFromDelimitedTextOnly) {
-  const std::string data = MILVASTRIN_TEST_DATA;
+  const std::string data = std::string(MILVASTRIN_SOURCE_DIR) + "/tests/cli/data";
   for (const std::string& path :
        {data + "/genesis_without_data.txt",
         std::string(MILVASTRIN_SOURCE_DIR) + "/tests/import/data/procedure_two_data_blocks.txt"}) {
     SCOPED_TRACE(path);
-    CliOptions options;
-    options.PlateFile = path;
     try {
-      LoadPlateFile(options, {16, 24});
+      ReadPlate(path, ReadPlateText(path), {.Size = {16, 24}});
       FAIL();
     } catch (const InputError& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -59,11 +59,11 @@ TEST(LoadPlateFile, A384WellPlateComesFromDelimitedTextOnly) {
     }
   }
 
-  CliOptions options;
+  RunOptions options;
   options.PlateFile = data + "/synthetic_plate.csv";
   EXPECT_EQ(LoadPlateFile(options).plate.Rows, 8);
   try {
-    LoadPlateFile(options, {16, 24});
+    ReadPlate(options.PlateFile, ReadPlateText(options.PlateFile), {.Size = {16, 24}});
     FAIL();
   } catch (const InputError& e) {
     EXPECT_EQ(std::string(e.what()),

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/run_report.h"
+#include "runs/output_formats.h"
 
 namespace milvastrin {
 namespace {
@@ -10,9 +10,9 @@ namespace {
 // A finished run whose row A has ten doses: the text lists them all, in one
 // column layout with the header.
 TEST(RunText, PrintsEveryDoseRowOfTheGrid) {
-  CliOptions options;
+  RunOptions options;
   options.PlateFile = "map.csv";
-  CliRun run;
+  PlateRun run;
   run.ControlsComputed = true;
   run.State.settings.ControlRow = 8;
   run.RowsWritten.assign(kPlateRows, false);

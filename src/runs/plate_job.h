@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/run_report.h"
+#include "runs/run_options.h"
+#include "runs/output_formats.h"
 #include "model/assay_model.h"
 
 namespace milvastrin {
@@ -25,7 +25,7 @@ struct PlateJobResult {
 };
 
 // batch: several files, so messages name their file.
-PlateJobResult RunPlateJob(const CliOptions& options, size_t index, int bootstrapThreads,
+PlateJobResult RunPlateJob(const RunOptions& options, size_t index, int bootstrapThreads,
                            bool keepRun);
 
 }  // namespace milvastrin

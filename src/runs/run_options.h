@@ -1,8 +1,11 @@
 #pragma once
-// The command line of milvastrin-cli: what it asks for, checked as a whole.
+// What a run of plates asks for: the plate layout, the calculation options,
+// how the files are read and which outputs are written. The tool, the Python
+// module and the workflow fill it from the same command-line arguments.
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,8 +13,7 @@
 #include "import/plate_import.h"
 #include "model/assay_model.h"
 #include "model/plate_layout.h"
-#include "output/run_json.h"
-#include "qtcanvas/graph_export.h"
+#include "output/graph_format.h"
 
 namespace milvastrin {
 
@@ -37,18 +39,25 @@ enum class OutputFormat { Text, Json, Jsonl, Csv };
 
 // "milvastrin-cli PLATE..." runs plates; "milvastrin-cli pool RESULTS..."
 // pools results saved earlier.
-enum class CliCommand { Run, Pool };
+enum class RunCommand { Run, Pool };
 
-struct CliOptions {
+struct RunOptions {
   bool Help = false;
   bool Version = false;
-  CliCommand Command = CliCommand::Run;
+  RunCommand Command = RunCommand::Run;
   // The saved JSON results of the pool command.
   std::vector<std::string> ResultFiles;
   // Every plate file, in the order given; each is run with the same options.
   std::vector<std::string> PlateFiles;
   // The file of the run at hand (the first one after parsing).
   std::string PlateFile;
+  // PlateFile is a saved analysis, run again (and audited) on its own inputs.
+  bool AnalysisFileRun = false;
+  // --save-analysis: the analysis file of the one plate run.
+  std::string SaveAnalysisFile;
+  // The options given (by name, such as "--method"), so that a saved
+  // analysis keeps its own values for the others.
+  std::set<std::string> Given;
   // Everything the run reads; ControlRow 0 when --control was not given, so
   // the run itself reports the missing control row.
   CalcSettings Settings;
@@ -81,15 +90,5 @@ struct CliOptions {
   std::optional<std::string> TestName, TestDate, CellLine, Researcher, CellConcentration,
       WaveLength, Comments;
 };
-
-// args excludes the program name. Throws UsageError.
-CliOptions ParseCommandLine(const std::vector<std::string>& args);
-
-std::string UsageText();
-
-// A well position from "B3" (nullopt when malformed or beyond the last row
-// or column).
-std::optional<WellPosition> ParseWellName(const std::string& text, int rows = kPlateRows,
-                                          int columns = kPlateColumns);
 
 }  // namespace milvastrin

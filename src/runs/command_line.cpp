@@ -1,10 +1,11 @@
-#include "cli/cli_options.h"
+#include "runs/command_line.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "import/plate_layout_file.h"
@@ -12,6 +13,7 @@
 #include "model/dose_sequence.h"
 #include "model/number_format.h"
 #include "output/analysis_file_json.h"
+#include "output/run_json.h"
 
 namespace milvastrin {
 
@@ -118,7 +120,7 @@ bool IsLogarithmic(DoseScale scale) { return scale != DoseScale::Linear; }
 
 // --discard and --set name wells of the plate the run reads: 96 wells, or
 // the plate map's.
-void CheckWellsOnPlate(const CliOptions& options) {
+void CheckWellsOnPlate(const RunOptions& options) {
   const int rows = options.Layout ? options.Layout->Rows : kPlateRows;
   const int columns = options.Layout ? options.Layout->Columns : kPlateColumns;
   const std::string range = "A1.." + WellName({rows, columns});
@@ -135,7 +137,7 @@ void CheckWellsOnPlate(const CliOptions& options) {
 
 // With a plate map the map names the controls and compounds, and only the
 // outputs that hold any layout are written.
-void ReadLayout(CliOptions& options, bool controlGiven, bool analysisFile) {
+void ReadLayout(RunOptions& options, bool controlGiven, bool analysisFile) {
   if (controlGiven)
     Fail("--control", "is not accepted with --layout: the plate map names the controls");
   if (!options.Compounds.empty())
@@ -152,7 +154,7 @@ void ReadLayout(CliOptions& options, bool controlGiven, bool analysisFile) {
 }
 
 // Checks that need every option: rows against each other, doses against the scale.
-void CheckCompounds(const CliOptions& options) {
+void CheckCompounds(const RunOptions& options) {
   std::array<bool, kPlateRows> seen{};
   for (const CompoundOption& compound : options.Compounds) {
     const std::string option = "--compound " + RowName(compound.Row);
@@ -191,11 +193,18 @@ namespace {
 
 bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
 
+// Options naming one file or folder: a second one would silently replace the
+// first, and the run would read or write another file than meant.
+const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs",
+                                            "--save-analysis"};
+const std::set<std::string> kSwitches{"--discard-outliers", "--pool", "--pool-include-extrapolated",
+                                      "--no-header", "--quiet", "-q"};
+
 // --help and --version where they stand as options, not as another option's
 // value (--comments --help): they win over every other option.
 void FindHelpAndVersion(const std::vector<std::string>& args,
                         const std::function<bool(const std::string&)>& takesValue,
-                        CliOptions& options) {
+                        RunOptions& options) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") return;
@@ -214,9 +223,9 @@ OutputFormat ParseFormat(const std::string& text) {
                                     {"csv", OutputFormat::Csv}});
 }
 
-CliOptions ParsePoolCommand(const std::vector<std::string>& args) {
-  CliOptions options;
-  options.Command = CliCommand::Pool;
+RunOptions ParsePoolCommand(const std::vector<std::string>& args) {
+  RunOptions options;
+  options.Command = RunCommand::Pool;
   FindHelpAndVersion(
       args, [](const std::string& arg) { return arg == "--format"; }, options);
   if (options.Help || options.Version) return options;
@@ -246,10 +255,10 @@ CliOptions ParsePoolCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-CliOptions ParseCommandLine(const std::vector<std::string>& args) {
-  if (!args.empty() && args.front() == "pool")
+RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor purpose) {
+  if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "pool")
     return ParsePoolCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-  CliOptions options;
+  RunOptions options;
   CalcSettings& settings = options.Settings;
   bool graphFormatGiven = false;
   bool controlGiven = false;
@@ -336,6 +345,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
        }},
       {"--report", [&](const std::string& v) { options.ReportFile = NonEmpty("--report", v); }},
       {"--layout", [&](const std::string& v) { options.LayoutFile = NonEmpty("--layout", v); }},
+      {"--save-analysis",
+       [&](const std::string& v) { options.SaveAnalysisFile = NonEmpty("--save-analysis", v); }},
       {"--graphs", [&](const std::string& v) { options.GraphsDir = NonEmpty("--graphs", v); }},
       {"--test-name", [&](const std::string& v) { options.TestName = v; }},
       {"--test-date", [&](const std::string& v) { options.TestDate = v; }},
@@ -373,6 +384,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       files.push_back(arg);
       continue;
     }
+    if (kSwitches.contains(arg)) options.Given.insert(arg);
     if (arg == "--discard-outliers") {
       settings.DiscardOutliers = true;
       continue;
@@ -397,6 +409,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name = arg.substr(0, equals);
     const auto handler = valued.find(name);
     if (handler == valued.end()) throw UsageError("unknown option " + Quoted(name));
+    if (options.Given.contains(name) && kOneFileOptions.contains(name))
+      Fail(name, "is given twice");
+    options.Given.insert(name);
     if (equals != std::string::npos) {
       handler->second(arg.substr(equals + 1));
     } else if (i + 1 < args.size()) {
@@ -406,7 +421,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
 
-  if (files.empty()) throw UsageError("no plate file given");
+  if (files.empty() && purpose == ArgumentsFor::Run) throw UsageError("no plate file given");
   if (std::count(files.begin(), files.end(), "-") > 1)
     Fail("-", "standard input holds one plate and is given more than once");
   // One report and one set of graph files per command: with several plates
@@ -418,19 +433,30 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     Fail("--graphs",
          "writes the graphs of one plate file, " + std::to_string(files.size()) + " are given");
   if (graphFormatGiven && options.GraphsDir.empty()) Fail("--graph-format", "needs --graphs");
+  if (!options.SaveAnalysisFile.empty() && files.size() > 1)
+    Fail("--save-analysis", "saves the analysis of one plate file");
   options.PlateFiles = files;
-  options.PlateFile = files[0];
+  if (!files.empty()) options.PlateFile = files[0];
   // The nonlinear fit works on the percent scale; the window forces it too.
   if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
-  const bool analysisFile = files.size() == 1 && IsAnalysisFileName(files[0]);
+  const bool analysisFile =
+      std::any_of(files.begin(), files.end(), [](const std::string& file) {
+        return file != "-" && IsAnalysisFileName(file);
+      });
+  if (analysisFile && files.size() > 1)
+    throw UsageError("an analysis file runs alone, without other plate files");
+  options.AnalysisFileRun = analysisFile;
   if (!options.LayoutFile.empty()) {
+    if (!options.SaveAnalysisFile.empty())
+      Fail("--save-analysis",
+           "is not available with --layout: the analysis file holds the 96-well design");
     ReadLayout(options, controlGiven, analysisFile);
     CheckWellsOnPlate(options);
     return options;
   }
   CheckWellsOnPlate(options);
   // An analysis file names its own compound rows.
-  if (options.Compounds.empty() && !analysisFile)
+  if (options.Compounds.empty() && !analysisFile && purpose == ArgumentsFor::Run)
     Fail("--compound",
          "no compound row given; name each compound row with --compound ROW=NAME@DOSES, "
          "e.g. --compound \"B=Cisplatin@1000; 100; 10; 1\"");
@@ -439,82 +465,6 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     settings.CompoundRows[static_cast<size_t>(compound.Row - 1)] = {true, compound.Name,
                                                                     compound.Doses};
   return options;
-}
-
-std::string UsageText() {
-  return R"(Usage: milvastrin-cli PLATE_FILE... [options]
-       milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
-
-Computes the IC50 values of 96-well plate files: plate-reader exports, or any
-delimited text file (8 lines of 12 values, see --csv-*; 16 lines of 24 with a
-384-well plate map, see --layout); - reads one plate from standard input. Several files run with the same options, on all cores,
-and their results are printed in the order given, each as soon as it is done.
-"pool" pools the results of earlier runs saved with --format json or jsonl.
-
-Plate layout:
-  --control ROW             row of the controls, A..H: cells in columns 1-9,
-                            medium in columns 10-12
-  --compound ROW=NAME@DOSES a compound row with its four doses, highest first;
-                            repeatable, e.g. --compound "B=Cisplatin@1000; 100; 10; 1"
-                            (--control and --compound: the fixed design)
-  --layout FILE             a plate map (CSV: well,type,name,dose) in place of
-                            --control and --compound: any layout of a 96- or
-                            384-well plate (see docs/layouts.md)
-Calculation:
-  --method M                two-point | linear | nonlinear (default nonlinear)
-  --model C                 curve of the nonlinear method: hill3 (no bottom,
-                            default) | hill4 (the bottom fitted too)
-  --y-scale S               linear | probit | logit | log10 (default linear;
-                            nonlinear always fits on linear)
-  --x-scale S               linear | log10 | log5 | log2 (default log10)
-  --ic50 T                  absolute | relative (default absolute)
-  --upper N                 upper threshold of the two-point method, 51..65 (52)
-  --lower N                 lower threshold of the two-point method, 35..49 (48)
-  --outlier-sd N            outlier threshold in SD, 1..3 (default 2)
-  --discard-outliers        leave outliers out of the statistics and fits
-  --units U                 mg/ml ug/ml ng/ml pg/ml mM uM nM pM (default ug/ml)
-  --digits N                digits of the IC50 texts, 0..19 (default 2)
-  --seed N                  seed of the bootstrap (default: from the clock;
-                            the seed used is in every output)
-Wells:
-  --discard WELL[,WELL...]  exclude wells by hand, e.g. --discard B3,C12
-                            (A1..H12, A1..P24 with a 384-well map)
-  --set WELL=VALUE          replace a well's absorbance, repeatable
-Delimited files:
-  --csv-line N              line of plate row A, from 1 (default 1)
-  --csv-start P             field where the 12 values begin, 1..50 (default 1)
-  --csv-delimiter C         ; , - . / \ space or tab (default ;); with tab every
-                            tab separates a field, empty fields count
-  --reference-start P       subtract the reference block whose first value is
-                            at field P of the same lines (e.g. 660 nm from 562 nm)
-Output:
-  --format F                text | json | jsonl | csv (default text); jsonl:
-                            one line per plate file
-  --no-header               CSV without its header line
-  --pool                    after the plates, the geometric mean IC50 of each
-                            compound found on two or more plates, with its
-                            95% confidence interval
-  --pool-include-extrapolated
-                            pool IC50s outside the tested doses too (they are
-                            left out and counted apart by default)
-  --threads N               plates run at once, 0 = all cores (default 0)
-  --quiet, -q               no progress line on a terminal
-  --report FILE.pdf         also write the one-page report as an A4 PDF
-  --graphs DIR              also write each compound's graph as DIR/<row>.<format>
-                            (with --layout DIR/<NN>_<name>.<format>, NN its
-                            place in the map)
-  --graph-format F          png | svg | pdf, the graphs' format (default png)
-                            (--report and --graphs take one plate file;
-                            --report and --save-analysis not with --layout)
-  --help, --version
-Test information of the report (defaults: what the file gives, today's date):
-  --test-name T  --test-date D  --cell-line L  --researcher R
-  --cell-concentration C  --wavelength W  --comments C
-
-Exit status: 0 the run completed, 1 the run stopped, 2 bad usage or input.
-With several files: 2 if any file could not be used, else 1 if any run
-stopped, else 0.
-)";
 }
 
 }  // namespace milvastrin

@@ -1,12 +1,15 @@
-#include "cli/saved_analysis.h"
+#include "runs/analysis_audit.h"
 
+#include <ctime>
 #include <set>
 
-#include "cli/report_files.h"
-#include "cli/run_report.h"
+#include "runs/output_files.h"
+#include "runs/plate_source.h"
+#include "runs/output_formats.h"
 #include "import/plate_file.h"
 #include "model/json_writer.h"
 #include "output/analysis_file_json.h"
+#include "output/compound_fields.h"
 
 namespace milvastrin {
 namespace {
@@ -17,48 +20,17 @@ const std::set<std::string> kCalculationOptions{
     "--ic50",    "--upper",    "--lower",  "--outlier-sd", "--discard-outliers", "--units",
     "--digits",  "--discard",  "--set",    "--seed"};
 
-bool GivesOption(const std::vector<std::string>& args, const std::string& name) {
-  for (const std::string& arg : args) {
-    if (arg == "--") break;
-    if (arg == name || arg.rfind(name + "=", 0) == 0) return true;
-  }
-  return false;
+std::string TodayIsoDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }
 
-PlateSource SourceOf(const CliOptions& options, ImportKind kind, const std::string& time) {
-  PlateSource source;
-  source.FileName = options.PlateFile;
-  source.Kind = kind;
-  source.CsvFirstRow = options.CsvLine - 1;
-  source.CsvStartPosition = options.CsvStart;
-  source.CsvDelimiter = options.CsvDelimiter;
-  source.Sha256 = FileSha256(options.PlateFile).value_or(std::string());
-  source.ModificationTime = time;
-  return source;
-}
-
-// The plate file read again for its texts and captions, as the run read it.
-PlateAsRead ReadAsRead(const CliOptions& options) {
-  const PlateFileText file = ReadPlateFileText(options.PlateFile);
-  const ImportKind kind = DetectImportKind(file.Lines.front());
-  PlateImport import;
-  if (kind == ImportKind::DelimitedText) {
-    import =
-        ReadDelimitedRows(file.Lines, options.CsvLine - 1, options.CsvStart, options.CsvDelimiter)
-            .value_or(PlateImport{});
-  } else {
-    const TextLines rest = file.Lines.WithoutFirst();
-    import = kind == ImportKind::GenesisExport
-                 ? ReadGenesisExport(rest)
-                 : ReadProcedureSummaryExport(rest, options.PlateFile);
-  }
-  PlateAsRead plate;
-  plate.ColumnCaptions = import.ColumnCaptions;
-  plate.RowCaptions = import.RowCaptions;
-  plate.WellTexts = import.WellTexts;
-  plate.Absorbances = import.Absorbances;
-  plate.FailedWells = import.FailedWells;
-  return plate;
+bool Gives(const RunOptions& options, const std::string& name) {
+  return options.Given.contains(name);
 }
 
 std::string Number(Extended value) { return JsonNumber(value); }
@@ -76,46 +48,16 @@ void CompareText(std::vector<std::string>& out, const std::string& where, const 
 
 }  // namespace
 
-std::optional<std::string> TakeSaveAnalysisOption(std::vector<std::string>& args) {
-  std::optional<std::string> path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--") break;
-    if (args[i] == "--save-analysis") {
-      if (i + 1 >= args.size() || args[i + 1].empty())
-        throw UsageError("--save-analysis: needs a value");
-      path = args[i + 1];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-                 args.begin() + static_cast<std::ptrdiff_t>(i + 2));
-      --i;
-    } else if (args[i].rfind("--save-analysis=", 0) == 0) {
-      path = args[i].substr(16);
-      if (path->empty()) throw UsageError("--save-analysis: needs a value");
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
-      --i;
-    }
-  }
-  return path;
-}
-
-void SaveRunAnalysis(const std::string& path, const CliOptions& options, const CliRun& run,
+void SaveRunAnalysis(const std::string& path, const RunOptions& options, const PlateRun& run,
                      const TestInfo& testInfo) {
-  std::string time;
-  try {
-    time = FileModificationTime(options.PlateFile);
-  } catch (const std::exception&) {
-  }
+  // A date of our own is stored as ISO 8601, which reads the same under any
+  // locale; one typed with --test-date is kept as typed.
+  TestInfo info = testInfo;
+  if (!options.TestDate) info.TestDate = TodayIsoDate();
   const AnalysisFile file =
-      MakeAnalysisFile(SourceOf(options, run.Kind, time), ReadAsRead(options), run.State, testInfo,
+      MakeAnalysisFile(SourceOf(run.Source), AsReadOf(run.Source), run.State, info,
                        run.Completed() ? &run.Output : nullptr, run.Messages);
   WriteAnalysisFile(path, file);
-}
-
-bool NamesAnalysisFile(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "--") break;
-    if (!arg.empty() && arg[0] != '-') return IsAnalysisFileName(arg);
-  }
-  return false;
 }
 
 std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun& now) {
@@ -136,19 +78,8 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
     if (!saved.RowShown[i]) continue;
     const CompoundResult& a = saved.Records[i];
     const CompoundResult& b = now.Records[i];
-    Compare(out, where, "ic50", a.IC50, b.IC50);
-    Compare(out, where, "ci_low", a.CILow, b.CILow);
-    Compare(out, where, "ci_high", a.CIHigh, b.CIHigh);
-    Compare(out, where, "imax", a.Imax, b.Imax);
-    Compare(out, where, "bottom", a.Bottom, b.Bottom);
-    Compare(out, where, "r2", a.FitR2, b.FitR2);
-    Compare(out, where, "response_level", a.ResponseLevel, b.ResponseLevel);
-    Compare(out, where, "target_y", a.TargetY, b.TargetY);
-    Compare(out, where, "x50", a.X50, b.X50);
-    Compare(out, where, "ci_low_x", a.CILowX, b.CILowX);
-    Compare(out, where, "ci_high_x", a.CIHighX, b.CIHighX);
-    Compare(out, where, "intercept", a.Intercept, b.Intercept);
-    Compare(out, where, "slope", a.Slope, b.Slope);
+    for (const CompoundNumberField& field : kCompoundNumberFields)
+      Compare(out, where, field.Key, a.*field.Member, b.*field.Member);
     for (size_t d = 0; d < kDosesPerRow; ++d) {
       const std::string dose = where + "dose " + std::to_string(d + 1) + " ";
       Compare(out, dose, "mean", a.Doses[d].Mean, b.Doses[d].Mean);
@@ -168,8 +99,7 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
   return out;
 }
 
-int RunSavedAnalysis(const std::vector<std::string>& args, const CliOptions& commandLine,
-                     std::ostream& out, std::ostream& err) {
+int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostream& err) {
   AnalysisFile file;
   try {
     file = ReadAnalysisFile(commandLine.PlateFile);
@@ -177,32 +107,32 @@ int RunSavedAnalysis(const std::vector<std::string>& args, const CliOptions& com
     throw InputError(e.what());
   }
   bool overridden = false;
-  for (const std::string& name : kCalculationOptions) overridden |= GivesOption(args, name);
+  for (const std::string& name : kCalculationOptions) overridden |= Gives(commandLine, name);
 
   // The saved options, with whatever the command line sets on top.
-  CliOptions options = commandLine;
+  RunOptions options = commandLine;
   options.PlateFile = file.Source.FileName;
   options.PlateFiles = {file.Source.FileName};
   CalcSettings settings = file.Settings;
   const CalcSettings& given = commandLine.Settings;
-  if (GivesOption(args, "--control")) settings.ControlRow = given.ControlRow;
+  if (Gives(commandLine, "--control")) settings.ControlRow = given.ControlRow;
   for (const CompoundOption& compound : commandLine.Compounds)
     settings.CompoundRows[static_cast<size_t>(compound.Row - 1)] = {true, compound.Name,
                                                                     compound.Doses};
-  if (GivesOption(args, "--method")) {
+  if (Gives(commandLine, "--method")) {
     settings.Method = given.Method;
     settings.YScale = given.YScale;
   }
-  if (GivesOption(args, "--model")) settings.Model = given.Model;
-  if (GivesOption(args, "--y-scale")) settings.YScale = given.YScale;
-  if (GivesOption(args, "--x-scale")) settings.XScale = given.XScale;
-  if (GivesOption(args, "--ic50")) settings.ICType = given.ICType;
-  if (GivesOption(args, "--upper")) settings.UpperPercent = given.UpperPercent;
-  if (GivesOption(args, "--lower")) settings.LowerPercent = given.LowerPercent;
-  if (GivesOption(args, "--outlier-sd")) settings.OutlierSDs = given.OutlierSDs;
-  if (GivesOption(args, "--discard-outliers")) settings.DiscardOutliers = true;
-  if (GivesOption(args, "--units")) settings.Units = given.Units;
-  if (GivesOption(args, "--digits")) settings.IC50Digits = given.IC50Digits;
+  if (Gives(commandLine, "--model")) settings.Model = given.Model;
+  if (Gives(commandLine, "--y-scale")) settings.YScale = given.YScale;
+  if (Gives(commandLine, "--x-scale")) settings.XScale = given.XScale;
+  if (Gives(commandLine, "--ic50")) settings.ICType = given.ICType;
+  if (Gives(commandLine, "--upper")) settings.UpperPercent = given.UpperPercent;
+  if (Gives(commandLine, "--lower")) settings.LowerPercent = given.LowerPercent;
+  if (Gives(commandLine, "--outlier-sd")) settings.OutlierSDs = given.OutlierSDs;
+  if (Gives(commandLine, "--discard-outliers")) settings.DiscardOutliers = true;
+  if (Gives(commandLine, "--units")) settings.Units = given.Units;
+  if (Gives(commandLine, "--digits")) settings.IC50Digits = given.IC50Digits;
   if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
   options.Settings = settings;
 
@@ -218,11 +148,18 @@ int RunSavedAnalysis(const std::vector<std::string>& args, const CliOptions& com
   options.CsvLine = file.Source.CsvFirstRow + 1;
   options.CsvStart = file.Source.CsvStartPosition;
   options.CsvDelimiter = file.Source.CsvDelimiter;
+  options.ReferenceStart = file.Source.ReferenceStart;
 
+  // The plate as saved: the file itself may have changed or be gone.
   LoadedPlate loaded;
   loaded.kind = file.Source.Kind;
-  ApplyPlateImport(ImportFromAnalysisFile(file), loaded.plate);
+  loaded.import = ImportFromAnalysisFile(file);
+  ApplyPlateImport(loaded.import, loaded.plate);
   loaded.plate.LoadedFileName = file.Source.FileName;
+  loaded.path = file.Source.FileName;
+  loaded.absolutePath = file.Source.AbsolutePath;
+  loaded.sha256 = file.Source.Sha256;
+  loaded.reading = ReadingOf(options);
   loaded.modificationTime = file.Source.ModificationTime;
   PlateOutcome outcome;
   outcome.File = options.PlateFile;
@@ -230,13 +167,17 @@ int RunSavedAnalysis(const std::vector<std::string>& args, const CliOptions& com
   out << OutputOpening(options, 1) << PlatePiece(options, outcome, 0, 1)
       << OutputClosing(options, {}, 1);
   out.flush();
-  const CliRun& run = *outcome.Run;
+  const PlateRun& run = *outcome.Run;
   if (!run.Completed()) {
     err << "milvastrin-cli: calculation stopped"
         << (run.Error ? ": " + *run.Error : std::string(" at the row checks (see the messages)"))
         << '\n';
   }
-  if (overridden || !file.Results) return run.Completed() ? 0 : 1;
+  const std::optional<std::string> plateChange = PlateFileChange(file.Source);
+  if (overridden || !file.Results) {
+    if (plateChange) err << "milvastrin-cli: " << *plateChange << "; the saved plate was used\n";
+    return run.Completed() ? 0 : 1;
+  }
 
   // What this run would save, read back as the saved results were.
   const AnalysisFile now = AnalysisFileFromJson(
@@ -247,6 +188,7 @@ int RunSavedAnalysis(const std::vector<std::string>& args, const CliOptions& com
     differences.push_back("the run did not complete");
   else
     differences = ResultDifferences(*file.Results, *now.Results);
+  if (plateChange) differences.push_back(*plateChange + " (the saved plate was used)");
   if (differences.empty()) return 0;
   err << "milvastrin-cli: the results differ from those saved in " << commandLine.PlateFile
       << ":\n";

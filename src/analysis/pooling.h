@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "model/extended.h"
+#include "model/pool_entry.h"
 
 namespace milvastrin {
-
-// One compound of a completed plate, as its JSON says it.
-struct PoolEntry {
-  std::string Name;
-  std::optional<double> IC50;  // none when unavailable (or beyond a double)
-  bool Extrapolated = false;   // outside the doses of its row
-};
 
 struct PooledCompound {
   std::string Name;

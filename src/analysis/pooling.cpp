@@ -1,4 +1,4 @@
-#include "cli/pooling.h"
+#include "analysis/pooling.h"
 
 #include <cmath>
 #include <set>

@@ -1,0 +1,34 @@
+#pragma once
+// The report PDF and the graph files of a completed run. They are painted by
+// Qt in a module loaded only when they are asked for.
+
+#include <string>
+#include <vector>
+
+#include "runs/run_options.h"
+#include "runs/plate_run.h"
+#include "runs/plate_loading.h"
+#include "model/assay_model.h"
+
+namespace milvastrin {
+
+// The report's test information: the options, else what the file gave, and
+// today's date.
+TestInfo ReportTestInfo(const RunOptions& options, const LoadedPlate& loaded);
+
+// Throws UsageError when --report or a file of --graphs would be one of the
+// plate files (the same file, also through a link or another name): the
+// plate must never be overwritten by its own results.
+void CheckOutputsSpareInputs(const RunOptions& options);
+
+struct GraphFile {
+  size_t Slot = 0;  // the compound's result slot
+  std::string Path;
+};
+
+// The files --graphs writes, one per compound: named by its row letter, or on
+// a plate map by its place and name ("07_Cisplatin.png").
+std::vector<GraphFile> GraphFiles(const RunOptions& options);
+
+}  // namespace milvastrin
+

@@ -1,0 +1,134 @@
+#include "runs/plate_loading.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "import/plate_file.h"
+#include "output/run_json.h"
+
+namespace milvastrin {
+
+namespace {
+
+std::string FailedWellsText(const std::vector<WellPosition>& wells) {
+  if (wells.size() == 1) return "well " + WellName(wells[0]) + " is not a number";
+  std::string names;
+  for (const WellPosition& well : wells) names += (names.empty() ? "" : ", ") + WellName(well);
+  return "wells " + names + " are not numbers";
+}
+
+const char* MissingBlockText(ImportKind kind) {
+  return kind == ImportKind::GenesisExport
+             ? "no plate data found (no \"Raw data values\" block)"
+             : "no plate data found (no \"MTT_read:570\" or \"SRB_read:540\" block)";
+}
+
+}  // namespace
+
+PlateReading ReadingOf(const RunOptions& options) {
+  PlateReading reading;
+  reading.CsvLine = options.CsvLine;
+  reading.CsvStart = options.CsvStart;
+  reading.CsvDelimiter = options.CsvDelimiter;
+  reading.ReferenceStart = options.ReferenceStart;
+  reading.Size = PlateSizeOf(options);
+  return reading;
+}
+
+PlateFileText ReadPlateText(const std::string& path) {
+  try {
+    return path == "-" ? ReadPlateStreamText(STDIN_FILENO, "standard input")
+                       : ReadPlateFileText(path);
+  } catch (const std::exception& e) {
+    throw InputError(e.what());
+  }
+}
+
+LoadedPlate ReadPlate(const std::string& path, const PlateFileText& file,
+                      const PlateReading& reading) {
+  const ImportKind kind = DetectImportKind(file.Lines.front());
+  const bool refuse = reading.Failures == WellFailures::Refuse;
+  const PlateSize size = reading.Size;
+
+  PlateImport import;
+  if (kind == ImportKind::DelimitedText) {
+    if (refuse) {
+      const std::optional<PlateImport> rows =
+          ReadDelimitedRows(file.Lines, reading.CsvLine - 1, reading.CsvStart,
+                            reading.CsvDelimiter, reading.ReferenceStart, size);
+      if (!rows)
+        throw InputError(path + ": " + kOutOfBoundsMessage + " Plate rows A.." +
+                         RowName(size.Rows) + " from line " + std::to_string(reading.CsvLine) +
+                         " need " + std::to_string(size.Rows) + " lines; the file has " +
+                         std::to_string(file.Lines.size()) + ".");
+      import = *rows;
+      if (!import.FailedWells.empty())
+        throw InputError(path + ": " + FailedWellsText(import.FailedWells));
+    } else {
+      import = ScanDelimitedRows(file.Lines, reading.CsvLine - 1, reading.CsvStart,
+                                 reading.CsvDelimiter, reading.ReferenceStart, size);
+    }
+  } else {
+    if (size != PlateSize{})
+      throw InputError(path + ": a " + std::to_string(size.Rows * size.Columns) +
+                       "-well plate map needs a delimited text file; this plate-reader export "
+                       "holds 96 wells");
+    // Computing on uncorrected absorbances would pass for a corrected run.
+    if (reading.ReferenceStart)
+      throw InputError(path +
+                       ": --reference-start applies to delimited files, not to a plate-reader "
+                       "export");
+    const TextLines rest = file.Lines.WithoutFirst();
+    import = kind == ImportKind::GenesisExport ? ReadGenesisExport(rest)
+                                               : ReadProcedureSummaryExport(rest, path);
+    if (refuse && import.Failure) throw InputError(path + ": " + *import.Failure);
+    if (refuse && !import.HasPlate) throw InputError(path + ": " + MissingBlockText(kind));
+  }
+
+  LoadedPlate loaded;
+  loaded.kind = kind;
+  loaded.reading = reading;
+  loaded.path = path;
+  if (path != "-") {
+    std::error_code ignored;
+    loaded.absolutePath = std::filesystem::absolute(path, ignored).lexically_normal().string();
+  }
+  loaded.sha256 = file.Sha256;
+  if (import.HasPlate) ApplyPlateImport(import, loaded.plate);
+  loaded.plate.LoadedFileName = path;
+  loaded.waveLength = import.WaveLength;
+  loaded.comments = import.Comments;
+  loaded.testName = import.TestName;
+  loaded.modificationTime = file.ModificationTime;
+  loaded.import = std::move(import);
+  return loaded;
+}
+
+LoadedPlate LoadPlateFile(const RunOptions& options) {
+  return ReadPlate(options.PlateFile, ReadPlateText(options.PlateFile), ReadingOf(options));
+}
+
+void EditWellAbsorbance(Well& well, Extended value) {
+  if (value == well.Absorbance) return;
+  if (!well.ChangedManually) well.AbsorbanceBeforeEdit = well.Absorbance;
+  well.Absorbance = value;
+  well.ChangedManually = true;
+}
+
+PlateSize PlateSizeOf(const RunOptions& options) {
+  if (!options.Layout) return {};
+  return {options.Layout->Rows, options.Layout->Columns};
+}
+
+void ApplyWellEdits(const RunOptions& options, Plate& plate) {
+  for (const WellEdit& edit : options.Edits)
+    EditWellAbsorbance(plate.At(edit.Well.Row, edit.Well.Column), edit.Value);
+  for (const WellPosition& well : options.Discards)
+    plate.At(well.Row, well.Column).Discarded = true;
+}
+
+}  // namespace milvastrin

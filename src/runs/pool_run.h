@@ -1,0 +1,19 @@
+#pragma once
+// "milvastrin-cli pool RESULTS...": the compounds of plates run earlier, read
+// from their saved JSON or JSON Lines, pooled as --pool pools them.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runs/run_options.h"
+#include "analysis/pooling.h"
+#include "import/saved_results.h"
+
+namespace milvastrin {
+
+// Reads the files of options.ResultFiles and prints the pooled compounds.
+// Returns the exit status.
+int RunPoolCommand(const RunOptions& options, std::string& output);
+
+}  // namespace milvastrin
