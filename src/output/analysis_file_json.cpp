@@ -7,7 +7,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "import/text_helpers.h"
 #include "model/json_writer.h"
 #include "output/run_json.h"
+#include "output/safe_file.h"
 
 namespace milvastrin {
 namespace {
@@ -661,23 +661,7 @@ AnalysisFile ReadAnalysisFile(const std::string& path) {
 }
 
 void WriteAnalysisFile(const std::string& path, const AnalysisFile& file) {
-  const std::string text = AnalysisFileToJson(file);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw std::runtime_error(path + ": cannot be written");
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    throw std::runtime_error(path + ": cannot be written (" + error.message() + ")");
-  }
+  WriteFileSafely(path, "analysis file", AnalysisFileToJson(file));
 }
 
 bool IsAnalysisFileName(std::string_view path) {

@@ -11,9 +11,10 @@
 #include <stdexcept>
 
 #include "output/dose_response_graph.h"
+#include "output/safe_file.h"
+#include "qtcanvas/byte_view.h"
 #include "qtcanvas/qpainter_canvas.h"
 #include "qtcanvas/report_export.h"
-#include "qtcanvas/safe_file.h"
 
 namespace milvastrin {
 
@@ -67,7 +68,7 @@ QByteArray WithGenericFontFamilies(const QByteArray& svg) {
 
 // The generator writes into a buffer so that the font families can be
 // completed before the file is written.
-void WriteSvg(QIODevice& device, const GraphArgs& args) {
+QByteArray SvgBytes(const GraphArgs& args) {
   QBuffer svg;
   svg.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
@@ -78,18 +79,22 @@ void WriteSvg(QIODevice& device, const GraphArgs& args) {
   // QSvgGenerator writes the title as it is: "Dox & Cis <1>" would break the XML.
   generator.setTitle(QString::fromStdString(args.result.Name).toHtmlEscaped());
   DrawGraphOn(generator, args);
-  device.write(WithGenericFontFamilies(svg.data()));
+  return WithGenericFontFamilies(svg.data());
 }
 
-void WritePdf(QIODevice& device, const GraphArgs& args) {
-  QPdfWriter writer(&device);
+QByteArray PdfBytes(const GraphArgs& args) {
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&pdf);
   writer.setResolution(kGraphDpi);
   const QSizeF points(kGraphWidth * 72.0 / kGraphDpi, kGraphHeight * 72.0 / kGraphDpi);
   writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait,
                                    QMarginsF(0, 0, 0, 0)));
   writer.setTitle(QString::fromStdString(args.result.Name));
   writer.setCreator(QStringLiteral("Milvastrin %1").arg(QLatin1StringView(kVersionText)));
+  // The document is complete once the painter has ended.
   DrawGraphOn(writer, args);
+  return pdf.data();
 }
 
 }  // namespace
@@ -101,13 +106,8 @@ void WriteGraphFile(const std::string& path, GraphFormat format, const CompoundR
     return;
   }
   const GraphArgs args{result, doseScale, responseScale, showIndividualValues};
-  // Both writers say nothing of a failed write: the device tells.
-  WriteFileSafely(path, "graph", [&](QIODevice& device) {
-    if (format == GraphFormat::Svg)
-      WriteSvg(device, args);
-    else
-      WritePdf(device, args);
-  });
+  const QByteArray bytes = format == GraphFormat::Svg ? SvgBytes(args) : PdfBytes(args);
+  WriteFileSafely(path, "graph", ByteView(bytes));
 }
 
 }  // namespace milvastrin

@@ -1,5 +1,6 @@
 #include "qtcanvas/report_export.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -8,8 +9,9 @@
 #include <stdexcept>
 
 #include "output/dose_response_graph.h"
+#include "output/safe_file.h"
+#include "qtcanvas/byte_view.h"
 #include "qtcanvas/qpainter_canvas.h"
-#include "qtcanvas/safe_file.h"
 
 namespace milvastrin {
 namespace {
@@ -35,16 +37,18 @@ void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisCo
 }
 
 void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisContext& context) {
-  // QPdfWriter says nothing of a failed write: the device tells.
-  WriteFileSafely(path, "report", [&](QIODevice& device) {
-    QPdfWriter writer(&device);
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&pdf);
     writer.setResolution(kReportDpi);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setTitle(ToQString(data.testInfo.Comments));
     writer.setCreator(QStringLiteral("Milvastrin %1").arg(QLatin1StringView(kVersionText)));
     DrawReportOnDevice(writer, data, context);
-  });
+  }
+  WriteFileSafely(path, "report", ByteView(pdf.data()));
 }
 
 QImage RenderGraphImage(const CompoundResult& result, DoseScale doseScale,
@@ -59,9 +63,11 @@ void WriteGraphPng(const std::string& path, const CompoundResult& result, DoseSc
                    ResponseScale responseScale, bool showIndividualValues) {
   const QImage image =
       RenderGraphImage(result, doseScale, responseScale, colors::kWhite, showIndividualValues);
-  WriteFileSafely(path, "graph", [&](QIODevice& device) {
-    if (!image.save(&device, "PNG")) throw std::runtime_error("Cannot write the graph to " + path);
-  });
+  QBuffer png;
+  png.open(QIODevice::WriteOnly);
+  if (!image.save(&png, "PNG"))
+    throw std::runtime_error("Cannot write the graph to " + path + ": the PNG encoder failed");
+  WriteFileSafely(path, "graph", ByteView(png.data()));
 }
 
 }  // namespace milvastrin

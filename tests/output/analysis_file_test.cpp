@@ -1,10 +1,13 @@
 #include "output/analysis_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "analysis/calculation_run.h"
@@ -265,8 +268,7 @@ TEST(AnalysisFile, RefusesWhatIsNotAnAnalysisOfThisVersion) {
       {"method out of range", replaced("\"method\": \"nonlinear\"", "\"method\": \"cubic\""),
        "method"},
       {"control out of range", replaced("\"control\": null", "\"control\": \"Q\""), "control"},
-      {"absorbance not its text", replaced("[0.076, 0.078", "[0.077, 0.078"),
-       "absorbances"},
+      {"absorbance not its text", replaced("[0.076, 0.078", "[0.077, 0.078"), "absorbances"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,6 +279,32 @@ TEST(AnalysisFile, RefusesWhatIsNotAnAnalysisOfThisVersion) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// The file goes through its own temporary name: what has the name the
+// writer once used beside it stays, and a refusal names the analysis file.
+TEST(AnalysisFile, WrittenFileReadsBackAndSparesItsNeighbours) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("analysis_file_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "run.mva").string();
+  std::ofstream(path + ".tmp") << "someone's notes";
+  Loaded loaded = Load(Example("genesis_export.txt"));
+  const AnalysisFile file =
+      MakeAnalysisFile(loaded.source, loaded.asRead, loaded.state, {}, nullptr, {});
+
+  WriteAnalysisFile(path, file);
+  EXPECT_EQ(AnalysisFileToJson(ReadAnalysisFile(path)), AnalysisFileToJson(file));
+  std::ifstream notes(path + ".tmp");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "someone's notes");
+  try {
+    WriteAnalysisFile(dir.string(), file);
+    ADD_FAILURE() << "a folder was written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write the analysis file to " + dir.string() + ": not a regular file");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

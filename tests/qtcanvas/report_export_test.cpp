@@ -1,6 +1,8 @@
 #include "qtcanvas/report_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QImage>
@@ -11,8 +13,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "analysis/calculation_run.h"
 #include "qt_app_environment.h"
@@ -139,6 +144,56 @@ TEST_F(ReportExport, PdfThatCannotBeWrittenThrows) {
     FAIL() << "expected an error";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Cannot write the report to " + path, 0), 0u);
+  }
+}
+
+// Each file is rendered whole in memory first: it ends as its format ends,
+// and a target that is not a regular file is refused before any byte goes
+// out, so a FIFO without a reader cannot hold the export up.
+TEST_F(ReportExport, FilesAreWholeAndOnlyRegularFilesAreWritten) {
+  ReportData data = CalculatedReport();
+  const CompoundResult& result = data.results[1];
+  struct Case {
+    const char* name;
+    std::string what;
+    std::function<void(const std::string&)> write;
+    std::string head;
+    std::string tail;
+  };
+  const auto graph = [&](GraphFormat format) {
+    return [&, format](const std::string& path) {
+      WriteGraphFile(path, format, result, DoseScale::Log10, ResponseScale::Linear, true);
+    };
+  };
+  const std::vector<Case> cases{
+      {"B.png", "graph", graph(GraphFormat::Png), "\x89PNG",
+       std::string("IEND\xae\x42\x60\x82", 8)},
+      {"B.svg", "graph", graph(GraphFormat::Svg), "<?xml", "</svg>\n"},
+      {"B.pdf", "graph", graph(GraphFormat::Pdf), "%PDF-", "%%EOF\n"},
+      {"report.pdf", "report", [&](const std::string& path) { WriteReportPdf(path, data, {}); },
+       "%PDF-", "%%EOF\n"},
+  };
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf(c.name);
+    c.write(path);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromStdString(c.head)));
+    EXPECT_TRUE(bytes.endsWith(QByteArray::fromStdString(c.tail)));
+
+    ::alarm(10);  // a write that blocks on the FIFO ends the test run
+    try {
+      c.write(fifo);
+      ADD_FAILURE() << "the FIFO was written";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write the " + c.what + " to " + fifo + ": not a regular file");
+    }
+    ::alarm(0);
   }
 }
 
