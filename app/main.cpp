@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <csignal>
 
 #include "ui/error_report.h"
 #include "ui/main_form.h"
@@ -13,6 +14,9 @@
 #include "ui/startup.h"
 
 int main(int argc, char* argv[]) {
+  // A size limit (ulimit -f) then fails a save with an error the window
+  // reports, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   milvastrin::PrepareApplication(application);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/milvastrin.svg")));

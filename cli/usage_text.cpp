@@ -65,14 +65,21 @@ Output:
                             (with --layout DIR/<NN>_<name>.<format>, NN its
                             place in the map)
   --graph-format F          png | svg | pdf, the graphs' format (default png)
-                            (--report and --graphs take one plate file;
-                            --report and --save-analysis not with --layout)
+  --save-analysis FILE.mva  also save the whole analysis (plate as read, edits,
+                            options, results); "milvastrin-cli FILE.mva" runs
+                            it again and checks that its results reproduce
+                            (--report, --graphs and --save-analysis take one
+                            plate file and write only to a regular file or a
+                            new name; --report and --save-analysis not with
+                            --layout)
   --help, --version
 Test information of the report (defaults: what the file gives, today's date):
   --test-name T  --test-date D  --cell-line L  --researcher R
   --cell-concentration C  --wavelength W  --comments C
 
-Exit status: 0 the run completed, 1 the run stopped, 2 bad usage or input.
+Exit status: 0 the run completed, 1 the run stopped, 2 bad usage or input
+or an output that could not be written, 3 a saved analysis whose results no
+longer reproduce.
 With several files: 2 if any file could not be used, else 1 if any run
 stopped, else 0.
 )";

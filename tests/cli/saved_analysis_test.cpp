@@ -33,6 +33,13 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
        {Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--control", "H",
         "--compound", "B=Drug@1000; 100; 10; 1", "--method", "linear", "--y-scale", "logit",
         "--seed", "3"}},
+      // The differences are what the calculation used: saved so, the audit
+      // reproduces them.
+      {"tab export with a reference subtracted",
+       {Example("tab_export_562_660.txt"), "--csv-line", "4", "--csv-start", "3",
+        "--csv-delimiter", "tab", "--reference-start", "16", "--control", "H", "--compound",
+        "A=Cisplatin@100; 10; 1; 0.1", "--compound", "B=Doxorubicin@10; 1; 0.1; 0.01",
+        "--seed", "6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,6 +51,10 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
     const CliResult again = RunCli({path, "--format", "json"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(again.out, first.out);
+    // Options may stand before the file too.
+    const CliResult before = RunCli({"--format", "json", path});
+    EXPECT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_EQ(before.out, first.out);
 
     // One saved number changed: the audit fails and says where.
     QFile file(path);

@@ -42,6 +42,12 @@ TEST(WellEdits, CommandLineEditsAndDiscardsReachTheirWells) {
   EXPECT_EQ(discarded, 3);
 }
 
+PlateReading Reading384() {
+  PlateReading reading;
+  reading.Size = {16, 24};
+  return reading;
+}
+
 TEST(LoadPlateFile, A384WellPlateComesFromDelimitedTextOnly) {
   const std::string data = std::string(MILVASTRIN_SOURCE_DIR) + "/tests/cli/data";
   for (const std::string& path :
@@ -49,7 +55,7 @@ TEST(LoadPlateFile, A384WellPlateComesFromDelimitedTextOnly) {
         std::string(MILVASTRIN_SOURCE_DIR) + "/tests/import/data/procedure_two_data_blocks.txt"}) {
     SCOPED_TRACE(path);
     try {
-      ReadPlate(path, ReadPlateText(path), {.Size = {16, 24}});
+      ReadPlate(path, ReadPlateText(path), Reading384());
       FAIL();
     } catch (const InputError& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -63,7 +69,7 @@ TEST(LoadPlateFile, A384WellPlateComesFromDelimitedTextOnly) {
   options.PlateFile = data + "/synthetic_plate.csv";
   EXPECT_EQ(LoadPlateFile(options).plate.Rows, 8);
   try {
-    ReadPlate(options.PlateFile, ReadPlateText(options.PlateFile), {.Size = {16, 24}});
+    ReadPlate(options.PlateFile, ReadPlateText(options.PlateFile), Reading384());
     FAIL();
   } catch (const InputError& e) {
     EXPECT_EQ(std::string(e.what()),
