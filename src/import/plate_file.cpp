@@ -63,7 +63,7 @@ std::string FileModificationTime(const std::string& path) {
   return LocalTimeText(info.st_mtime);
 }
 
-PlateFileText ReadPlateFileText(const std::string& path) {
+PlateFileText ReadPlateFileText(const std::string& path, InvalidUtf8 invalid) {
   // Non-blocking, so that a pipe without a writer cannot hold the open.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) ThrowFileError("Cannot open file", path, errno);
@@ -76,7 +76,7 @@ PlateFileText ReadPlateFileText(const std::string& path) {
                              "\": not a regular file (a device, a pipe or a socket)");
   if (info.st_size > kPlateFileLimit) ThrowTooLarge(path);
   PlateFileText text;
-  text.Lines = SplitLines(ReadAtMostLimit(descriptor, path));
+  text.Lines = SplitLines(ReadAtMostLimit(descriptor, path), invalid);
   text.ModificationTime = LocalTimeText(info.st_mtime);
   return text;
 }
