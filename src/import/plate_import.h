@@ -74,8 +74,8 @@ inline constexpr char kTabDelimiter = '\t';
 // each well then holds measurement - reference, computed in extended precision
 // and shown as the shortest text that reads back to the same value, so the
 // plate is the one a file holding the differences gives. A well that is not a
-// number in either block, or whose difference is beyond the extended range,
-// fails.
+// reading in either block, or whose difference no double holds, fails (see
+// ReadWell: a number no double holds is no reading).
 std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
                                              int startPosition, char delimiter,
                                              std::optional<int> referenceStart = std::nullopt,
