@@ -168,7 +168,10 @@ TEST(ParsePlateLayout, MessagesQuotingInvalidBytesAreUtf8) {
     const char* line;
     const char* message;
   } cases[] = {
-      {"\xFF" "1,cells,,", "m.csv, line 2: \"\xC3\xBF" "1\" is not a well"},
+      {"\xFF"
+       "1,cells,,",
+       "m.csv, line 2: \"\xC3\xBF"
+       "1\" is not a well"},
       {"B1,cell\xE9,,",
        "m.csv, line 2, well B1: unknown type \"cell\xC3\xA9\" (cells, medium, "
        "compound or empty)"},
