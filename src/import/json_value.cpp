@@ -253,6 +253,11 @@ class Parser {
           break;
         case 'u': {
           uint32_t code = Hex4();
+          // What JsonQuoted writes for a byte that is not UTF-8: the byte.
+          if (code >= 0xDC80 && code <= 0xDCFF) {
+            out += static_cast<char>(code - 0xDC00);
+            break;
+          }
           if (code >= 0xDC00 && code <= 0xDFFF) Fail("a lone low surrogate");
           if (code >= 0xD800 && code <= 0xDBFF) {
             if (text_.substr(pos_, 2) != "\\u") Fail("a high surrogate without its low half");

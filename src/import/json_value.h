@@ -4,7 +4,9 @@
 // outside, so everything malformed is an error with its line and column:
 // comments, trailing commas, bare words, leading zeros, invalid escapes or
 // UTF-8, control characters in strings, numbers beyond a double, duplicate
-// keys and nesting deeper than kJsonMaxDepth.
+// keys and nesting deeper than kJsonMaxDepth. A lone surrogate escape
+// "\udc80".."\udcff" is the byte 0x80..0xFF it stands for (see JsonQuoted):
+// a file name of bytes that are not UTF-8 reads back as those bytes.
 
 #include <cstddef>
 #include <functional>
@@ -24,7 +26,7 @@ struct JsonValue {
   Kind kind = Kind::Null;
   bool boolean = false;
   double number = 0;
-  std::string text;  // a string's value, UTF-8
+  std::string text;  // a string's value: UTF-8, but for escaped bytes (above)
   std::vector<JsonValue> items;
   std::vector<JsonMember> members;  // in the order written
 

@@ -65,7 +65,7 @@ std::string FileModificationTime(const std::string& path) {
   return LocalTimeText(info.st_mtime);
 }
 
-PlateFileText ReadPlateFileText(const std::string& path) {
+PlateFileText ReadPlateFileText(const std::string& path, InvalidUtf8 invalid) {
   // Non-blocking, so that a pipe without a writer cannot hold the open.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) ThrowFileError("Cannot open file", path, errno);
@@ -79,7 +79,7 @@ PlateFileText ReadPlateFileText(const std::string& path) {
   if (info.st_size > kPlateFileLimit) ThrowTooLarge(path);
   const std::string bytes = ReadAtMostLimit(descriptor, path);
   PlateFileText text;
-  text.Lines = SplitLines(bytes);
+  text.Lines = SplitLines(bytes, invalid);
   text.ModificationTime = LocalTimeText(info.st_mtime);
   text.Sha256 = Sha256Hex(bytes);
   return text;

@@ -23,7 +23,8 @@ inline constexpr long long kPlateFileLimit = 16LL * 1024 * 1024;
 // file) when the file cannot be opened or read, is not a regular file (a
 // folder, a device, a pipe) or is larger than kPlateFileLimit; such a file is
 // refused at once, without reading it. The file is closed in every case.
-PlateFileText ReadPlateFileText(const std::string& path);
+PlateFileText ReadPlateFileText(const std::string& path,
+                                InvalidUtf8 invalid = InvalidUtf8::AsLatin1);
 
 // The same from an open descriptor such as standard input (name is what
 // messages call it), read to its end but never past kPlateFileLimit; the

@@ -1,7 +1,8 @@
 #include "import/plate_import.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "import/text_helpers.h"
+#include "import/well_reading.h"
 
 namespace milvastrin {
 namespace {
@@ -104,10 +106,12 @@ struct DelimitedWell {
 };
 
 // Trimmed, and with commas as periods for the delimiters of the word rule.
+// A number no double holds fails like a text that is not one: the window
+// discards the well, the tool refuses the file, and no calculation sees it.
 DelimitedWell ReadDelimitedWell(std::string_view field, char delimiter) {
   const std::string_view trimmed = TrimBlanks(field);
   std::string text = delimiter == kTabDelimiter ? std::string(trimmed) : CommasToPeriods(trimmed);
-  const std::optional<Extended> value = ParseNumber(text);
+  const std::optional<Extended> value = ReadWell(text).Value;
   return {std::move(text), value};
 }
 
@@ -117,18 +121,41 @@ DelimitedWell SubtractReference(DelimitedWell measured, const DelimitedWell& ref
   if (!measured.Value) return measured;
   if (!reference.Value) return {reference.Text, std::nullopt};
   const Extended difference = *measured.Value - *reference.Value;
-  // Beyond the extended range: a file holding this difference would not read either.
-  if (!std::isfinite(difference)) return {measured.Text, std::nullopt};
+  // Beyond a double: a file holding this difference would not read either.
+  if (!IsDoubleReading(difference)) return {measured.Text, std::nullopt};
   return {ShortestText(difference), difference};
 }
 
-// A header line and eight row lines. The first well text that is not a number
-// ends the read: Failure set, HasPlate false.
-bool ReadDataBlock(LineCursor& cursor, char delimiter, bool commasToPeriods, PlateImport& import) {
+// How many values a row line of an export holds after its row caption.
+// trailer: a last field that some exports add to each row (the wavelength),
+// never counted: so a row of 11 values and the trailer is short, not one whose
+// 12th absorbance is 570 (no plate reads that).
+int RowValueCount(std::string_view line, char delimiter, std::string_view trailer) {
+  const std::string separators(1, delimiter);
+  const int words = WordCountOf(line, separators);
+  const bool hasTrailer =
+      !trailer.empty() && words > 1 && NthWord(line, words, separators) == trailer;
+  return std::max(words - 1 - (hasTrailer ? 1 : 0), 0);
+}
+
+std::string RowCountMessage(int row, int count) {
+  return "row " + std::string(1, static_cast<char>('A' + row)) + ": " + std::to_string(count) +
+         (count == 1 ? " value" : " values") + "; a row holds " + std::to_string(kPlateColumns);
+}
+
+// A header line and eight row lines. The first row of another count of values
+// than the plate's, or well text that is no reading, in row then column
+// order, ends the read: Failure set, HasPlate false. A row of 13 values would
+// otherwise be read shifted or cut, and one of 11 short.
+bool ReadDataBlock(LineCursor& cursor, char delimiter, bool commasToPeriods,
+                   std::string_view trailer, PlateImport& import) {
   const auto captions = WordsFrom<kPlateColumns>(cursor.Next(), 1, delimiter);
   for (int c = 0; c < kPlateColumns; ++c) import.ColumnCaptions[c] = captions[c];
+  std::array<int, kPlateRows> counts{};
   for (int r = 0; r < kPlateRows; ++r) {
-    const auto words = WordsFrom<kPlateColumns + 1>(cursor.Next(), 1, delimiter);
+    const std::string_view line = cursor.Next();
+    counts[r] = RowValueCount(line, delimiter, trailer);
+    const auto words = WordsFrom<kPlateColumns + 1>(line, 1, delimiter);
     import.RowCaptions[r] = words[0];
     for (int c = 0; c < kPlateColumns; ++c)
       import.WellTexts[r][c] =
@@ -136,13 +163,17 @@ bool ReadDataBlock(LineCursor& cursor, char delimiter, bool commasToPeriods, Pla
   }
   import.HasPlate = false;
   for (int r = 0; r < kPlateRows; ++r) {
+    if (counts[r] != kPlateColumns) {
+      import.Failure = RowCountMessage(r, counts[r]);
+      return false;
+    }
     for (int c = 0; c < kPlateColumns; ++c) {
-      const std::optional<Extended> value = ParseNumber(import.WellTexts[r][c]);
-      if (!value) {
-        import.Failure = InvalidFloatMessage(import.WellTexts[r][c]);
+      const WellReading reading = ReadWell(import.WellTexts[r][c]);
+      if (!reading.Value) {
+        import.Failure = WellReadingMessage({r + 1, c + 1}, import.WellTexts[r][c], reading);
         return false;
       }
-      import.Absorbances[r][c] = *value;
+      import.Absorbances[r][c] = *reading.Value;
     }
   }
   import.HasPlate = true;
@@ -176,7 +207,7 @@ PlateImport ReadGenesisExport(const TextLines& lines) {
       line = cursor.Next();
       import.Comments = std::string(line);
     }
-    if (StartsWith(line, kRawDataMarker) && !ReadDataBlock(cursor, ' ', false, import))
+    if (StartsWith(line, kRawDataMarker) && !ReadDataBlock(cursor, ' ', false, {}, import))
       return import;
   }
   return import;
@@ -190,9 +221,11 @@ PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string
   LineCursor cursor(lines, 0);
   while (!cursor.AtEnd()) {
     const std::string_view line = cursor.Next();
-    if ((StartsWith(line, kMttReadMarker) || StartsWith(line, kSrbReadMarker)) &&
-        !ReadDataBlock(cursor, ';', true, import))
-      return import;
+    // Each row may end with the block's wavelength, "570" after "MTT_read:570".
+    for (const std::string_view marker : {kMttReadMarker, kSrbReadMarker})
+      if (StartsWith(line, marker) &&
+          !ReadDataBlock(cursor, ';', true, marker.substr(marker.find(':') + 1), import))
+        return import;
   }
   return import;
 }
@@ -240,10 +273,6 @@ std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRo
       ScanDelimitedRows(lines, firstRow, startPosition, delimiter, referenceStart, size);
   if (!import.HasPlate) return std::nullopt;
   return import;
-}
-
-std::string InvalidFloatMessage(const std::string& text) {
-  return "\"" + text + "\" is an invalid float";
 }
 
 void ApplyPlateImport(const PlateImport& import, Plate& plate) {

@@ -38,19 +38,25 @@ struct PlateImport {
   std::optional<std::string> WaveLength;
   std::optional<std::string> Comments;
   std::optional<std::string> TestName;
-  // Export readers: the first well text that is not a number ends the read;
-  // its message is "\"<text>\" is an invalid float".
+  // Export readers: the first row whose count of values is not 12, or well
+  // text that is no reading (see ReadWell), ends the read with one of
+  //   "row B: 13 values; a row holds 12"
+  //   "well B3: \"<text>\" is an invalid float"
+  //   "well B3: \"<text>\" is beyond the range of a double"
   std::optional<std::string> Failure;
-  // Delimited reader: wells whose text is not a number, in reading order
-  // (their absorbance is 0).
+  // Delimited reader: wells whose text is no reading (not a number, or one
+  // no double holds), in reading order (their absorbance is 0).
   std::vector<WellPosition> FailedWells;
 };
 
 ImportKind DetectImportKind(std::string_view firstLine);
 
-// lines: every line of the file after the first.
+// lines: every line of the file after the first. A row holds its caption and
+// 12 values.
 PlateImport ReadGenesisExport(const TextLines& lines);
-// The test name is the path's file name without its extension.
+// The test name is the path's file name without its extension. A row holds
+// its caption and 12 values, and may end with the block's wavelength ("570"
+// in a block "MTT_read:570"), which is not a value.
 PlateImport ReadProcedureSummaryExport(const TextLines& lines, const std::string& path,
                                        PathStyle style = kNativePathStyle);
 
@@ -68,8 +74,8 @@ inline constexpr char kTabDelimiter = '\t';
 // each well then holds measurement - reference, computed in extended precision
 // and shown as the shortest text that reads back to the same value, so the
 // plate is the one a file holding the differences gives. A well that is not a
-// number in either block, or whose difference is beyond the extended range,
-// fails.
+// reading in either block, or whose difference no double holds, fails (see
+// ReadWell: a number no double holds is no reading).
 std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRow,
                                              int startPosition, char delimiter,
                                              std::optional<int> referenceStart = std::nullopt,
@@ -82,9 +88,7 @@ PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPos
                               char delimiter, std::optional<int> referenceStart = std::nullopt,
                               PlateSize size = {});
 
-// "Out of bounds." and "\"%s\" is an invalid float".
 inline constexpr const char* kOutOfBoundsMessage = "Out of bounds.";
-std::string InvalidFloatMessage(const std::string& text);
 
 // Puts a read plate into the model: absorbances, cleared flags, RowLetters,
 // Rows and Columns. Wells listed in FailedWells are marked Discarded with

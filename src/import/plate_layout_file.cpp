@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/plate_file.h"
+#include "model/machine_number.h"
 #include "model/number_format.h"
 #include "model/utf8.h"
 
@@ -37,6 +38,10 @@ std::string Lower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
+
+// A field of the file in a message: the lines keep their bytes (for the
+// name check), a message must be valid UTF-8.
+std::string Shown(std::string_view field) { return InvalidBytesAsLatin1(field); }
 
 // Messages start "<file>", "<file>, line N" or "<file>, line N, well W".
 class Faults {
@@ -163,7 +168,7 @@ class LayoutBuilder {
     const std::string& doseText = fields[3];
 
     const std::optional<ParsedWell> well = ParseWellText(wellText);
-    if (!well) faults.Line("\"" + wellText + "\" is not a well");
+    if (!well) faults.Line("\"" + Shown(wellText) + "\" is not a well");
     faults.AtWell(well->Name);
     const WellPosition position = well->Position;
     if (position.Row < 1 || position.Row > kMaxPlateRows || position.Column < 1 ||
@@ -178,7 +183,7 @@ class LayoutBuilder {
 
     const auto type = std::find(kTypeWords.begin(), kTypeWords.end(), Lower(typeText));
     if (type == kTypeWords.end())
-      faults.Line("unknown type \"" + typeText + "\" (cells, medium, compound or empty)");
+      faults.Line("unknown type \"" + Shown(typeText) + "\" (cells, medium, compound or empty)");
     switch (static_cast<WellType>(type - kTypeWords.begin())) {
       case WellType::Cells:
         CheckNoCompound("a cells well", name, doseText, faults);
@@ -192,7 +197,7 @@ class LayoutBuilder {
         CheckNoCompound("an empty well", name, doseText, faults);
         break;
       case WellType::Compound:
-        AddCompoundWell(position, name, doseText, faults);
+        AddCompoundWell(position, name, doseText, lineNumber, faults);
         break;
     }
   }
@@ -230,23 +235,41 @@ class LayoutBuilder {
     if (!doseText.empty()) faults.Line(std::string(well) + " takes no dose");
   }
 
+  // The compound a line adds to. Its lines come together: after another
+  // compound's line the same name would merge two compounds without a word,
+  // and names that differ only in case would pass for two compounds.
+  std::vector<CompoundLayout>::iterator CompoundOfLine(const std::string& name, size_t lineNumber,
+                                                       const Faults& faults) {
+    const std::string key = Lower(name);
+    for (size_t i = 0; i < layout_.Compounds.size(); ++i) {
+      const CompoundLayout& known = layout_.Compounds[i];
+      if (Lower(known.Name) != key) continue;
+      if (known.Name != name)
+        faults.Line("\"" + name + "\" differs from \"" + known.Name + "\" (line " +
+                    std::to_string(firstCompoundLines_[i]) + ") only in case");
+      if (i + 1 != layout_.Compounds.size())
+        faults.Line("a second compound named \"" + name + "\" (the first on line " +
+                    std::to_string(firstCompoundLines_[i]) + "): a compound's lines come together");
+      return layout_.Compounds.begin() + static_cast<std::ptrdiff_t>(i);
+    }
+    CompoundLayout added;
+    added.Name = name;
+    layout_.Compounds.push_back(std::move(added));
+    firstCompoundLines_.push_back(lineNumber);
+    return std::prev(layout_.Compounds.end());
+  }
+
   void AddCompoundWell(const WellPosition& position, const std::string& name,
-                       const std::string& doseText, const Faults& faults) {
+                       const std::string& doseText, size_t lineNumber, const Faults& faults) {
     if (name.empty()) faults.Line("a compound well needs a name");
     if (!IsValidUtf8(name)) faults.Line("the name is not valid UTF-8");
     if (doseText.empty()) faults.Line("a compound well needs a dose");
     const std::optional<Extended> dose = ParseDecimal(doseText);
-    if (!dose || !(*dose > 0))
-      faults.Line("dose \"" + doseText + "\" is not a positive finite number");
+    // A dose no double holds would reach the outputs as null.
+    if (!dose || !(*dose > 0) || !MachineNumber(*dose))
+      faults.Line("dose \"" + Shown(doseText) + "\" is not a positive finite number");
 
-    auto compound = std::find_if(layout_.Compounds.begin(), layout_.Compounds.end(),
-                                 [&](const CompoundLayout& known) { return known.Name == name; });
-    if (compound == layout_.Compounds.end()) {
-      CompoundLayout added;
-      added.Name = name;
-      layout_.Compounds.push_back(std::move(added));
-      compound = std::prev(layout_.Compounds.end());
-    }
+    const auto compound = CompoundOfLine(name, lineNumber, faults);
     auto group = std::find_if(compound->Doses.begin(), compound->Doses.end(),
                               [&](const DoseGroup& known) { return known.Concentration == *dose; });
     if (group == compound->Doses.end()) {
@@ -260,12 +283,13 @@ class LayoutBuilder {
     }
     if (group->Wells.size() >= static_cast<size_t>(kMaxWellsPerDose))
       faults.Line("\"" + name + "\" has more than " + std::to_string(kMaxWellsPerDose) +
-                  " wells at dose " + doseText);
+                  " wells at dose " + Shown(doseText));
     group->Wells.push_back(position);
   }
 
   Faults& faults_;
   PlateLayout layout_;
+  std::vector<size_t> firstCompoundLines_;  // of each compound, in its order
   // The line each well was listed on, 0 while it was not.
   std::array<std::array<size_t, kMaxPlateColumns>, kMaxPlateRows> firstLines_{};
   int lastRow_ = 0;
@@ -296,7 +320,8 @@ PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name) {
 }
 
 PlateLayout ReadPlateLayoutFile(const std::string& path) {
-  return ParsePlateLayout(ReadPlateFileText(path).Lines, path);
+  // Latin-1 re-encoding would make every name valid UTF-8 and hide the bytes.
+  return ParsePlateLayout(ReadPlateFileText(path, InvalidUtf8::Keep).Lines, path);
 }
 
 }  // namespace milvastrin

@@ -123,8 +123,8 @@ void ForEachLineEnd(std::string_view text, LineEnd lineEnd) {
 
 }  // namespace
 
-TextLines SplitLines(std::string bytes) {
-  std::string text = ToUtf8(std::move(bytes));
+TextLines SplitLines(std::string bytes, InvalidUtf8 invalid) {
+  std::string text = invalid == InvalidUtf8::AsLatin1 ? ToUtf8(std::move(bytes)) : std::move(bytes);
   size_t count = 0;
   ForEachLineEnd(text, [&](size_t) { ++count; });
   auto storage = std::make_shared<TextLines::Storage>(std::move(text), count);

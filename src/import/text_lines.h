@@ -13,6 +13,11 @@
 
 namespace milvastrin {
 
+// What SplitLines does with bytes that are not valid UTF-8: a plate file's
+// texts are shown whatever they hold, a reader that refuses such text sees
+// the bytes themselves.
+enum class InvalidUtf8 { AsLatin1, Keep };
+
 // Immutable; copies and WithoutFirst() share the buffer. A line never holds
 // its line end. Reading past the last line gives an empty line.
 class TextLines {
@@ -61,7 +66,7 @@ class TextLines {
   Iterator end() const { return {this, count_}; }
 
  private:
-  friend TextLines SplitLines(std::string bytes);
+  friend TextLines SplitLines(std::string bytes, InvalidUtf8 invalid);
   struct Storage;
   template <class Range>
   static TextLines FromTexts(const Range& texts);
@@ -72,8 +77,9 @@ class TextLines {
 };
 
 // Splits file bytes into lines: CR LF, LF and a lone CR each end a line.
-// Bytes that are not valid UTF-8 are taken as Latin-1 and re-encoded, so every
-// line is valid UTF-8. Valid input is kept in place, without a copy.
-TextLines SplitLines(std::string bytes);
+// With AsLatin1, bytes that are not valid UTF-8 are taken as Latin-1 and
+// re-encoded, so every line is valid UTF-8; with Keep they stay as they are.
+// Valid input is kept in place, without a copy.
+TextLines SplitLines(std::string bytes, InvalidUtf8 invalid = InvalidUtf8::AsLatin1);
 
 }  // namespace milvastrin

@@ -16,8 +16,11 @@ std::string JsonQuoted(std::string_view text) {
         out.append(text.substr(i, length));
         i += length;
       } else {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        // The lone surrogate U+DC80 + byte: valid JSON that gives the byte
+        // back (Python's "surrogateescape"), where Latin-1 would change it.
+        out += "\\udc";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
         ++i;
       }
       continue;

@@ -1,6 +1,6 @@
 #pragma once
 // A small JSON writer: indented objects, compact containers on one line,
-// strings escaped (and made valid UTF-8), numbers with 17 significant digits.
+// strings escaped (always valid UTF-8, bytes kept), numbers with 17 significant digits.
 
 #include <cstdint>
 #include <optional>
@@ -62,8 +62,11 @@ class JsonWriter {
   bool afterKey_ = false;
 };
 
-// text as a JSON string literal, quotes included. Bytes that are not valid
-// UTF-8 are taken as Latin-1.
+// text as a JSON string literal, quotes included, always valid UTF-8; valid
+// UTF-8 is written as it is. Each byte outside a valid sequence (a file name
+// of other bytes) is written as the escape of the lone surrogate U+DC80 +
+// byte, "\udcff" for 0xFF, which ParseJson (and Python's
+// encode("utf-8", "surrogateescape")) turns back into the byte.
 std::string JsonQuoted(std::string_view text);
 
 // value with 17 significant digits, "." always ("null" when a double cannot

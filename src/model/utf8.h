@@ -2,6 +2,7 @@
 // Validating UTF-8 for the JSON writer and reader.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace milvastrin {
@@ -12,5 +13,9 @@ size_t Utf8SequenceLength(std::string_view text, size_t i);
 
 // Every byte is ASCII or part of a valid sequence.
 bool IsValidUtf8(std::string_view text);
+
+// text with each byte outside a valid sequence taken as Latin-1 (U+0080 ..
+// U+00FF): valid UTF-8 to show; valid text comes back unchanged.
+std::string InvalidBytesAsLatin1(std::string_view text);
 
 }  // namespace milvastrin

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
+
+#include "model/json_writer.h"
 
 namespace milvastrin {
 namespace {
@@ -27,6 +31,43 @@ TEST(JsonValue, ReadsWhatTheWriterWrites) {
   // 17 significant digits come back as the same double.
   EXPECT_EQ(ParseJson("0.10000000000000001").number, 0.1);
   EXPECT_EQ(ParseJson("4.9406564584124654e-324").number, std::numeric_limits<double>::denorm_min());
+}
+
+// A text of bytes that are not UTF-8 (a file name) is written with each such
+// byte as the lone surrogate U+DC80 + byte and read back as those bytes.
+TEST(JsonValue, TextsOfAnyBytesComeBack) {
+  const std::string texts[] = {
+      "plate\xE9.txt",                   // Latin-1
+      "/data/\xFF\xFE/run 1.csv",        // bytes no UTF-8 text begins with
+      "\xE2\x82",                        // a sequence cut short
+      "\xC0\xAF \xED\xA0\x80",           // an overlong form, a surrogate
+      "\xC3\xA9t\xE9 \xF0\x9F\x98\x80",  // valid and invalid side by side
+      std::string("\x80\0\x7F\"\\", 5),  // every kind of escape
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(JsonQuoted(text));
+    EXPECT_EQ(ParseJson(JsonQuoted(text)).text, text);
+    JsonWriter json;
+    json.BeginObject();
+    json.Key(text);
+    json.String(text);
+    json.EndObject();
+    const JsonValue value = ParseJson(json.Text());
+    ASSERT_EQ(value.members.size(), 1u);
+    EXPECT_EQ(value.members[0].key, text);
+    EXPECT_EQ(value.members[0].value.text, text);
+  }
+  // The tool's own output for a plate file named "plate\xE9\xFF.txt" and a
+  // compound "Cis\xB5" given in Latin-1.
+  std::ifstream in(std::string(MILVASTRIN_TEST_DATA) + "/results_undecodable_names.jsonl",
+                   std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(saved.find("\"plate\\udce9\\udcff.txt\""), std::string::npos);
+  const JsonValue result = ParseJson(saved);
+  EXPECT_EQ(result.Find("file")->text, "plate\xE9\xFF.txt");
+  EXPECT_EQ(result.Find("compounds")->items.at(0).Find("name")->text, "Cis\xB5");
+  // A surrogate pair stays one code point.
+  EXPECT_EQ(ParseJson("\"\\ud83d\\udc80\"").text, "\xF0\x9F\x92\x80");
 }
 
 TEST(JsonValue, RefusesWhatIsNotStrictJson) {
@@ -53,6 +94,8 @@ TEST(JsonValue, RefusesWhatIsNotStrictJson) {
       {"\"\\x\"", "an invalid escape"},
       {"\"\\u12\"", "four hex digits"},
       {"\"\\udc00\"", "a lone low surrogate"},
+      {"\"\\udc7f\"", "a lone low surrogate"},  // below U+DC80: no byte it stands for
+      {"\"\\udd00\"", "a lone low surrogate"},
       {"\"\\ud800x\"", "a high surrogate without its low half"},
       {"\"\xc0\xaf\"", "invalid UTF-8"},
       {"\"open", "the string is not closed"},

@@ -68,8 +68,10 @@ TEST(PlateFiles, Failures) {
     const char* waveLength;
   } cases[] = {
       // The "Filter 2 620" line after the block is never reached.
-      {"genesis_comma_in_value.txt", "\"2,03\" is an invalid float", "540"},
-      {"genesis_seven_row_block.txt", "\"\" is an invalid float", "540"},
+      {"genesis_comma_in_value.txt", "well B3: \"2,03\" is an invalid float", "540"},
+      {"genesis_seven_row_block.txt", "row H: 0 values; a row holds 12", "540"},
+      {"genesis_thirteen_values.txt", "row C: 13 values; a row holds 12", "540"},
+      {"genesis_beyond_double.txt", "well E2: \"1e400\" is beyond the range of a double", "540"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

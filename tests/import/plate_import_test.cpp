@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "import/text_helpers.h"
+#include "import/well_reading.h"
 
 namespace milvastrin {
 
@@ -78,11 +80,6 @@ TEST(DetectImportKind, First17CharactersExactly) {
   }
 }
 
-TEST(InvalidFloatMessage, QuotesTheText) {
-  EXPECT_EQ(InvalidFloatMessage("0,5"), "\"0,5\" is an invalid float");
-  EXPECT_EQ(InvalidFloatMessage(""), "\"\" is an invalid float");
-}
-
 TEST(ReadGenesisExport, ReadsMetadataAndBlock) {
   const Lines lines =
       Concat({"Filter 1 540", "Comments:", "HeLa, 48 h", "Raw data values"}, DataBlock(' '));
@@ -111,7 +108,7 @@ TEST(ReadGenesisExport, FilterLines) {
 
 TEST(ReadGenesisExport, LaterMetadataAndBlocksReplaceEarlier) {
   Lines second = DataBlock(' ');
-  second[1] = "A 9 9 9 9 9 9 9 9 9 9 9 9 extra words are ignored";
+  second[1] = "A 9 9 9 9 9 9 9 9 9 9 9 9";
   const Lines lines = Concat(
       Concat(Concat({"Filter 1 540", "Comments:", "first", "Raw data values"}, DataBlock(' ')),
              {"Filter 1 620", "Comments:", "second", "Raw data values"}),
@@ -136,17 +133,17 @@ TEST(ReadGenesisExport, FailuresKeepMetadataMetBefore) {
     const char* failure;
   } cases[] = {
       {"comma", withRowA("A 1,01 1.02 1.03 1.04 1.05 1.06 1.07 1.08 1.09 1.10 1.11 1.12"),
-       "\"1,01\" is an invalid float"},
-      {"tabs", withRowA("A 1.01\t1.02 1.03 1.04 1.05 1.06 1.07 1.08 1.09 1.10 1.11 1.12"),
-       "\"1.01\t1.02\" is an invalid float"},
+       "well A1: \"1,01\" is an invalid float"},
+      {"tabs", withRowA("A 1.01 1.02 1.03 1.04 1.05 1.06 1.07 1.08 1.09 1.10 1.11\t1.12 1.13"),
+       "well A11: \"1.11\t1.12\" is an invalid float"},
       {"12 words", withRowA("A 1.01 1.02 1.03 1.04 1.05 1.06 1.07 1.08 1.09 1.10 1.11"),
-       "\"\" is an invalid float"},
-      {"empty row", withRowA(""), "\"\" is an invalid float"},
+       "row A: 11 values; a row holds 12"},
+      {"empty row", withRowA(""), "row A: 0 values; a row holds 12"},
       {"block cut short",
        Lines{"Filter 1 540", "Comments:", "note", "Raw data values", "1 2 3", RowLine(1, ' ')},
-       "\"\" is an invalid float"},
+       "row B: 0 values; a row holds 12"},
       {"marker at the end", Lines{"Filter 1 540", "Comments:", "note", "Raw data values"},
-       "\"\" is an invalid float"},
+       "row A: 0 values; a row holds 12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,7 +163,7 @@ TEST(ReadGenesisExport, FirstFailureInRowThenColumnOrderEndsTheRead) {
       Concat(Concat(Concat({"Raw data values"}, block), {"Filter 1 620", "Raw data values"}),
              DataBlock(' '));
   const PlateImport import = ReadGenesisExport(lines);
-  EXPECT_EQ(import.Failure, "\"y\" is an invalid float");
+  EXPECT_EQ(import.Failure, "well A12: \"y\" is an invalid float");
   EXPECT_FALSE(import.HasPlate);
   EXPECT_FALSE(import.WaveLength);  // nothing after the failure is read
 }
@@ -178,7 +175,7 @@ TEST(ReadGenesisExport, FailureInALaterBlockLeavesNoPlate) {
       Concat(Concat(Concat({"Raw data values"}, DataBlock(' ')), {"Raw data values"}), bad);
   const PlateImport import = ReadGenesisExport(lines);
   EXPECT_FALSE(import.HasPlate);
-  EXPECT_EQ(import.Failure, "\"\" is an invalid float");
+  EXPECT_EQ(import.Failure, "row H: 0 values; a row holds 12");
 }
 
 TEST(ReadGenesisExport, CommentLineIsAlsoTestedForTheMarker) {
@@ -210,7 +207,7 @@ TEST(ReadProcedureSummaryExport, ReadsCommaDecimals) {
 
 TEST(ReadProcedureSummaryExport, MarkersAndLaterBlocks) {
   Lines srb = DataBlock(';', ',');
-  srb[1] = "A;5;5;5;5;5;5;5;5;5;5;5;5;570";
+  srb[1] = "A;5;5;5;5;5;5;5;5;5;5;5;5;540";  // the block's wavelength ends the row
   const PlateImport import = ReadProcedureSummaryExport(
       Concat(Concat(Concat({"MTT_read:570"}, DataBlock(';', ',')), {"SRB_read:540"}), srb), "p");
   EXPECT_TRUE(import.HasPlate);
@@ -223,14 +220,14 @@ TEST(ReadProcedureSummaryExport, MarkersAndLaterBlocks) {
   }
 }
 
-TEST(ReadProcedureSummaryExport, EmptyFieldShiftsValuesLeft) {
+TEST(ReadProcedureSummaryExport, AnEmptyFieldLeavesTheRowShort) {
   Lines block = DataBlock(';', ',');
   block[1] = "A;1,01;;1,02;1,03;1,04;1,05;1,06;1,07;1,08;1,09;1,10;1,11";
   const PlateImport import =
       ReadProcedureSummaryExport(Concat({"MTT_read:570"}, block), "/x/run.txt");
   EXPECT_FALSE(import.HasPlate);
   EXPECT_EQ(import.WellTexts[0][1], "1.02");
-  EXPECT_EQ(import.Failure, "\"\" is an invalid float");
+  EXPECT_EQ(import.Failure, "row A: 11 values; a row holds 12");
   EXPECT_EQ(import.TestName, "run");
 }
 
@@ -489,6 +486,126 @@ TEST(ApplyPlateImport, WithoutAPlateChangesNothing) {
   ApplyPlateImport(failed, plate);
   EXPECT_EQ(plate.At(1, 1).Absorbance, 7);
   EXPECT_TRUE(plate.At(1, 1).Discarded);
+}
+
+// A row of another count of values than 12 would be read shifted or cut
+// (13) or short (11): refused whatever the values, naming the row.
+TEST(ExportRows, EveryRowHoldsTwelveValues) {
+  const std::string twelve = " 3.01 3.02 3.03 3.04 3.05 3.06 3.07 3.08 3.09 3.10 3.11 3.12";
+  const struct {
+    const char* what;
+    std::string rowC;  // Genesis words; the summary's row is the same with ';'
+    const char* summaryTrailer;
+    const char* failure;  // nullptr: read
+  } cases[] = {
+      {"12", "C" + twelve, "", nullptr},
+      {"12 and the wavelength", "C" + twelve, " 570", nullptr},
+      {"13, one repeated", "C 3.01 3.01" + twelve.substr(5), "",
+       "row C: 13 values; a row holds 12"},
+      {"13 at the end", "C" + twelve + " 3.13", "", "row C: 13 values; a row holds 12"},
+      {"13 and the wavelength", "C" + twelve + " 3.13", " 570", "row C: 13 values; a row holds 12"},
+      {"11", "C" + twelve.substr(0, twelve.size() - 5), "", "row C: 11 values; a row holds 12"},
+      {"11 and the wavelength", "C" + twelve.substr(0, twelve.size() - 5), " 570",
+       "row C: 11 values; a row holds 12"},
+      {"another wavelength is a value", "C" + twelve + " 540", "",
+       "row C: 13 values; a row holds 12"},
+      {"caption only", "C", "", "row C: 0 values; a row holds 12"},
+      {"1", "C 3.01", "", "row C: 1 value; a row holds 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines genesis = DataBlock(' ');
+    genesis[3] = c.rowC;
+    Lines summary = DataBlock(';', ',');
+    summary[3] = c.rowC + c.summaryTrailer;
+    std::replace(summary[3].begin(), summary[3].end(), ' ', ';');
+    const PlateImport fromGenesis = ReadGenesisExport(Concat({"Raw data values"}, genesis));
+    const PlateImport fromSummary =
+        ReadProcedureSummaryExport(Concat({"MTT_read:570"}, summary), "p");
+    for (const PlateImport* import : {&fromGenesis, &fromSummary}) {
+      if (c.failure == nullptr) {
+        ExpectTestPlate(*import);
+      } else {
+        EXPECT_FALSE(import->HasPlate);
+        EXPECT_EQ(import->Failure, c.failure);
+      }
+    }
+  }
+  // The wavelength trailer is the summary's alone: in a Genesis row it is a value.
+  Lines genesis = DataBlock(' ');
+  genesis[3] = "C" + twelve + " 570";
+  EXPECT_EQ(ReadGenesisExport(Concat({"Raw data values"}, genesis)).Failure,
+            "row C: 13 values; a row holds 12");
+}
+
+// Every output and the analysis file carry a reading as a double: a reading
+// no double holds would give other numbers, or a file that never reopens.
+TEST(ExportRows, ReadingsADoubleHolds) {
+  const struct {
+    const char* text;
+    const char* failure;  // nullptr: read as the double of the text
+  } cases[] = {
+      {"1.7976931348623157e308", nullptr},
+      {"2.2250738585072014e-308", nullptr},
+      {"-0.5", nullptr},
+      {"0e999", nullptr},
+      {"1e-5000", nullptr},  // below the extended range: 0
+      {"1e400", "well B4: \"1e400\" is beyond the range of a double"},
+      {"-1e400", "well B4: \"-1e400\" is beyond the range of a double"},
+      {"1.8e308", "well B4: \"1.8e308\" is beyond the range of a double"},
+      {"1e-310", "well B4: \"1e-310\" is beyond the range of a double"},
+      {"1e99999", "well B4: \"1e99999\" is an invalid float"},  // beyond the extended range
+      {"nan", "well B4: \"nan\" is an invalid float"},
+      {"inf", "well B4: \"inf\" is an invalid float"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Lines block = DataBlock(' ');
+    block[2] =
+        std::string("B 2.01 2.02 2.03 ") + c.text + " 2.05 2.06 2.07 2.08 2.09 2.10 2.11 2.12";
+    const PlateImport import = ReadGenesisExport(Concat({"Raw data values"}, block));
+    if (c.failure == nullptr) {
+      ASSERT_TRUE(import.HasPlate) << import.Failure.value_or("");
+      EXPECT_EQ(import.Absorbances[1][3], *ParseNumber(c.text));
+    } else {
+      EXPECT_FALSE(import.HasPlate);
+      EXPECT_EQ(import.Failure, c.failure);
+    }
+    // A delimited file marks the well failed: discarded by the window, refused by the tool.
+    Lines rows = RowsOf(';', '.');
+    rows[1] =
+        std::string("B;2.01;2.02;2.03;") + c.text + ";2.05;2.06;2.07;2.08;2.09;2.10;2.11;2.12";
+    const std::optional<PlateImport> delimited = ReadDelimitedRows(rows, 0, 2, ';');
+    ASSERT_TRUE(delimited);
+    EXPECT_EQ(delimited->FailedWells.empty(), c.failure == nullptr);
+    EXPECT_EQ(delimited->WellTexts[1][3], c.text);
+    if (c.failure != nullptr) {
+      EXPECT_EQ(delimited->Absorbances[1][3], 0);
+    }
+  }
+}
+
+TEST(ExportRows, ReadingMessagesNameTheWell) {
+  EXPECT_EQ(WellReadingMessage({8, 12}, "", ReadWell("")), "well H12: \"\" is an invalid float");
+  EXPECT_EQ(WellReadingMessage({16, 24}, "0,5", ReadWell("0,5")),
+            "well P24: \"0,5\" is an invalid float");
+  EXPECT_EQ(WellReadingMessage({1, 1}, "1e400", ReadWell("1e400")),
+            "well A1: \"1e400\" is beyond the range of a double");
+}
+
+// The difference of two readings is a reading too: it must fit a double.
+TEST(ReadDelimitedRows, ADifferenceNoDoubleHoldsFails) {
+  Lines rows(kPlateRows,
+             "A\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t0.5\t0.5\t0.5\t0.5\t0.5\t0.5\t0.5"
+             "\t0.5\t0.5\t0.5\t0.5\t0.5");
+  rows[2] =
+      "C\t1.7e308\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t-1.7e308\t0.5\t0.5\t0.5\t0.5\t0.5\t0.5"
+      "\t0.5\t0.5\t0.5\t0.5\t0.5";
+  const std::optional<PlateImport> import = ReadDelimitedRows(rows, 0, 2, kTabDelimiter, 14);
+  ASSERT_TRUE(import);
+  EXPECT_EQ(import->FailedWells, (std::vector<WellPosition>{{3, 1}}));
+  EXPECT_EQ(import->Absorbances[2][0], 0);
+  EXPECT_EQ(import->Absorbances[2][1], 0.5L);
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ TEST(ParsePlateLayout, EveryFaultHasItsOneLineMessage) {
        "m.csv, line 2, well B3: dose \"inf\" is not a positive finite number"},
       {header + "B3,compound,X,nan\n",
        "m.csv, line 2, well B3: dose \"nan\" is not a positive finite number"},
+      // Beyond a double: the outputs would hold null.
+      {header + "B3,compound,X,1e400\n",
+       "m.csv, line 2, well B3: dose \"1e400\" is not a positive finite number"},
       {header + "B3,cells,X,\n", "m.csv, line 2, well B3: a cells well takes no name"},
       {header + "B3,medium,,1\n", "m.csv, line 2, well B3: a medium well takes no dose"},
       {header + "B3,empty,X,1\n", "m.csv, line 2, well B3: an empty well takes no name"},
@@ -105,6 +108,40 @@ TEST(ParsePlateLayout, EveryFaultHasItsOneLineMessage) {
   EXPECT_EQ(FaultOf(good), "(no fault)");
 }
 
+// One name, one compound: the same name after another compound's line (a
+// block copied and not renamed) would silently merge two compounds, and names
+// differing only in case would pass for two. Blanks around a name never count.
+TEST(ParsePlateLayout, ACompoundsNameIsItsOwn) {
+  const std::string good =
+      std::string("well,type,name,dose\n") + kControls + TwoDoses("Cis", "B1", "B2");
+  const struct {
+    std::string more;
+    const char* message;
+  } cases[] = {
+      {TwoDoses("Dox", "C1", "C2") + "D1,compound,Cis,5\n",
+       "m.csv, line 8, well D1: a second compound named \"Cis\" (the first on line 4): a "
+       "compound's lines come together"},
+      {TwoDoses("Dox", "C1", "C2") + "D1,compound,\" Cis \",5\n",
+       "m.csv, line 8, well D1: a second compound named \"Cis\" (the first on line 4): a "
+       "compound's lines come together"},
+      {"C1,compound,cis,5\n",
+       "m.csv, line 6, well C1: \"cis\" differs from \"Cis\" (line 4) only in case"},
+      {TwoDoses("Dox", "C1", "C2") + "D1,compound,CIS,5\n",
+       "m.csv, line 8, well D1: \"CIS\" differs from \"Cis\" (line 4) only in case"},
+      // Controls, empty wells, blank lines and comments may come between.
+      {"C1,cells,,\n\n# more\nC2,empty,,\nC3,compound,  Cis,5\n", "(no fault)"},
+      {"C1,compound,Cis 2,5\nC2,compound,Cis 2,6\n", "(no fault)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.more);
+    EXPECT_EQ(FaultOf(good + c.more), c.message);
+  }
+  const PlateLayout layout = Parse(good + "C1,cells,,\nC3,compound,\" Cis\",5\n");
+  ASSERT_EQ(layout.Compounds.size(), 1u);
+  EXPECT_EQ(layout.Compounds[0].Name, "Cis");
+  EXPECT_EQ(layout.Compounds[0].Doses.size(), 3u);
+}
+
 TEST(ParsePlateLayout, TwentyFourDosesAtMost) {
   std::string text = std::string("well,type,name,dose\n") + kControls;
   for (int dose = 1; dose <= 24; ++dose)
@@ -124,17 +161,46 @@ TEST(ParsePlateLayout, InvalidUtf8NameFromLinesGivenDirectly) {
   }
 }
 
+// The lines keep their bytes for the name check; a message quoting a field
+// is still valid UTF-8 (a byte that is not shows as its Latin-1 letter).
+TEST(ParsePlateLayout, MessagesQuotingInvalidBytesAreUtf8) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"\xFF"
+       "1,cells,,",
+       "m.csv, line 2: \"\xC3\xBF"
+       "1\" is not a well"},
+      {"B1,cell\xE9,,",
+       "m.csv, line 2, well B1: unknown type \"cell\xC3\xA9\" (cells, medium, "
+       "compound or empty)"},
+      {"B1,compound,X,1\xB5",
+       "m.csv, line 2, well B1: dose \"1\xC2\xB5\" is not a positive finite "
+       "number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      ParsePlateLayout(TextLines{"well,type,name,dose", c.line}, "m.csv");
+      FAIL();
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 TEST(ParsePlateLayout, BuildsTheLayoutInItsOrder) {
   // BOM, CR LF, blanks, quoted names, comments and header words in any case.
   const std::string text =
       "\xEF\xBB\xBF Well , TYPE,name,Dose\r\n"
       "# controls last in the file, listed out of order\r\n"
       "C5,compound,\"Cis, \"\"B\"\"\",1e1\r\n"
-      "b5 , Compound , Dox , 0.5\r\n"
       "B4,compound,\"Cis, \"\"B\"\"\",100\r\n"
       "  \r\n"
       "A5,compound,\"Cis, \"\"B\"\"\",10\r\n"
       "A4,compound,\"Cis, \"\"B\"\"\",+100.0\r\n"
+      "b5 , Compound , Dox , 0.5\r\n"
       "B3,compound,Dox,5\r\n"
       "  # a comment after blanks\r\n"
       "H1,CELLS,,\r\n"
@@ -227,6 +293,30 @@ TEST(ReadPlateLayoutFile, ReadsA96AndA384WellMap) {
   EXPECT_EQ(last.Doses[0].Concentration, 1000.0L);
   EXPECT_EQ(last.Doses[7].Concentration, 7.8125L);
   EXPECT_EQ(last.Doses[7].Wells, (std::vector<WellPosition>{{15, 22}, {15, 23}, {15, 24}}));
+}
+
+// The file's bytes reach the name check as they are (a plate file's Latin-1
+// reading would make the name valid UTF-8 and another name).
+TEST(ReadPlateLayoutFile, FaultsOfFilesGiven) {
+  const std::string data = std::string(MILVASTRIN_SOURCE_DIR) + "/tests/import/data/";
+  const struct {
+    const char* name;
+    const char* message;  // after the path
+  } cases[] = {
+      {"plate_map_latin1_name.csv", ", line 7, well C1: the name is not valid UTF-8"},
+      {"plate_map_same_name_twice.csv",
+       ", line 9, well D1: a second compound named \"Cisplatin\" (the first on line 5): a "
+       "compound's lines come together"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ReadPlateLayoutFile(data + c.name);
+      FAIL();
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), data + c.name + c.message);
+    }
+  }
 }
 
 TEST(ReadPlateLayoutFile, NamesTheFileAndRefusesWhatAPlateFileWould) {

@@ -144,9 +144,11 @@ TEST(ReferenceBlock, AWellFailsWhenEitherBlockHasNoNumber) {
       {"A\t\t\t0.125", '\t', "", std::nullopt},  // empty measurement field
       {"A\t0.75\t\t", '\t', "", std::nullopt},   // empty reference field
       {"A\t0.75\t\tn/a", '\t', "n/a", std::nullopt},
-      {"A\tx\t\ty", '\t', "x", std::nullopt},                  // the measurement's text first
-      {"A\t1e4932\t\t-1e4932", '\t', "1e4932", std::nullopt},  // beyond the extended range
-      {"A\t1e-4940\t\t3e-4945", '\t', "9.9997e-4941", 1e-4940L - 3e-4945L},  // below normal
+      {"A\tx\t\ty", '\t', "x", std::nullopt},                    // the measurement's text first
+      {"A\t1e4932\t\t-1e4932", '\t', "1e4932", std::nullopt},    // beyond the extended range
+      {"A\t1e-4940\t\t3e-4945", '\t', "1e-4940", std::nullopt},  // no double holds either
+      {"A\t3e-308\t\t2.9e-308", '\t', "3e-308", std::nullopt},   // nor their difference
+      {"A\t1e308\t\t-1e308", '\t', "1e308", std::nullopt},
       {"A;0,75;0,125", ';', "0.625", 0.625L},  // the word rule, commas as periods
   };
   for (const auto& c : cases) {

@@ -50,6 +50,8 @@ TEST(SplitLines, KeepsInvalidUtf8AsLatin1) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(Strings(SplitLines(c.bytes)), std::vector<std::string>{c.line});
+    // A reader that checks the text itself gets the bytes as they are.
+    EXPECT_EQ(Strings(SplitLines(c.bytes, InvalidUtf8::Keep)), std::vector<std::string>{c.bytes});
   }
 }
 
