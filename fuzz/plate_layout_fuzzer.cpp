@@ -84,7 +84,7 @@ void Parse(const milvastrin::TextLines& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  Parse(milvastrin::SplitLines(bytes));
+  Parse(milvastrin::SplitLines(bytes, milvastrin::InvalidUtf8::Keep));
 
   // Lines split at LF only and kept byte for byte, invalid UTF-8 included.
   std::vector<std::string> raw;

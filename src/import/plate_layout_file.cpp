@@ -57,6 +57,12 @@ class Faults {
     if (!well_.empty()) where += ", well " + well_;
     throw std::runtime_error(where + ": " + what);
   }
+  // Where the reader is, for a note that does not stop it.
+  std::string Where() const {
+    std::string where = file_ + ", line " + std::to_string(line_);
+    if (!well_.empty()) where += ", well " + well_;
+    return where;
+  }
   [[noreturn]] void File(const std::string& what) const {
     throw std::runtime_error(file_ + ": " + what);
   }
@@ -235,9 +241,10 @@ class LayoutBuilder {
     if (!doseText.empty()) faults.Line(std::string(well) + " takes no dose");
   }
 
-  // The compound a line adds to. Its lines come together: after another
-  // compound's line the same name would merge two compounds without a word,
-  // and names that differ only in case would pass for two compounds.
+  // The compound a line adds to. A name seen again after other compounds'
+  // lines joins its compound, as a map listed in plate order needs; since a
+  // block copied for a new compound and not renamed would join it too, the
+  // run says so. Names that differ only in case would pass for two compounds.
   std::vector<CompoundLayout>::iterator CompoundOfLine(const std::string& name, size_t lineNumber,
                                                        const Faults& faults) {
     const std::string key = Lower(name);
@@ -247,15 +254,21 @@ class LayoutBuilder {
       if (known.Name != name)
         faults.Line("\"" + name + "\" differs from \"" + known.Name + "\" (line " +
                     std::to_string(firstCompoundLines_[i]) + ") only in case");
-      if (i + 1 != layout_.Compounds.size())
-        faults.Line("a second compound named \"" + name + "\" (the first on line " +
-                    std::to_string(firstCompoundLines_[i]) + "): a compound's lines come together");
+      if (lastCompound_ != i && !noted_[i]) {
+        noted_[i] = true;
+        layout_.Notes.push_back(faults.Where() + ": more wells of compound \"" + name +
+                                "\" (first on line " + std::to_string(firstCompoundLines_[i]) +
+                                ") after other compounds' lines; they join its dose groups");
+      }
+      lastCompound_ = i;
       return layout_.Compounds.begin() + static_cast<std::ptrdiff_t>(i);
     }
     CompoundLayout added;
     added.Name = name;
     layout_.Compounds.push_back(std::move(added));
     firstCompoundLines_.push_back(lineNumber);
+    noted_.push_back(false);
+    lastCompound_ = layout_.Compounds.size() - 1;
     return std::prev(layout_.Compounds.end());
   }
 
@@ -290,6 +303,8 @@ class LayoutBuilder {
   Faults& faults_;
   PlateLayout layout_;
   std::vector<size_t> firstCompoundLines_;  // of each compound, in its order
+  std::vector<bool> noted_;                 // a compound whose lines are apart
+  size_t lastCompound_ = 0;
   // The line each well was listed on, 0 while it was not.
   std::array<std::array<size_t, kMaxPlateColumns>, kMaxPlateRows> firstLines_{};
   int lastRow_ = 0;

@@ -13,9 +13,10 @@
 // Blank lines and lines starting with '#' (after blanks) are skipped. A well is
 // a row letter A..P and a column 1..24 (letters in either case, leading zeros
 // allowed); a type is cells, medium, compound or empty (in either case).
-// Wells not listed are empty. A compound is known by its trimmed name; its
-// lines come together (controls and empty wells may come between), and two
-// names that differ only in the case of A..Z are refused. Its wells of
+// Wells not listed are empty. A compound is known by its trimmed name: all its
+// lines form it wherever they stand (a note in PlateLayout::Notes says when
+// they stand apart), and two names that differ only in the case of A..Z are
+// refused. Its wells of
 // numerically equal doses ("10", "1e1") form one dose group.
 //
 // Every fault is one line, F being the file's name, N the line (from 1), W the
@@ -37,8 +38,6 @@
 //   F, line N, well W: a cells well takes no dose   (a medium well, an empty well)
 //   F, line N, well W: "X" has more than 8 wells at dose T
 //   F, line N, well W: "X" has more than 24 doses
-//   F, line N, well W: a second compound named "X" (the first on line M): a
-//     compound's lines come together
 //   F, line N, well W: "X" differs from "Y" (line M) only in case
 //   F: no well of type cells                            (also medium, compound)
 //   F: "X" has 1 dose; a compound needs 2 to 24

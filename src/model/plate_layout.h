@@ -40,6 +40,9 @@ struct PlateLayout {
   std::vector<WellPosition> MediumWells;
   // Result slot i belongs to compound i.
   std::vector<CompoundLayout> Compounds;
+  // What the map's reader noticed without refusing it, one line each; a run
+  // gives them as warnings.
+  std::vector<std::string> Notes;
 };
 
 // The row every one of wells lies in; none for wells across rows or no wells.

@@ -22,10 +22,10 @@ TEST(JsonWriter, QuotesEscapesAndRepairsText) {
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\xc2\xb1 \xe2\x82\xac \xf0\x9f\x98\x80", "\"\xc2\xb1 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       // Latin-1 bytes, a truncated sequence, an overlong form and a surrogate.
-      {"\xb5g", "\"\xc2\xb5g\""},
-      {"\xe2\x82", "\"\xc3\xa2\xc2\x82\""},
-      {"\xc0\xaf", "\"\xc3\x80\xc2\xaf\""},
-      {"\xed\xa0\x80", "\"\xc3\xad\xc2\xa0\xc2\x80\""},
+      {"\xb5g", "\"\\udcb5g\""},
+      {"\xe2\x82", "\"\\udce2\\udc82\""},
+      {"\xc0\xaf", "\"\\udcc0\\udcaf\""},
+      {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quoted);

@@ -118,17 +118,10 @@ TEST(ParsePlateLayout, ACompoundsNameIsItsOwn) {
     std::string more;
     const char* message;
   } cases[] = {
-      {TwoDoses("Dox", "C1", "C2") + "D1,compound,Cis,5\n",
-       "m.csv, line 8, well D1: a second compound named \"Cis\" (the first on line 4): a "
-       "compound's lines come together"},
-      {TwoDoses("Dox", "C1", "C2") + "D1,compound,\" Cis \",5\n",
-       "m.csv, line 8, well D1: a second compound named \"Cis\" (the first on line 4): a "
-       "compound's lines come together"},
       {"C1,compound,cis,5\n",
        "m.csv, line 6, well C1: \"cis\" differs from \"Cis\" (line 4) only in case"},
       {TwoDoses("Dox", "C1", "C2") + "D1,compound,CIS,5\n",
        "m.csv, line 8, well D1: \"CIS\" differs from \"Cis\" (line 4) only in case"},
-      // Controls, empty wells, blank lines and comments may come between.
       {"C1,cells,,\n\n# more\nC2,empty,,\nC3,compound,  Cis,5\n", "(no fault)"},
       {"C1,compound,Cis 2,5\nC2,compound,Cis 2,6\n", "(no fault)"},
   };
@@ -140,6 +133,26 @@ TEST(ParsePlateLayout, ACompoundsNameIsItsOwn) {
   ASSERT_EQ(layout.Compounds.size(), 1u);
   EXPECT_EQ(layout.Compounds[0].Name, "Cis");
   EXPECT_EQ(layout.Compounds[0].Doses.size(), 3u);
+  EXPECT_TRUE(layout.Notes.empty());
+}
+
+// A map in plate order lists a compound's wells apart; they join it, and the
+// map says so once per compound, since a block copied and not renamed would
+// join it the same way.
+TEST(ParsePlateLayout, ACompoundListedApartJoinsWithANote) {
+  const std::string text = std::string("well,type,name,dose\n") + kControls +
+                           TwoDoses("Cis", "B1", "B2") + TwoDoses("Dox", "B3", "B4") +
+                           TwoDoses("Cis", "C1", "C2") + TwoDoses("Dox", "C3", "C4") +
+                           "D1,compound,\" Cis \",10\n";
+  const PlateLayout layout = Parse(text);
+  ASSERT_EQ(layout.Compounds.size(), 2u);
+  EXPECT_EQ(layout.Compounds[0].Doses.at(0).Wells.size(), 3u);
+  EXPECT_EQ(layout.Notes,
+            (std::vector<std::string>{
+                "m.csv, line 8, well C1: more wells of compound \"Cis\" (first on line 4) after "
+                "other compounds' lines; they join its dose groups",
+                "m.csv, line 10, well C3: more wells of compound \"Dox\" (first on line 6) after "
+                "other compounds' lines; they join its dose groups"}));
 }
 
 TEST(ParsePlateLayout, TwentyFourDosesAtMost) {
@@ -304,9 +317,6 @@ TEST(ReadPlateLayoutFile, FaultsOfFilesGiven) {
     const char* message;  // after the path
   } cases[] = {
       {"plate_map_latin1_name.csv", ", line 7, well C1: the name is not valid UTF-8"},
-      {"plate_map_same_name_twice.csv",
-       ", line 9, well D1: a second compound named \"Cisplatin\" (the first on line 5): a "
-       "compound's lines come together"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -517,7 +517,8 @@ class MainWindowTest : public QObject {
     Load(bad);
     QCOMPARE(presenter->ErrorReports.size(), 1);
     QVERIFY2(
-        presenter->ErrorReports[0].startsWith(QStringLiteral("\"0,5\" is an invalid float.\n\n")),
+        presenter->ErrorReports[0].startsWith(
+            QStringLiteral("well A1: \"0,5\" is an invalid float.\n\n")),
         qPrintable(presenter->ErrorReports[0]));
     QVERIFY(!form->MainPageControl->isVisible());
     QCOMPARE(form->CommentsEdit->text(), QStringLiteral("kept comment"));
