@@ -1,7 +1,6 @@
 #include "analysis/group_stats.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -158,14 +157,6 @@ MeanSD ComputeDoseGroupStats(Plate& plate, std::span<const WellPosition> wells,
         "Too many outliers in " + DoseGroupText(plate, wells) + ". They were not discarded.");
   }
   return result.Stats;
-}
-
-MeanSD ComputeTripletStats(Plate& plate, int row, int firstColumn, const CalcSettings& settings,
-                           const AnalysisContext& context) {
-  if (row < 1 || row > kPlateRows || firstColumn < 1 || firstColumn + 2 > kPlateColumns) return {};
-  const std::array<WellPosition, kWellsPerTriplet> wells{
-      {{row, firstColumn}, {row, firstColumn + 1}, {row, firstColumn + 2}}};
-  return ComputeDoseGroupStats(plate, wells, settings, context);
 }
 
 }  // namespace milvastrin

@@ -40,10 +40,6 @@ ControlStats ComputeControlStats(Plate& plate, const CalcSettings& settings, boo
 MeanSD ComputeDoseGroupStats(Plate& plate, std::span<const WellPosition> wells,
                              const CalcSettings& settings, const AnalysisContext& context);
 
-// Wells firstColumn..firstColumn+2 of row (both 1-based).
-MeanSD ComputeTripletStats(Plate& plate, int row, int firstColumn, const CalcSettings& settings,
-                           const AnalysisContext& context);
-
 // "triplet" for three wells, else "group": the word the messages use.
 std::string DoseGroupNoun(size_t wellCount);
 

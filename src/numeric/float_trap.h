@@ -54,12 +54,6 @@ T TrappedDivide(T a, T b) {
   return q;
 }
 
-template <class T>
-T TrappedSqrt(T x) {
-  if (x < 0 || std::isnan(x)) throw FloatingPointError(FloatTrapKind::InvalidOperation);
-  return std::sqrt(x);
-}
-
 // ln x: a negative argument is invalid, ln 0 is the pole (division by zero).
 template <class T>
 T TrappedLog(T x) {

@@ -1,5 +1,13 @@
 // Regularized incomplete beta function: a power series for small b x, else one
 // of two continued fractions on the side of the mean where it converges fast.
+//
+// Sources. The scheme (series when b x <= 1 and x <= 0.95, the swap
+// I_x(a,b) = 1 - I_(1-x)(b,a) above the mean a/(a+b), the choice between the
+// fractions, the 3ε stopping test and the 2^52 rescaling) is that of
+// S. L. Moshier, Methods and Programs for Mathematical Functions (1989).
+// The fractions are evaluated by the forward three-term recurrence of the
+// convergents' numerators and denominators (Wallis), not by Lentz's method:
+// both are rescaled by ε or 2^52 when they grow or shrink too far.
 
 #include <cmath>
 
@@ -10,10 +18,13 @@ namespace milvastrin {
 
 namespace {
 
-constexpr double Big = 4503599627370496.0;  // 2^52
+constexpr double Big = 4503599627370496.0;  // 2^52 = 1/ε, the rescaling factor
 constexpr double FractionThreshold = 3 * MachineEpsilon;
 constexpr int FractionIterationLimit = 401;
 
+// B_x(a,b) = x^a Σ (1-b)_n x^n / (n! (a+n)), n >= 0: (1-t)^(b-1) expanded by
+// the binomial series and integrated term by term. It converges fast when
+// b x is small; the sum is then multiplied by x^a / B(a,b).
 double IncompleteBetaSeries(double a, double b, double x) {
   double u = (1 - b) * x;
   const double first = u / (a + 1);
@@ -42,7 +53,9 @@ double IncompleteBetaSeries(double a, double b, double x) {
 }
 
 // The two fractions share their recurrence and differ in the argument, the
-// start of k2 and k6 and the direction in which those two move.
+// start of k2 and k6 and the direction in which those two move. Each step
+// applies an odd partial numerator -u k1 k2/(k3 k4), then an even one
+// u k5 k6/(k7 k8).
 struct FractionTerms {
   double k1, k2, k3, k4, k5, k6, k7, k8;
   double k2Step, k6Step;
@@ -98,10 +111,18 @@ double IncompleteBetaFraction(double u, FractionTerms k) {
   return NumErrorResult(-6, approximation);
 }
 
+// A&S 26.5.8 (DLMF 8.17.22): I_x(a,b) = x^a (1-x)^b / (a B(a,b)) ·
+// 1/(1+ d1/(1+ d2/(1+ …))), d(2m+1) = -(a+m)(a+b+m) x / ((a+2m)(a+2m+1)),
+// d(2m) = m (b-m) x / ((a+2m-1)(a+2m)). Used below the mode (a-1)/(a+b-2).
 double IncompleteBetaFraction1(double a, double b, double x) {
   return IncompleteBetaFraction(x, {a, a + b, a, a + 1, 1, b - 1, a + 1, a + 2, 1, -1});
 }
 
+// The same Gauss continued fraction for the hypergeometric function after
+// Pfaff's transformation (A&S 15.3.5) to z = x/(1-x): I_x(a,b) =
+// x^a (1-x)^(b-1) / (a B(a,b)) · 1/(1+ d1/(1+ …)) with
+// d(2m+1) = -(a+m)(b-m-1) z / ((a+2m)(a+2m+1)),
+// d(2m) = m (a+b+m-1) z / ((a+2m-1)(a+2m)); hence the division by 1-x.
 double IncompleteBetaFraction2(double a, double b, double x) {
   return IncompleteBetaFraction(x / (1 - x), {a, b - 1, a, a + 1, 1, a + b, a + 1, a + 2, -1, 1});
 }

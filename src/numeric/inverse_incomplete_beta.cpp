@@ -2,6 +2,14 @@
 // guess when both parameters exceed 1, interval halving until the bracket is
 // close, then at most eight safeguarded Newton steps. Upper tails are handled
 // in the reflected problem I_(1-x)(b, a) = 1 - y, which keeps x small.
+//
+// Sources. The first guess is A&S 26.5.22: x = a / (a + b e^(2w)) with
+// w = y_p sqrt(h + λ)/h - (1/(2b-1) - 1/(2a-1)) (λ + 5/6 - 2/(3h)),
+// h = 2 / (1/(2a-1) + 1/(2b-1)), λ = (y_p^2 - 3)/6, y_p the upper normal
+// quantile of y. Bracketing by halving with an accelerated step, Newton steps
+// on I_x(a,b) - y with the density x^(a-1) (1-x)^(b-1) / B(a,b) as derivative
+// and the thresholds 1e-4, 1e-6, 128ε and 256ε follow S. L. Moshier,
+// Methods and Programs for Mathematical Functions (1989).
 
 #include <cmath>
 
@@ -32,6 +40,9 @@ struct InverseBetaState {
   }
 };
 
+// Halving of [x0, x1] whose split f starts as a linear interpolation and,
+// while trials keep landing on one side of the root, is pushed towards the
+// other end of the bracket, so that a one-sided approach does not crawl.
 Phase Halving(InverseBetaState& s) {
   for (;;) {
     int k = 0;
@@ -112,6 +123,8 @@ Phase Halving(InverseBetaState& s) {
   }
 }
 
+// Newton's method safeguarded by the bracket: a step leaving [x0, x1] is
+// replaced by one that moves part of the way towards the bracket end.
 Phase Newton(InverseBetaState& s) {
   if (s.newtonUsed) return Phase::Final;
   s.newtonUsed = true;

@@ -22,6 +22,10 @@ void SwapColumns(TMatrix& A, int32_t c1, int32_t c2, int32_t Lb, int32_t Ub1) {
 
 }  // namespace
 
+// Gauss-Jordan elimination with complete pivoting, the inverse built in place
+// of A (each pivot column becomes the unit column it is replaced by), as in
+// W. H. Press et al., Numerical Recipes, 2nd ed. (1992), §2.1. The
+// determinant is the product of the pivots, negated for each interchange.
 void InvertGaussJordan(int32_t Lb, int32_t Ub1, int32_t Ub2, TMatrix& A, double& Det) {
   if (Ub1 > Ub2) {
     SetNumError(ErrDimension);
@@ -89,6 +93,9 @@ void InvertGaussJordan(int32_t Lb, int32_t Ub1, int32_t Ub2, TMatrix& A, double&
   SetNumError(NumOk);
 }
 
+// The normal equations solved in closed form: with D = N Sxx - Sx^2,
+// (X'X)^-1 = [Sxx, -Sx; -Sx, N] / D and B = (X'X)^-1 (Sy, Sxy)', e.g.
+// Numerical Recipes §15.2 (the plain sums, not its centred variant).
 void FitStraightLine(int32_t Lb, int32_t Ub, const TVector& X, const TVector& Y, TVector& B,
                      TMatrix& V) {
   const int32_t N = Ub - Lb + 1;
@@ -113,6 +120,8 @@ void FitStraightLine(int32_t Lb, int32_t Ub, const TVector& X, const TVector& Y,
   B[1] = V[1][0] * Sy + V[1][1] * Sxy;
 }
 
+// The same with every sum weighted by 1/S[i]^2: V is then the covariance
+// of B itself (Numerical Recipes §15.2).
 void FitStraightLineWeighted(int32_t Lb, int32_t Ub, const TVector& X, const TVector& Y,
                              const TVector& S, TVector& B, TMatrix& V) {
   double Sw = 0, Swx = 0, Swy = 0, Swxx = 0, Swxy = 0;
@@ -142,6 +151,11 @@ void FitStraightLineWeighted(int32_t Lb, int32_t Ub, const TVector& X, const TVe
   B[1] = V[1][0] * Swy + V[1][1] * Swxy;
 }
 
+// The regression analysis of variance (e.g. N. R. Draper and H. Smith,
+// Applied Regression Analysis): R^2 = 1 - SSE/SST, adjusted
+// R^2 = 1 - (1 - R^2)(N - 1)/(N - P), s^2 = SSE/(N - P) and
+// F = (SSR/(P - 1))/s^2 with SSR taken about the mean of Y; s^2 V is the
+// (asymptotic, for a nonlinear model) covariance of the parameters.
 void ComputeFitQuality(int32_t Lb, int32_t Ub, int32_t FirstPar, const TVector& Y,
                        const TVector& Ycalc, TMatrix& V, int32_t LastPar, TFitQuality& Q) {
   const int32_t N = Ub - Lb + 1;

@@ -79,6 +79,10 @@ bool AnyZeroParam(int32_t FirstPar, int32_t LastPar, const TVector& B) {
 
 double SumOfSquares(const TVector& B) { return SumOfSquaresWith(ModuleState().Fit.Model, B); }
 
+// Gradient -J'r and Gauss-Newton approximation J'J of half the Hessian of the
+// sum of squares (second derivatives of the model dropped), J the model's
+// Jacobian; its inverse scaled by s^2 is the usual asymptotic covariance
+// (G. A. F. Seber and C. J. Wild, Nonlinear Regression, 1989, §2.1).
 void SumOfSquaresHessian(const TVector& B, TVector& G, TMatrix& H) {
   FitData& fit = ModuleState().Fit;
   const int32_t first = fit.FirstPar, last = fit.LastPar;

@@ -14,6 +14,8 @@ using TIntVector = std::vector<int32_t>;
 using TMatrix = std::vector<TVector>;
 
 inline constexpr int32_t ArrayIndexLimit = 32767;
+// IEEE 754 double: the largest finite value to 16 digits (two ulps below
+// it), 2^-52, ln 2^-1022 (the smallest normal number) and ln LargestFloat.
 inline constexpr double LargestFloat = 1.797693134862315E+308;
 inline constexpr double MachineEpsilon = 2.220446049250313E-16;
 inline constexpr double MinLog = -708.3964185322641;

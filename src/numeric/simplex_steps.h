@@ -4,6 +4,20 @@
 // its objective directly, and with kNPar fixed the loops over the vertices
 // unroll. kNPar = 0 takes the number from Lb..Ub. Every instance performs the
 // same operations in the same order, so all give the same results.
+//
+// Sources. J. A. Nelder and R. Mead, A simplex method for function
+// minimization, Computer Journal 7 (1965) 308-313, in this variant:
+// reflection through the centroid M of the other vertices with α = 1
+// (2M - W), expansion to 3Pr - 2M, i.e. γ = 3 in the paper's
+// P** = γP* + (1 - γ)M where it suggests γ = 2, accepted when it beats the
+// best vertex (the paper's test, not the later one against the reflected
+// point), a single contraction (M + W)/2 towards the worst vertex after it
+// may have been replaced by the reflected one (β = 1/2), else a shrink of all
+// vertices halfway towards the best. Start: the given point and one vertex
+// per parameter with that coordinate times 1.5 (a zero coordinate would
+// never move). Stop: after MaxIter iterations or when no coordinate of the
+// worst vertex differs from the best one's by Tol or more (not the paper's
+// test on the spread of the values); no restart.
 
 #include <array>
 #include <cmath>

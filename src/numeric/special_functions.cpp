@@ -9,7 +9,7 @@ namespace milvastrin {
 
 namespace {
 
-// Bound below which the inverse of an integer power would overflow.
+// 1/LargestFloat: below it the inverse of an integer power would overflow.
 constexpr double InverseOverflowLimit = 5.56268464626800E-309;
 
 }  // namespace
@@ -28,8 +28,9 @@ double SafeLn(double x) {
   return std::log(x);
 }
 
-// Large bases are inverted first so that every squaring stays within [-1, 1];
-// hence 10^2 gives 99.99999999999999.
+// Binary (square-and-multiply) exponentiation, D. E. Knuth, The Art of
+// Computer Programming vol. 2, §4.6.3. Large bases are inverted first so that
+// every squaring stays within [-1, 1]; hence 10^2 gives 99.99999999999999.
 double IntegerPower(double x, int32_t n) {
   const power_detail::PowerCase c = power_detail::SpecialPowerCase(x, n);
   if (c != power_detail::PowerCase::None) return power_detail::SpecialPowerResult(c, x);

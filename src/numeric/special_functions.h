@@ -9,6 +9,8 @@
 
 namespace milvastrin {
 
+// Γ(x) overflows a double just above the first, ln Γ(x) ≈ x (ln x - 1) just
+// above the second.
 inline constexpr double MaxGammaArg = 171.624376956302;
 inline constexpr double MaxLnGammaArg = 2.556348E+305;
 

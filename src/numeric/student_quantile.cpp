@@ -1,5 +1,9 @@
 // Quantile of Student's t distribution through the inverse incomplete beta
-// function: P(|T| > t) = I_(Nu/(Nu+t^2))(Nu/2, 1/2).
+// function: P(|T| > t) = I_(Nu/(Nu+t^2))(Nu/2, 1/2) (A&S §26.7 with the
+// incomplete beta of §26.5), not Hill's series (Algorithm 396). Near the
+// median the complementary form I_(t^2/(Nu+t^2))(1/2, Nu/2) = |1 - 2p| keeps
+// the small t accurate. The split at p = 1/4 and 3/4 is S. L. Moshier's,
+// Methods and Programs for Mathematical Functions (1989).
 
 #include <cmath>
 #include <cstdint>

@@ -14,10 +14,4 @@ const char* GraphFormatName(GraphFormat format) {
   return "png";
 }
 
-std::optional<GraphFormat> ParseGraphFormat(std::string_view name) {
-  for (const GraphFormat format : {GraphFormat::Png, GraphFormat::Svg, GraphFormat::Pdf})
-    if (name == GraphFormatName(format)) return format;
-  return std::nullopt;
-}
-
 }  // namespace milvastrin

@@ -15,6 +15,16 @@ namespace {
 
 constexpr double kTol = 1e-15;
 
+// Wells firstColumn..firstColumn+2 of row (both 1-based): a triplet of the
+// fixed design.
+MeanSD ComputeTripletStats(Plate& plate, int row, int firstColumn, const CalcSettings& settings,
+                           const AnalysisContext& context) {
+  if (row < 1 || row > kPlateRows || firstColumn < 1 || firstColumn + 2 > kPlateColumns) return {};
+  const std::array<WellPosition, kWellsPerTriplet> wells{
+      {{row, firstColumn}, {row, firstColumn + 1}, {row, firstColumn + 2}}};
+  return ComputeDoseGroupStats(plate, wells, settings, context);
+}
+
 TEST(MeanAndSD, SampleStatistics) {
   struct Case {
     std::vector<Extended> values;

@@ -10,7 +10,7 @@
 
 #include "model/number_format.h"
 #include "output/nearest.h"
-#include "output/recording_canvas.h"
+#include "recording_canvas.h"
 
 namespace milvastrin {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output/recording_canvas.h"
 #include "output/report_text.h"
+#include "recording_canvas.h"
 
 namespace milvastrin {
 namespace {

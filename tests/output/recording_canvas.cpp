@@ -1,4 +1,4 @@
-#include "output/recording_canvas.h"
+#include "recording_canvas.h"
 
 #include <cmath>
 
