@@ -1,6 +1,7 @@
 # Warnings every target of ours compiles with.
 function(milvastrin_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                         -Wfloat-conversion -Wold-style-cast -Wnull-dereference)
   if(MILVASTRIN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 #include "model/number_format.h"
@@ -91,9 +92,10 @@ std::optional<std::string> FileSha256(const std::string& path) {
     return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
   if (in.bad()) return std::nullopt;
-  return Sha256Hex(bytes);
+  return Sha256Hex(bytes.str());
 }
 
 std::string PlateFileOf(const PlateSource& source) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <span>
 #include <system_error>
@@ -651,8 +652,10 @@ AnalysisFile ReadAnalysisFile(const std::string& path) {
   if (std::filesystem::file_size(path, error) > kMaxAnalysisFileBytes || error)
     throw AnalysisFileError(path + ": too large for an analysis file");
   std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw AnalysisFileError(path + ": cannot be read");
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in || in.bad()) throw AnalysisFileError(path + ": cannot be read");
+  const std::string text = bytes.str();
   try {
     return AnalysisFileFromJson(text);
   } catch (const AnalysisFileError& e) {

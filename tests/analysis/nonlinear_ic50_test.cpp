@@ -54,7 +54,8 @@ TEST(NonlinearIC50, RecoversANoiseFreeCurve) {
     EXPECT_EQ(record.CurveX[0], 0);
     EXPECT_NEAR(static_cast<double>(record.CurveX[1]), 0.015, 1e-15);
     EXPECT_EQ(record.CurveX[200], 3);
-    EXPECT_NEAR(static_cast<double>(record.CurveY[100]), HillValue(1.5L, 95, 1.5L, 3), 1e-3);
+    EXPECT_NEAR(static_cast<double>(record.CurveY[100]),
+                static_cast<double>(HillValue(1.5L, 95, 1.5L, 3)), 1e-3);
     // A noise-free fit leaves residuals of the size of the fit tolerance.
     EXPECT_LT(record.CILowX, record.X50);
     EXPECT_GT(record.CIHighX, record.X50);

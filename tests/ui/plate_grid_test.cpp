@@ -240,7 +240,7 @@ class PlateGridTest : public QObject {
     QCOMPARE(form->PlateGrid->Cell(10, 2), QStringLiteral("12.500"));
 
     // Captions open nothing.
-    const int before = dialogs->ExecutedDialogs.size();
+    const qsizetype before = dialogs->ExecutedDialogs.size();
     QTest::mouseClick(form->PlateGrid, Qt::LeftButton, {}, QPoint(10, 30));
     QTest::mouseClick(form->PlateGrid, Qt::LeftButton, {}, QPoint(100, 10));
     QCOMPARE(dialogs->ExecutedDialogs.size(), before);
