@@ -54,12 +54,10 @@ int RunPlates(const milvastrin::RunOptions& options) {
   const bool paint = !options.ReportFile.empty() || !options.GraphsDir.empty();
   const bool save = !options.SaveAnalysisFile.empty();
   ProgressLine progress(count > 1 && !options.Quiet && StderrIsTerminal());
-  const BatchOutcome outcome =
-      RunPlateBatch(options, paint || save,
-                    {WriteOut, [&](const std::string& line) { progress.PrintLine("milvastrin-cli: " + line); },
-                     [&](size_t done, size_t all, const std::string& file) {
-                       progress.Show(done, all, file);
-                     }});
+  const BatchOutcome outcome = RunPlateBatch(
+      options, paint || save,
+      {WriteOut, [&](const std::string& line) { progress.PrintLine("milvastrin-cli: " + line); },
+       [&](size_t done, size_t all, const std::string& file) { progress.Show(done, all, file); }});
   progress.Clear();
 
   // --save-analysis, --report and --graphs take one plate file (checked with

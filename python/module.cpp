@@ -40,6 +40,15 @@ py::list AbsorbanceRows(const Plate& plate) {
   return rows;
 }
 
+// A file name as Python names files: bytes that are not UTF-8 become
+// surrogate escapes, which os.fsencode turns back into the same bytes.
+py::str FileName(const std::string& name) {
+  PyObject* text =
+      PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
 py::object Optional(const std::optional<std::string>& text) {
   return text ? py::object(py::str(*text)) : py::object(py::none());
 }
@@ -64,7 +73,8 @@ PYBIND11_MODULE(_milvastrin, m) {
       py::arg("args"));
 
   py::class_<LoadedPlate>(m, "LoadedPlate")
-      .def_property_readonly("path", [](const LoadedPlate& p) { return p.plate.LoadedFileName; })
+      .def_property_readonly("path",
+                             [](const LoadedPlate& p) { return FileName(p.plate.LoadedFileName); })
       .def_property_readonly("kind", [](const LoadedPlate& p) { return ImportKindName(p.kind); })
       .def_property_readonly("absorbance",
                              [](const LoadedPlate& p) { return AbsorbanceRows(p.plate); })

@@ -51,9 +51,7 @@ RunOptions ParseFileArguments(const std::vector<std::string>& args) {
   return options;
 }
 
-LoadedPlate ReadPlate(const RunOptions& options) {
-  return LoadPlateFile(options);
-}
+LoadedPlate ReadPlate(const RunOptions& options) { return LoadPlateFile(options); }
 
 FileRun RunLoadedPlate(const RunOptions& options, const LoadedPlate& plate) {
   // A plate read for another size would run on wells that hold no reading.

@@ -117,8 +117,14 @@ def _options_args(control, compounds, keywords):
     return args
 
 
+def _tool_args(args):
+    # As bytes, so that a path whose name is not UTF-8 (a str holding
+    # surrogate escapes) reaches the engine as the file system's own bytes.
+    return [os.fsencode(arg) for arg in args]
+
+
 def _parse(args, path, parser=_milvastrin.parse):
-    return parser(list(args) + ["--", _plate_path(path)])
+    return parser(_tool_args(list(args) + ["--", _plate_path(path)]))
 
 
 class Plate:
@@ -213,13 +219,14 @@ class Result:
             raise TypeError("unknown test_info key(s): " + ", ".join(sorted(unknown)))
         self._check_completed()
         args = ["--report=" + os.fspath(path)] + _valued_args(test_info, _TEST_INFO)
-        self._run.write_files(args)
+        self._run.write_files(_tool_args(args))
 
     def write_graphs(self, folder, format="png"):
         """Each compound's graph as folder/<row>.<format>, as ``--graphs``
         writes them; format png, svg or pdf."""
         self._check_completed()
-        self._run.write_files(["--graphs=" + os.fspath(folder), "--graph-format=" + str(format)])
+        self._run.write_files(
+            _tool_args(["--graphs=" + os.fspath(folder), "--graph-format=" + str(format)]))
 
     def _check_completed(self):
         if not self.completed:

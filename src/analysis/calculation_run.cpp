@@ -199,8 +199,7 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, const Plate
   RunOutput output = StartRun(layout.Compounds.size(), context, seeded);
   ClearOutliers(plate);
   // What the map's reader noticed belongs with the results it shaped.
-  for (const std::string& note : layout.Notes)
-    ReportMessage(seeded, MessageKind::Warning, note);
+  for (const std::string& note : layout.Notes) ReportMessage(seeded, MessageKind::Warning, note);
   try {
     if (auto error = RunLayoutSteps(plate, settings, layout, controls, results, seeded, output))
       output.StopError = std::move(*error);

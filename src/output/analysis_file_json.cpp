@@ -1,7 +1,5 @@
 #include "output/analysis_file_json.h"
 
-#include "output/compound_fields.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,14 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iterator>
 #include <span>
+#include <sstream>
 #include <system_error>
 
 #include "import/json_value.h"
 #include "import/text_helpers.h"
 #include "model/json_writer.h"
+#include "output/compound_fields.h"
+
+#include "model/machine_number.h"
 #include "output/run_json.h"
 #include "output/safe_file.h"
 
@@ -458,10 +459,11 @@ PlateAsRead ReadPlate(const Field& field) {
     const std::array<Extended, kPlateColumns> row = Numbers<kPlateColumns>(numbers[r]);
     for (size_t c = 0; c < kPlateColumns; ++c) {
       // The text gives the value exactly as the plate readers convert it; the
-      // stored number (17 digits) must agree with it.
+      // stored number must be what the writer makes of it (17 digits of the
+      // extended value, read as a double: not always the value's own double).
       const std::optional<Extended> fromText = ParseNumber(plate.WellTexts[r][c]);
-      const Extended value = fromText ? *fromText : 0;
-      if (static_cast<double>(value) != static_cast<double>(row[c]))
+      const std::optional<double> written = MachineNumber(fromText ? *fromText : 0);
+      if (!written || *written != static_cast<double>(row[c]))
         Refuse(numbers[r][c].Path(), "does not match the well's text");
       plate.Absorbances[r][c] = value;
     }

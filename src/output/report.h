@@ -5,8 +5,8 @@
 // are device units of a 600-dpi A4 page; fonts are in points.
 
 #include <array>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_context.h"
 #include "model/assay_model.h"

@@ -1,9 +1,8 @@
 #include "output/run_json.h"
 
-#include "output/compound_fields.h"
-
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
+#include "output/compound_fields.h"
 
 namespace milvastrin {
 
@@ -121,9 +120,9 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
   for (const CompoundNumberField& field : kCompoundNumberFields) {
     if (field.Shown == ShownWhen::NotInRunJson) continue;
     const Extended value = record.*field.Member;
-    WriteNumberField(json, field.Key,
-                     IsShownInRunJson(field, record) ? std::optional<Extended>(value)
-                                                     : std::nullopt);
+    WriteNumberField(
+        json, field.Key,
+        IsShownInRunJson(field, record) ? std::optional<Extended>(value) : std::nullopt);
     if (field.Member == &CompoundResult::IC50) {
       json.Key("extrapolated");
       if (record.IC50 != 0)

@@ -10,7 +10,6 @@
 
 namespace milvastrin {
 
-
 // The 180 x 126 graph on white. The vector figures measure 180 x 126 pixels
 // of 96 dpi (1.875 x 1.3125 in) and scale to any size. Throws
 // std::runtime_error when the file cannot be written; no partial file is left.

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "milvastrin_build.h"
-#include "runs/output_files.h"
 #include "output/report.h"
 #include "qtcanvas/graph_export.h"
 #include "qtcanvas/report_export.h"
+#include "runs/output_files.h"
 
 namespace milvastrin {
 

@@ -3,14 +3,14 @@
 #include <ctime>
 #include <set>
 
-#include "runs/output_files.h"
-#include "runs/plate_source.h"
-#include "runs/output_formats.h"
 #include "import/plate_file.h"
 #include "model/json_writer.h"
 #include "model/machine_number.h"
 #include "output/analysis_file_json.h"
 #include "output/compound_fields.h"
+#include "runs/output_files.h"
+#include "runs/output_formats.h"
+#include "runs/plate_source.h"
 
 namespace milvastrin {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "runs/run_options.h"
-#include "runs/plate_run.h"
-#include "runs/plate_loading.h"
 #include "output/analysis_file.h"
+#include "runs/plate_loading.h"
+#include "runs/plate_run.h"
+#include "runs/run_options.h"
 
 namespace milvastrin {
 

@@ -195,10 +195,9 @@ bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-';
 
 // Options naming one file or folder: a second one would silently replace the
 // first, and the run would read or write another file than meant.
-const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs",
-                                            "--save-analysis"};
-const std::set<std::string> kSwitches{"--discard-outliers", "--pool", "--pool-include-extrapolated",
-                                      "--no-header", "--quiet", "-q"};
+const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs", "--save-analysis"};
+const std::set<std::string> kSwitches{
+    "--discard-outliers", "--pool", "--pool-include-extrapolated", "--no-header", "--quiet", "-q"};
 
 // --help and --version where they stand as options, not as another option's
 // value (--comments --help): they win over every other option.
@@ -439,10 +438,9 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
   if (!files.empty()) options.PlateFile = files[0];
   // The nonlinear fit works on the percent scale; the window forces it too.
   if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
-  const bool analysisFile =
-      std::any_of(files.begin(), files.end(), [](const std::string& file) {
-        return file != "-" && IsAnalysisFileName(file);
-      });
+  const bool analysisFile = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+    return file != "-" && IsAnalysisFileName(file);
+  });
   if (analysisFile && files.size() > 1)
     throw UsageError("an analysis file runs alone, without other plate files");
   options.AnalysisFileRun = analysisFile;

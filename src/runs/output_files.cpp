@@ -40,6 +40,11 @@ void CheckOutputsSpareInputs(const RunOptions& options) {
   for (const auto& [option, output] : outputs) {
     struct stat target {};
     if (::stat(output.c_str(), &target) != 0) continue;  // a new file
+    // Refused before the run, not after its results were printed.
+    if (!S_ISREG(target.st_mode))
+      throw UsageError(option + ": " + output +
+                       " is not a regular file (a folder, a device or a pipe); outputs are "
+                       "written to regular files or new names only");
     for (const auto& [what, file] : inputs) {
       struct stat input {};
       if (file == "-" || ::stat(file.c_str(), &input) != 0) continue;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "runs/run_options.h"
-#include "runs/plate_run.h"
-#include "runs/plate_loading.h"
 #include "model/assay_model.h"
+#include "runs/plate_loading.h"
+#include "runs/plate_run.h"
+#include "runs/run_options.h"
 
 namespace milvastrin {
 
@@ -31,4 +31,3 @@ struct GraphFile {
 std::vector<GraphFile> GraphFiles(const RunOptions& options);
 
 }  // namespace milvastrin
-

@@ -1,9 +1,10 @@
+#include "runs/output_formats.h"
+
 #include <algorithm>
 #include <string>
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
-#include "runs/output_formats.h"
 #include "model/json_writer.h"
 #include "model/machine_number.h"
 #include "model/number_format.h"

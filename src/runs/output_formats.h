@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runs/run_options.h"
-#include "runs/plate_run.h"
 #include "analysis/pooling.h"
+#include "runs/plate_run.h"
+#include "runs/run_options.h"
 
 namespace milvastrin {
 

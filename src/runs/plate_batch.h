@@ -15,8 +15,8 @@ namespace milvastrin {
 
 // Where the batch's output goes, as it is made.
 struct BatchSinks {
-  std::function<void(const std::string& text)> Write;       // the results, in order
-  std::function<void(const std::string& line)> Error;       // a line for stderr
+  std::function<void(const std::string& text)> Write;  // the results, in order
+  std::function<void(const std::string& line)> Error;  // a line for stderr
   std::function<void(size_t done, size_t count, const std::string& file)> Progress;
 };
 

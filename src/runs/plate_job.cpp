@@ -1,7 +1,7 @@
 #include "runs/plate_job.h"
 
-#include "runs/plate_loading.h"
 #include "runs/output_files.h"
+#include "runs/plate_loading.h"
 
 namespace milvastrin {
 

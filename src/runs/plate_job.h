@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runs/run_options.h"
-#include "runs/output_formats.h"
 #include "model/assay_model.h"
+#include "runs/output_formats.h"
+#include "runs/run_options.h"
 
 namespace milvastrin {
 

@@ -58,8 +58,8 @@ LoadedPlate ReadPlate(const std::string& path, const PlateFileText& file,
   if (kind == ImportKind::DelimitedText) {
     if (refuse) {
       const std::optional<PlateImport> rows =
-          ReadDelimitedRows(file.Lines, reading.CsvLine - 1, reading.CsvStart,
-                            reading.CsvDelimiter, reading.ReferenceStart, size);
+          ReadDelimitedRows(file.Lines, reading.CsvLine - 1, reading.CsvStart, reading.CsvDelimiter,
+                            reading.ReferenceStart, size);
       if (!rows)
         throw InputError(path + ": " + kOutOfBoundsMessage + " Plate rows A.." +
                          RowName(size.Rows) + " from line " + std::to_string(reading.CsvLine) +

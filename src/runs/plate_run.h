@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "analysis/calculation_run.h"
-#include "runs/run_options.h"
-#include "runs/plate_loading.h"
 #include "output/run_json.h"
+#include "runs/plate_loading.h"
+#include "runs/run_options.h"
 
 namespace milvastrin {
 

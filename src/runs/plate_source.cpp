@@ -10,7 +10,8 @@ PlateSource SourceOf(const LoadedPlate& loaded) {
   source.CsvFirstRow = loaded.reading.CsvLine - 1;
   source.CsvStartPosition = loaded.reading.CsvStart;
   source.CsvDelimiter = loaded.reading.CsvDelimiter;
-  if (loaded.kind == ImportKind::DelimitedText) source.ReferenceStart = loaded.reading.ReferenceStart;
+  if (loaded.kind == ImportKind::DelimitedText)
+    source.ReferenceStart = loaded.reading.ReferenceStart;
   source.Sha256 = loaded.sha256;
   source.ModificationTime = loaded.modificationTime;
   return source;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runs/run_options.h"
 #include "analysis/pooling.h"
 #include "import/saved_results.h"
+#include "runs/run_options.h"
 
 namespace milvastrin {
 

@@ -26,9 +26,9 @@
 #include "output/analysis_file_json.h"
 #include "ui/error_report.h"
 #include "ui/main_form.h"
-#include "ui/test_date.h"
 #include "ui/plate_grid_widget.h"
 #include "ui/results_copy.h"
+#include "ui/test_date.h"
 
 namespace milvastrin {
 namespace {
@@ -56,8 +56,8 @@ AnalysisFile TMainForm::CurrentAnalysisFile() const {
   const bool resultsCurrent = lastRun_ && ResultInputsText() == lastRunInputs_;
   TestInfo info = TestInfoFromControls();
   info.TestDate = IsoDateText(TestDateEdit->date()).toStdString();
-  return MakeAnalysisFile(source_, asRead_, state, info,
-                          resultsCurrent ? &*lastRun_ : nullptr, lastMessages_);
+  return MakeAnalysisFile(source_, asRead_, state, info, resultsCurrent ? &*lastRun_ : nullptr,
+                          lastMessages_);
 }
 
 std::string TMainForm::ResultInputsText() const {

@@ -23,13 +23,20 @@ std::optional<QDate> SavedTestDate(const QString& text, const QString& displayFo
   if (iso.isValid()) return iso;
   // The forms older files were saved in: the user's own, then the common
   // short forms, day first before month first.
-  const QStringList formats{displayFormat,          QStringLiteral("dd/MM/yyyy"),
-                            QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd-MM-yyyy"),
-                            QStringLiteral("d/M/yyyy"),   QStringLiteral("d.M.yyyy"),
-                            QStringLiteral("MM/dd/yyyy"), QStringLiteral("M/d/yyyy"),
-                            QStringLiteral("yyyy/MM/dd"), QStringLiteral("dd/MM/yy"),
-                            QStringLiteral("dd.MM.yy"),   QStringLiteral("d/M/yy"),
-                            QStringLiteral("d.M.yy"),     QStringLiteral("M/d/yy")};
+  const QStringList formats{displayFormat,
+                            QStringLiteral("dd/MM/yyyy"),
+                            QStringLiteral("dd.MM.yyyy"),
+                            QStringLiteral("dd-MM-yyyy"),
+                            QStringLiteral("d/M/yyyy"),
+                            QStringLiteral("d.M.yyyy"),
+                            QStringLiteral("MM/dd/yyyy"),
+                            QStringLiteral("M/d/yyyy"),
+                            QStringLiteral("yyyy/MM/dd"),
+                            QStringLiteral("dd/MM/yy"),
+                            QStringLiteral("dd.MM.yy"),
+                            QStringLiteral("d/M/yy"),
+                            QStringLiteral("d.M.yy"),
+                            QStringLiteral("M/d/yy")};
   for (const QString& format : formats) {
     const QDate date = InThisCentury(QDate::fromString(trimmed, format), format);
     if (date.isValid()) return date;

@@ -140,10 +140,9 @@ TEST(CliBatch, BrokenFileIsReportedAndTheOthersRun) {
 }
 
 TEST(CliBatch, PoolMatchesTheSinglePlateIC50s) {
-  const std::vector<CliResult> results =
-      RunCliBatch({ReplicateArgs({"--format", "json", "--seed", "1"}),
-                   ReplicateArgs({"--format", "json", "--pool", "--seed", "1"}),
-                   ReplicateArgs({"--pool"})});
+  const std::vector<CliResult> results = RunCliBatch(
+      {ReplicateArgs({"--format", "json", "--seed", "1"}),
+       ReplicateArgs({"--format", "json", "--pool", "--seed", "1"}), ReplicateArgs({"--pool"})});
   for (const CliResult& result : results) ASSERT_EQ(result.exitCode, 0) << result.err;
   const QJsonArray plates = JsonOf(results[0]).array();
   ASSERT_EQ(plates.size(), 3);

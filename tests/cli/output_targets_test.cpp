@@ -17,7 +17,7 @@ namespace milvastrin {
 namespace {
 
 const QStringList kRows{"--control", "H", "--compound", "A=Cisplatin@100; 10; 1; 0.1",
-                        "--seed", "1"};
+                        "--seed",    "1"};
 
 QByteArray Contents(const QString& path) {
   QFile file(path);
@@ -73,8 +73,8 @@ TEST(OutputTargets, ALinkToAnAnalysisFileIsWrittenThrough) {
   old.write("old");
   old.close();
   ASSERT_TRUE(QFile::link(target, link));
-  const CliResult result =
-      RunCli(QStringList{Example("genesis_export.txt")} + kRows + QStringList{"--save-analysis", link});
+  const CliResult result = RunCli(QStringList{Example("genesis_export.txt")} + kRows +
+                                  QStringList{"--save-analysis", link});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_TRUE(QJsonDocument::fromJson(Contents(target)).isObject());
@@ -136,9 +136,9 @@ TEST(PoolCommand, FoldersAndFilesWithoutResultsAreErrors) {
   QTemporaryDir dir;
   const QString empty = dir.filePath(QStringLiteral("empty.json"));
   const QString pooledOnly = dir.filePath(QStringLiteral("pooled.jsonl"));
-  for (const auto& [path, text] :
-       {std::pair{empty, QByteArray()},
-        std::pair{pooledOnly, QByteArray(R"({"pooled": {"name": "X"}})" "\n")}}) {
+  for (const auto& [path, text] : {std::pair{empty, QByteArray()},
+                                   std::pair{pooledOnly, QByteArray(R"({"pooled": {"name": "X"}})"
+                                                                    "\n")}}) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
@@ -149,8 +149,8 @@ TEST(PoolCommand, FoldersAndFilesWithoutResultsAreErrors) {
   };
   const Case cases[] = {
       {dir.path(), dir.path().toStdString() + ": is a folder, not a results file"},
-      {empty, empty.toStdString() +
-                  ": holds no plate results (the output of --format json or jsonl)"},
+      {empty,
+       empty.toStdString() + ": holds no plate results (the output of --format json or jsonl)"},
       {pooledOnly, pooledOnly.toStdString() +
                        ": holds no plate results (the output of --format json or jsonl)"},
   };

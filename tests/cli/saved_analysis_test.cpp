@@ -36,10 +36,10 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
       // The differences are what the calculation used: saved so, the audit
       // reproduces them.
       {"tab export with a reference subtracted",
-       {Example("tab_export_562_660.txt"), "--csv-line", "4", "--csv-start", "3",
-        "--csv-delimiter", "tab", "--reference-start", "16", "--control", "H", "--compound",
-        "A=Cisplatin@100; 10; 1; 0.1", "--compound", "B=Doxorubicin@10; 1; 0.1; 0.01",
-        "--seed", "6"}},
+       {Example("tab_export_562_660.txt"), "--csv-line", "4", "--csv-start", "3", "--csv-delimiter",
+        "tab", "--reference-start", "16", "--control", "H", "--compound",
+        "A=Cisplatin@100; 10; 1; 0.1", "--compound", "B=Doxorubicin@10; 1; 0.1; 0.01", "--seed",
+        "6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

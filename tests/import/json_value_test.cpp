@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "model/json_writer.h"
@@ -61,7 +62,9 @@ TEST(JsonValue, TextsOfAnyBytesComeBack) {
   // compound "Cis\xB5" given in Latin-1.
   std::ifstream in(std::string(MILVASTRIN_TEST_DATA) + "/results_undecodable_names.jsonl",
                    std::ios::binary);
-  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string saved = bytes.str();
   ASSERT_NE(saved.find("\"plate\\udce9\\udcff.txt\""), std::string::npos);
   const JsonValue result = ParseJson(saved);
   EXPECT_EQ(result.Find("file")->text, "plate\xE9\xFF.txt");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -296,7 +297,9 @@ TEST(AnalysisFile, WrittenFileReadsBackAndSparesItsNeighbours) {
   WriteAnalysisFile(path, file);
   EXPECT_EQ(AnalysisFileToJson(ReadAnalysisFile(path)), AnalysisFileToJson(file));
   std::ifstream notes(path + ".tmp");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "someone's notes");
+  std::ostringstream kept;
+  kept << notes.rdbuf();
+  EXPECT_EQ(kept.str(), "someone's notes");
   try {
     WriteAnalysisFile(dir.string(), file);
     ADD_FAILURE() << "a folder was written";

@@ -3,6 +3,7 @@
 
 import csv
 import io
+import os
 import shutil
 import subprocess
 
@@ -105,3 +106,16 @@ def test_a_stopped_run_writes_no_files(tmp_path):
     with pytest.raises(ValueError, match="did not complete"):
         raised.value.result.write_report(tmp_path / "report.pdf")
     assert not (tmp_path / "report.pdf").exists()
+
+
+def test_a_file_name_that_is_not_utf8_comes_back_as_its_bytes(tmp_path):
+    # The JSON escapes such bytes as \udcXX, which Python reads as the
+    # surrogate escapes of os.fsdecode: the same str as the path given.
+    name = os.fsdecode(b"plate\xe9\xff.txt")
+    path = tmp_path / name
+    path.write_bytes(open(GENESIS, "rb").read())
+    plate = milvastrin.read_plate(path)
+    assert plate.path.endswith(name)
+    result = milvastrin.run(plate, "H", COMPOUNDS, method="two-point", seed=1)
+    assert result.to_dict()["file"] == os.fspath(path)
+    assert os.fsencode(result.to_dict()["file"]) == os.fsencode(path)

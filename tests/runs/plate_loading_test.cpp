@@ -1,10 +1,10 @@
 #include "runs/plate_loading.h"
 
-#include "runs/command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "runs/command_line.h"
 
 namespace milvastrin {
 namespace {

@@ -516,10 +516,9 @@ class MainWindowTest : public QObject {
                                   " 1 2 3 4 5 6 7 8 9 10 11 12\nA 0,5 1 1 1 1 1 1 1 1 1 1 1\n");
     Load(bad);
     QCOMPARE(presenter->ErrorReports.size(), 1);
-    QVERIFY2(
-        presenter->ErrorReports[0].startsWith(
-            QStringLiteral("well A1: \"0,5\" is an invalid float.\n\n")),
-        qPrintable(presenter->ErrorReports[0]));
+    QVERIFY2(presenter->ErrorReports[0].startsWith(
+                 QStringLiteral("well A1: \"0,5\" is an invalid float.\n\n")),
+             qPrintable(presenter->ErrorReports[0]));
     QVERIFY(!form->MainPageControl->isVisible());
     QCOMPARE(form->CommentsEdit->text(), QStringLiteral("kept comment"));
 
