@@ -358,7 +358,8 @@ TEST(RunCalculation, DoseWordThatIsNotANumberEndsTheRun) {
   EXPECT_FALSE(output.Completed);
   EXPECT_FALSE(output.EnablePrint);
   // The row finished before the error keeps its record and texts.
-  EXPECT_EQ(output.RowFinished, (std::vector<bool>{true, false, false, false, false, false, false, false}));
+  EXPECT_EQ(output.RowFinished,
+            (std::vector<bool>{true, false, false, false, false, false, false, false}));
   EXPECT_TRUE(output.Rows[0].Visible);
   EXPECT_EQ(output.Rows[0].IC50Text, "IC50: 55.00 ug/ml");
   EXPECT_FALSE(output.Rows[1].Visible);

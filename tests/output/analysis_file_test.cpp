@@ -265,8 +265,7 @@ TEST(AnalysisFile, RefusesWhatIsNotAnAnalysisOfThisVersion) {
       {"method out of range", replaced("\"method\": \"nonlinear\"", "\"method\": \"cubic\""),
        "method"},
       {"control out of range", replaced("\"control\": null", "\"control\": \"Q\""), "control"},
-      {"absorbance not its text", replaced("[0.076, 0.078", "[0.077, 0.078"),
-       "absorbances"},
+      {"absorbance not its text", replaced("[0.076, 0.078", "[0.077, 0.078"), "absorbances"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
