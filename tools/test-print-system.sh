@@ -10,14 +10,31 @@
 #   MilvastrinPDF      PDF printer with 18/36 pt hardware margins (the default)
 #   MilvastrinPS       PostScript printer with 12 pt margins
 #   MilvastrinReject   a printer that refuses every job
+#
+# The filters run as lp, which cannot enter a checkout in a private folder
+# (root's home is mode 700), so the scheduler's files live in a folder made
+# under /tmp and FOLDER is a link to it. Stopping removes that folder and
+# leaves the logs in FOLDER/log.
 set -euo pipefail
 
 action="${1:?usage: $0 start|stop FOLDER}"
-folder="$(realpath -m "${2:?usage: $0 start|stop FOLDER}")"
-socket="$folder/cups.sock"
-pidfile="$folder/cupsd.pid"
+link="$(realpath -m -s "${2:?usage: $0 start|stop FOLDER}")"
+link_pattern='/tmp/milvastrin-print.*'
+
+# The folder the link FOLDER leads to, when it was made by this script.
+private_folder() {
+  [[ -L "$link" ]] || return 0
+  local target
+  target="$(readlink "$link")"
+  # shellcheck disable=SC2053
+  [[ "$target" == $link_pattern && -d "$target" ]] && echo "$target"
+  return 0
+}
 
 stop() {
+  local private pidfile
+  private="$(private_folder)"
+  pidfile="$link/cupsd.pid"
   if [[ -f "$pidfile" ]]; then
     local pid
     pid="$(cat "$pidfile")"
@@ -26,6 +43,12 @@ stop() {
       for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     fi
     rm -f "$pidfile"
+  fi
+  if [[ -n "$private" ]]; then
+    rm -f "$link"
+    mkdir -p "$link"
+    cp -r "$private/log" "$link/" 2>/dev/null || true
+    rm -rf "$private"
   fi
 }
 
@@ -39,7 +62,15 @@ case "$action" in
 esac
 
 stop
-rm -rf "$folder"
+rm -rf "$link"
+mkdir -p "$(dirname "$link")"
+folder="$(mktemp -d /tmp/milvastrin-print.XXXXXXXX)"
+ln -s "$folder" "$link"
+# A start that fails part way leaves nothing running and nothing in /tmp.
+started=
+trap '[[ -n "$started" ]] || stop' EXIT
+socket="$folder/cups.sock"
+pidfile="$folder/cupsd.pid"
 mkdir -p "$folder"/{conf/ppd,conf/ssl,spool/tmp,cache,state,log,out}
 # Filters and backends run as lp: they write the spool's temporary files and
 # the queues' output.
@@ -47,6 +78,13 @@ chown lp:lp "$folder"/{spool/tmp,out}
 chmod 0755 "$folder" "$folder/conf"
 chmod 0710 "$folder/spool"
 chgrp lp "$folder/spool"
+# Refuse rather than let every print job fail later with "Filter failed".
+# shellcheck disable=SC2016
+if ! setpriv --reuid=lp --regid=lp --init-groups \
+    sh -c 'test -w "$1/spool/tmp" && test -w "$1/out" && test -r "$1/conf"' _ "$folder"; then
+  echo "the print filters (user lp) cannot reach $folder" >&2
+  exit 1
+fi
 
 cat >"$folder/conf/cups-files.conf" <<EOF
 ServerRoot $folder/conf
@@ -122,3 +160,4 @@ queue MilvastrinReject /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 cupsreject -r "Paper jam in tray 2" MilvastrinReject
 lpadmin -d MilvastrinPDF
 lpstat -p -d >/dev/null
+started=1

@@ -1,5 +1,6 @@
-// The fixed design run as a plate layout gives, bit for bit, what the fixed
-// run gives: records, texts, messages and outlier marks.
+// The fixed run gives, bit for bit, what a run over the fixed design written
+// out well by well gives (records, texts, messages and outlier marks), so a
+// fault in the design's wells cannot hide behind a comparison with itself.
 
 #include <gtest/gtest.h>
 
@@ -115,36 +116,110 @@ struct Outcome {
   std::vector<ReportedMessage> messages;
 };
 
-Outcome RunOnce(const Plate& start, const CalcSettings& settings, bool asLayout) {
+// The fixed design typed out: cells in columns 1-9 and medium in 10-12 of the
+// control row, dose d of a compound row in columns 3d-2..3d of its row.
+constexpr std::array<int, 9> kCellsColumns{1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr std::array<int, 3> kMediumColumns{10, 11, 12};
+constexpr std::array<std::array<int, 3>, 4> kDoseColumns{
+    {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}};
+
+using RowDoses = std::array<std::vector<Extended>, kPlateRows>;
+
+PlateLayout WrittenOutLayout(const CalcSettings& settings, const RowDoses& doses) {
+  PlateLayout layout;
+  for (const int c : kCellsColumns) layout.CellsWells.push_back({settings.ControlRow, c});
+  for (const int c : kMediumColumns) layout.MediumWells.push_back({settings.ControlRow, c});
+  for (int row = 1; row <= kPlateRows; ++row) {
+    const CompoundRow& source = settings.CompoundRows[static_cast<size_t>(row - 1)];
+    CompoundLayout& compound = layout.Compounds.emplace_back();
+    compound.Name = source.Name;
+    compound.Enabled = source.Enabled;
+    const std::vector<Extended>& concentrations = doses[static_cast<size_t>(row - 1)];
+    for (size_t d = 0; d < concentrations.size(); ++d) {
+      DoseGroup& group = compound.Doses.emplace_back();
+      group.Concentration = concentrations[d];
+      for (const int c : kDoseColumns[d]) group.Wells.push_back({row, c});
+    }
+  }
+  return layout;
+}
+
+Outcome RunOnce(const Plate& start, const CalcSettings& settings, const PlateLayout* layout) {
   Outcome outcome{start, {}, {}, {}, {}};
   MessageRecorder recorder;
   recorder.Context.Seed = 17;
   recorder.Context.Threads = 2;
-  outcome.output = asLayout ? RunCalculation(outcome.plate, settings, FixedDesignLayout(settings),
-                                             outcome.controls, outcome.results, recorder.Context)
-                            : RunCalculation(outcome.plate, settings, outcome.controls,
-                                             outcome.results, recorder.Context);
+  outcome.output = layout ? RunCalculation(outcome.plate, settings, *layout, outcome.controls,
+                                           outcome.results, recorder.Context)
+                          : RunCalculation(outcome.plate, settings, outcome.controls,
+                                           outcome.results, recorder.Context);
   outcome.messages = recorder.Messages;
   return outcome;
 }
 
-TEST(FixedDesignLayout, RunsBitForBitLikeTheFixedRun) {
+TEST(FixedDesignLayout, SlotsFollowTheSettings) {
+  CalcSettings settings;
+  settings.ControlRow = 3;
+  settings.CompoundRows[0] = {true, "Cisplatin", "100; 10; 1; 0.1"};
+  settings.CompoundRows[1] = {false, "Unused", "1; 2; 3; 4"};
+  settings.CompoundRows[4] = {true, "Typo", "8; 4; x; 1"};
+  const PlateLayout layout = FixedDesignLayout(settings);
+
+  const std::vector<WellPosition> cells{{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5},
+                                        {3, 6}, {3, 7}, {3, 8}, {3, 9}};
+  const std::vector<WellPosition> medium{{3, 10}, {3, 11}, {3, 12}};
+  EXPECT_EQ(layout.CellsWells, cells);
+  EXPECT_EQ(layout.MediumWells, medium);
+  ASSERT_EQ(layout.Compounds.size(), 8u);
+  const CompoundLayout& first = layout.Compounds[0];
+  EXPECT_EQ(first.Name, "Cisplatin");
+  EXPECT_TRUE(first.Enabled);
+  ASSERT_EQ(first.Doses.size(), 4u);
+  const std::array<Extended, 4> concentrations{100.0L, 10.0L, 1.0L, 0.1L};
+  for (size_t d = 0; d < 4; ++d) {
+    EXPECT_EQ(first.Doses[d].Concentration, concentrations[d]) << d;
+    const int last = 3 * static_cast<int>(d + 1);
+    const std::vector<WellPosition> wells{{1, last - 2}, {1, last - 1}, {1, last}};
+    EXPECT_EQ(first.Doses[d].Wells, wells) << d;
+  }
+  EXPECT_FALSE(layout.Compounds[1].Enabled);
+  EXPECT_TRUE(layout.Compounds[1].Doses.empty());
+  EXPECT_EQ(layout.Compounds[4].DoseError, "\"x\" is an invalid float");
+  EXPECT_TRUE(layout.Compounds[4].Doses.empty());
+
+  // No control row, no control wells.
+  settings.ControlRow = 0;
+  EXPECT_TRUE(FixedDesignLayout(settings).CellsWells.empty());
+  EXPECT_TRUE(FixedDesignLayout(settings).MediumWells.empty());
+}
+
+TEST(FixedDesignLayout, FixedRunIsTheRunOfTheWrittenOutDesign) {
   struct PlateCase {
     const char* label;
     Plate plate;
     int controlRow;
     std::array<std::string, kPlateRows> doses;
+    RowDoses concentrations;
   };
   const PlateCase plates[] = {
       {"genesis",
        GenesisPlate(),
        8,
-       {"100; 10; 1; 0.1", "10; 1; 0.1; 0.01", "1000; 100; 10; 1", "", "", "", "", ""}},
+       {"100; 10; 1; 0.1", "10; 1; 0.1; 0.01", "1000; 100; 10; 1", "", "", "", "", ""},
+       {{{100.0L, 10.0L, 1.0L, 0.1L}, {10.0L, 1.0L, 0.1L, 0.01L}, {1000.0L, 100.0L, 10.0L, 1.0L}}}},
       {"synthetic",
        SyntheticPlate(),
        1,
        {"", "1000; 100; 10; 1", "100; 10; 1; 0.1", "50; 5; 0.5; 0.05", "10; 1; 0.1; 0.01",
-        "1000; 300; 100; 30", "8; 4; 2; 1", "1; 0.1; 0.01; 0.001"}},
+        "1000; 300; 100; 30", "8; 4; 2; 1", "1; 0.1; 0.01; 0.001"},
+       {{{},
+         {1000.0L, 100.0L, 10.0L, 1.0L},
+         {100.0L, 10.0L, 1.0L, 0.1L},
+         {50.0L, 5.0L, 0.5L, 0.05L},
+         {10.0L, 1.0L, 0.1L, 0.01L},
+         {1000.0L, 300.0L, 100.0L, 30.0L},
+         {8.0L, 4.0L, 2.0L, 1.0L},
+         {1.0L, 0.1L, 0.01L, 0.001L}}}},
   };
   struct SettingsCase {
     CalcMethod method;
@@ -179,8 +254,9 @@ TEST(FixedDesignLayout, RunsBitForBitLikeTheFixedRun) {
       settings.DiscardOutliers = s.discard;
       settings.ICType = s.icType;
 
-      const Outcome fixed = RunOnce(p.plate, settings, false);
-      const Outcome mapped = RunOnce(p.plate, settings, true);
+      const PlateLayout layout = WrittenOutLayout(settings, p.concentrations);
+      const Outcome fixed = RunOnce(p.plate, settings, nullptr);
+      const Outcome mapped = RunOnce(p.plate, settings, &layout);
       ASSERT_TRUE(fixed.output.Completed);
       ASSERT_TRUE(mapped.output.Completed);
       EXPECT_EQ(mapped.output.Seed, fixed.output.Seed);

@@ -2,7 +2,8 @@
 // scales and every worker count. Any change of the arithmetic behind them
 // (the Hill model, the simplex, the bootstrap's draws or its hand-off between
 // threads) shows here at once. The numbers are those the command-line tool
-// printed (--format json --seed 1) before the fits were made faster.
+// printed (--format json --seed 1) before the fits were made faster;
+// tests/python/test_independent_fit.py checks them against a SciPy fit.
 
 #include <gtest/gtest.h>
 

@@ -125,7 +125,8 @@ TEST(NumberFormats, NonFiniteValuesDoNotCrash) {
 
 TEST(NumberFormats, IgnoreTheLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no comma locale here";
+  // Missing, the test would prove nothing: tools/install-packages.sh test generates it.
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the locale de_DE.UTF-8 is missing";
   const std::string fixed = FormatFixed(0.5L, 2);
   const std::string general = FormatGeneral(0.25L, 2);
   const std::optional<Extended> parsed = ParseDecimal("0.5");

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
+#include <iterator>
+#include <vector>
 
 #include "numeric/num_types.h"
 #include "numeric/special_functions.h"
@@ -131,6 +133,170 @@ TEST(SpecialFunctionsReference, InverseNormal) {
     SCOPED_TRACE(::testing::Message() << "p " << p);
     EXPECT_TRUE(RelativelyNear(InverseNormal(p), quantile(dist, p), 1e-10));
   }
+}
+
+// Odd arguments: every function gives the reference value, or reports a
+// failure code with a substitute; with no code, an argument outside the
+// domain or at a pole must give ±LargestFloat, never a silent NaN or garbage.
+using QuietPolicy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::pole_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::overflow_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::promote_double<false>>;
+
+const double OddArguments[] = {std::nan(""), INFINITY, -INFINITY, 0.0,    -0.0,  1e-320,
+                               -1e-320,      1e300,    -1e300,    1e-300, 171.7, -171.5};
+
+// Reference NaN: outside the domain or a pole; infinite: overflow.
+::testing::AssertionResult ReferenceOrFailure(double (*call)(), double reference,
+                                              bool nanArgument) {
+  SetNumError(0);
+  const double result = call();
+  const int32_t code = GetNumError();
+  const auto fail = [&] {
+    return ::testing::AssertionFailure() << std::setprecision(17) << result << " with code " << code
+                                         << ", reference " << reference;
+  };
+  if (std::isnan(result) && !nanArgument) return fail() << ": a NaN from numbers";
+  if (code < 0) return ::testing::AssertionSuccess();
+  if (code > 0) return fail() << ": a positive code";
+  if (std::isnan(reference)) {
+    if (nanArgument || std::fabs(result) == LargestFloat) return ::testing::AssertionSuccess();
+    return fail() << ": no failure reported outside the domain";
+  }
+  if (std::isinf(reference)) {
+    if (result == reference || result == std::copysign(LargestFloat, reference))
+      return ::testing::AssertionSuccess();
+    return fail();
+  }
+  if (RelativelyNear(result, reference, 1e-10)) return ::testing::AssertionSuccess();
+  return fail();
+}
+
+double BoostOrDomain(bool inDomain, double (*reference)()) {
+  return inDomain ? reference() : std::nan("");
+}
+
+// Arguments of the one-argument checks; captureless lambdas read them.
+double u = 0;
+double v = 0;
+
+TEST(SpecialFunctions, OddArgumentsGiveTheReferenceOrAFailureCode) {
+  for (const double odd : OddArguments) {
+    u = odd;
+    SCOPED_TRACE(::testing::Message() << "u " << u);
+    const bool nan = std::isnan(u);
+    const bool probability = u >= 0 && u <= 1;
+    EXPECT_TRUE(ReferenceOrFailure([] { return SafeExp(u); }, std::exp(u), nan));
+    EXPECT_TRUE(
+        ReferenceOrFailure([] { return SafeLn(u); }, u < 0 ? std::nan("") : std::log(u), nan));
+    EXPECT_TRUE(
+        ReferenceOrFailure([] { return GammaFn(u); }, boost::math::tgamma(u, QuietPolicy()), nan));
+    EXPECT_TRUE(ReferenceOrFailure([] { return LnGammaFn(u); },
+                                   boost::math::lgamma(u, QuietPolicy()), nan));
+    EXPECT_TRUE(ReferenceOrFailure(
+        [] { return InverseNormal(u); },
+        BoostOrDomain(
+            probability,
+            [] { return quantile(boost::math::normal_distribution<double, QuietPolicy>(), u); }),
+        nan));
+    // One degree of freedom has the closed form tan(pi (p - 1/2)).
+    EXPECT_TRUE(ReferenceOrFailure(
+        [] { return StudentQuantile(1, u); },
+        BoostOrDomain(probability,
+                      [] {
+                        return quantile(
+                            boost::math::students_t_distribution<double, QuietPolicy>(1), u);
+                      }),
+        nan));
+    // Many degrees of freedom lose digits far in the tail (StudentQuantileFarTail):
+    // held to the domain and the sign only.
+    SetNumError(0);
+    const double t = StudentQuantile(999, u);
+    if (GetNumError() == 0) {
+      EXPECT_TRUE(probability);
+      EXPECT_FALSE(std::isnan(t));
+      EXPECT_TRUE(u == 0.5 ? t == 0 : (t < 0) == (u < 0.5)) << t;
+    }
+    for (const double second : OddArguments) {
+      v = second;
+      SCOPED_TRACE(::testing::Message() << "v " << v);
+      EXPECT_TRUE(
+          ReferenceOrFailure([] { return SafePower(u, v); }, std::pow(u, v), nan || std::isnan(v)));
+    }
+  }
+}
+
+// The incomplete beta function and its inverse at odd points with ordinary
+// parameters, and with odd parameters at ordinary points.
+void CheckIncompleteBeta(double a, double b, double x) {
+  SCOPED_TRACE(::testing::Message() << "a " << a << ", b " << b << ", x " << x);
+  static double sa, sb, sx;
+  sa = a, sb = b, sx = x;
+  const bool nan = std::isnan(a) || std::isnan(b) || std::isnan(x);
+  const bool domain = a > 0 && b > 0 && std::isfinite(a) && std::isfinite(b) && x >= 0 && x <= 1;
+  // Boost trips its own assertions for parameters near 0 or huge, and calls
+  // an infinite parameter, a limit, a domain error: range only there.
+  const bool referenced = (!domain && !std::isinf(a) && !std::isinf(b)) ||
+                          (a >= 1e-100 && a <= 1e10 && b >= 1e-100 && b <= 1e10);
+  if (referenced) {
+    EXPECT_TRUE(ReferenceOrFailure(
+        [] { return IncompleteBeta(sa, sb, sx); },
+        BoostOrDomain(domain, [] { return boost::math::ibeta(sa, sb, sx, QuietPolicy()); }), nan));
+  }
+  SetNumError(0);
+  const double value = IncompleteBeta(a, b, x);
+  EXPECT_TRUE(GetNumError() < 0 || (value >= 0 && value <= 1) || (nan && std::isnan(value)))
+      << value;
+  if (domain && referenced) {
+    EXPECT_TRUE(ReferenceOrFailure([] { return InverseIncompleteBeta(sa, sb, sx); },
+                                   boost::math::ibeta_inv(sa, sb, sx, QuietPolicy()), nan));
+  }
+  // Beyond the ends of [0, 1] the inverse clamps: 0 below, 1 above.
+  SetNumError(0);
+  const double inverse = InverseIncompleteBeta(a, b, x);
+  EXPECT_TRUE(GetNumError() < 0 || (inverse >= 0 && inverse <= 1)) << inverse;
+}
+
+struct BetaPoint {
+  double a, b, x;
+  bool operator==(const BetaPoint&) const = default;
+};
+
+// Faults these checks found, left for a fix in src/numeric: a silent NaN for
+// a parameter that is denormal, huge or infinite, and 7 digits only at a
+// denormal x. Run them with --gtest_also_run_disabled_tests.
+const BetaPoint KnownBetaFaults[] = {
+    {0.5, INFINITY, 1e-300}, {INFINITY, 2.5, 0.999999}, {1e-320, 2.5, 1e-300}, {1e-320, 2.5, 0.25},
+    {1e300, 2.5, 0.999999},  {0.5, 499.5, 1e-320},      {0.5, 171.7, 1e-320},
+};
+
+std::vector<BetaPoint> OddBetaPoints() {
+  std::vector<BetaPoint> points;
+  for (const double odd : OddArguments) {
+    for (const double x : {0.0, 1e-300, 0.25, 0.999999, 1.0}) {
+      points.push_back({odd, 2.5, x});
+      points.push_back({0.5, odd, x});
+    }
+    points.push_back({2.5, 0.5, odd});
+    points.push_back({0.5, 499.5, odd});
+    points.push_back({0.5, 171.7, odd});
+  }
+  return points;
+}
+
+TEST(SpecialFunctions, IncompleteBetaAtOddArguments) {
+  for (const BetaPoint& p : OddBetaPoints()) {
+    if (std::find(std::begin(KnownBetaFaults), std::end(KnownBetaFaults), p) !=
+        std::end(KnownBetaFaults))
+      continue;
+    CheckIncompleteBeta(p.a, p.b, p.x);
+  }
+}
+
+TEST(SpecialFunctions, DISABLED_IncompleteBetaKnownFaults) {
+  for (const BetaPoint& p : KnownBetaFaults) CheckIncompleteBeta(p.a, p.b, p.x);
 }
 
 }  // namespace

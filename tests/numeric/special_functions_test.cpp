@@ -205,31 +205,5 @@ TEST(Quantiles, StudentIsSymmetric) {
   EXPECT_NEAR(StudentQuantile(5, 0.3), -StudentQuantile(5, 0.7), 1e-13);
 }
 
-// Odd arguments must come back with some result and a failure code or none,
-// not hang or trip the sanitizers.
-TEST(SpecialFunctions, OddArgumentsReturn) {
-  const double odd[] = {std::nan(""), INFINITY, -INFINITY, 0.0,    -0.0,  1e-320,
-                        -1e-320,      1e300,    -1e300,    1e-300, 171.7, -171.5};
-  for (const double u : odd) {
-    for (const double v : odd) {
-      SCOPED_TRACE(testing::Message() << u << ", " << v);
-      SafePower(u, v);
-      SafeExp(u);
-      SafeLn(u);
-      GammaFn(u);
-      LnGammaFn(u);
-      InverseNormal(u);
-      for (const double w : {0.5, 1e-300, 0.999999, u}) {
-        IncompleteBeta(u, v, w);
-        InverseIncompleteBeta(u, v, w);
-        EXPECT_LE(GetNumError(), 0);
-      }
-      StudentQuantile(999, u);
-      StudentQuantile(1, v);
-      EXPECT_LE(GetNumError(), 0);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace milvastrin

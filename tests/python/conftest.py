@@ -15,7 +15,7 @@ def cli():
     """Runs the command-line tool built next to the module; returns (status, stdout, stderr)."""
     tool = os.environ.get("MILVASTRIN_CLI")
     if not tool:
-        pytest.skip("MILVASTRIN_CLI names no milvastrin-cli")
+        pytest.fail("MILVASTRIN_CLI must name the milvastrin-cli to compare with")
 
     def run(*args):
         # Bytes decoded by hand: the CSV's CR LF line ends stay.

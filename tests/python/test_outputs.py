@@ -80,8 +80,8 @@ def test_graphs_are_the_tools_files(cli, tmp_path):
         result.write_graphs(tmp_path / "x", format="gif")
 
 
-@pytest.mark.skipif(shutil.which("pdftotext") is None, reason="needs pdftotext (poppler-utils)")
 def test_the_report_reads_as_the_tools(cli, tmp_path):
+    assert shutil.which("pdftotext"), "needs pdftotext (poppler-utils)"
     result = milvastrin.run(GENESIS, "H", COMPOUNDS, seed=1)
     info = {"test_name": "HL-60 screen", "test_date": "01/02/2024", "researcher": "R. Q."}
     result.write_report(tmp_path / "mine.pdf", test_info=info)

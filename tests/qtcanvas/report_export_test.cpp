@@ -100,7 +100,7 @@ class ReportExport : public testing::Test {
 };
 
 TEST_F(ReportExport, PdfIsOneA4PageWithTheReportTexts) {
-  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+  ASSERT_TRUE(HavePoppler()) << "pdfinfo and pdftotext (poppler-utils) are missing";
   ReportData data = CalculatedReport();
   const std::string pdf = PathOf("report.pdf");
   WriteReportPdf(pdf, data, {});

@@ -16,16 +16,16 @@ ARGS = ["--control", "H", "--compound", "A=Cisplatin@100; 10; 1; 0.1",
         "--compound", "C=Etoposide@1000; 100; 10; 1", "--method", "linear",
         "--csv-line", "2", "--csv-start", "2", "--seed", "1"]
 
-pytestmark = pytest.mark.skipif(not TOOL, reason="MILVASTRIN_CLI names no milvastrin-cli")
+
+@pytest.fixture(autouse=True, scope="module")
+def needs_the_tool():
+    if not TOOL:
+        pytest.fail("MILVASTRIN_CLI must name the milvastrin-cli the workflow runs")
 
 
 def tool(*args):
     finished = subprocess.run([TOOL, *map(str, args)], capture_output=True)
     return finished.returncode, finished.stdout.decode()
-
-
-def has_pool_command():
-    return "milvastrin-cli pool" in tool("--help")[1]
 
 
 def run_workflow(folder, config, *targets):
@@ -49,9 +49,8 @@ def workflow(tmp_path_factory):
               SOURCE / "tests" / "cli" / "data" / "genesis_without_data.txt",
               EXAMPLES / "procedure_summary.txt"]
     out = folder / "out"
-    targets = [] if has_pool_command() else [str(out / "results.csv"), str(out / "results.jsonl")]
     run_workflow(folder, {"plates": [str(p) for p in plates], "cli_args": ARGS,
-                          "outdir": str(out), "reports": True}, *targets)
+                          "outdir": str(out), "reports": True})
     return plates, out
 
 
@@ -78,8 +77,6 @@ def test_every_plate_keeps_its_record(workflow):
 
 
 def test_pooled_csv_is_the_tools_pooled_table(workflow):
-    if not has_pool_command():
-        pytest.skip("this milvastrin-cli has no pool command")
     plates, out = workflow
     _, batch = tool(*ARGS, "--format", "csv", "--pool", *plates)
     pooled = batch.split("\r\n\r\n", 1)[1]
