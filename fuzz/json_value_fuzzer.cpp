@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the JSON reader that reads saved results back:
 // it must either refuse them with a JsonParseError or give a value that the
-// writer writes and the reader reads again to the same value.
+// writer writes and the reader reads again to the same value. The reader of
+// results files takes the same bytes.
 
 #include <cmath>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "import/json_value.h"
+#include "import/saved_results.h"
 #include "model/json_writer.h"
 
 namespace {
@@ -76,6 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!Same(value, milvastrin::ParseJson(json.Text()))) std::abort();
     });
   } catch (const milvastrin::JsonParseError&) {
+  }
+  // The same bytes as a results file of "milvastrin-cli pool": read, or
+  // refused with one line.
+  milvastrin::SavedResults results;
+  try {
+    milvastrin::ReadSavedResults("results.json", text, results);
+  } catch (const milvastrin::ResultsError&) {
   }
   return 0;
 }

@@ -25,7 +25,10 @@ bool ReadPlate(const std::string& file, const JsonValue& plate, SavedResults& re
   const JsonValue* settings = plate.Find("settings");
   const JsonValue* units = settings ? settings->Find("units") : nullptr;
   const JsonValue* digits = settings ? settings->Find("digits") : nullptr;
-  if (!units || !units->IsString() || !digits || !digits->IsNumber())
+  // The digits of the IC50 texts, as the tool takes them (0..19).
+  if (!units || !units->IsString() || !digits || !digits->IsNumber() ||
+      !(digits->number >= 0 && digits->number <= 19) ||
+      digits->number != static_cast<double>(static_cast<int>(digits->number)))
     Fail(file, "a plate result without its settings (units, digits)");
   if (results.Units.empty()) {
     results.Units = units->text;

@@ -462,7 +462,8 @@ PlateAsRead ReadPlate(const Field& field) {
       // stored number must be what the writer makes of it (17 digits of the
       // extended value, read as a double: not always the value's own double).
       const std::optional<Extended> fromText = ParseNumber(plate.WellTexts[r][c]);
-      const std::optional<double> written = MachineNumber(fromText ? *fromText : 0);
+      const Extended value = fromText ? *fromText : 0;
+      const std::optional<double> written = MachineNumber(value);
       if (!written || *written != static_cast<double>(row[c]))
         Refuse(numbers[r][c].Path(), "does not match the well's text");
       plate.Absorbances[r][c] = value;

@@ -119,10 +119,12 @@ TEST(CliFiles, FailedWritesAreErrorsAndKeepTheOldFile) {
   EXPECT_EQ(Contents(report), "the report of last week");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.pdf"});  // no leftovers
 
+  // A device is no file to write a report to: refused before the run.
   const ShellResult full =
       RunShell("exec \"$0\" \"$@\" > /dev/null", run + QStringList{"--report", "/dev/full"});
   EXPECT_EQ(full.exitCode, 2);
-  EXPECT_NE(full.err.find("Cannot write the report to /dev/full"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("--report: /dev/full is not a regular file"), std::string::npos)
+      << full.err;
 
   for (const char* format : {"text", "json", "jsonl", "csv"}) {
     SCOPED_TRACE(format);
