@@ -16,9 +16,8 @@
 #include "import/json_value.h"
 #include "import/text_helpers.h"
 #include "model/json_writer.h"
-#include "output/compound_fields.h"
-
 #include "model/machine_number.h"
+#include "output/compound_fields.h"
 #include "output/run_json.h"
 #include "output/safe_file.h"
 
