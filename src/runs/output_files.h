@@ -1,6 +1,7 @@
 #pragma once
-// The report PDF and the graph files of a completed run. They are painted by
-// Qt in a module loaded only when they are asked for.
+// The files a run writes besides its printed results: the report's test
+// information, the names of the graph files, and the check that no output
+// goes onto an input or into what is not a regular file.
 
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ namespace milvastrin {
 // today's date.
 TestInfo ReportTestInfo(const RunOptions& options, const LoadedPlate& loaded);
 
-// Throws UsageError when --report or a file of --graphs would be one of the
-// plate files (the same file, also through a link or another name): the
+// Throws UsageError when --report, --save-analysis or a file of --graphs
+// exists and is not a regular file, or would be one of the plate files or
+// the plate map (the same file, also through a link or another name): the
 // plate must never be overwritten by its own results.
 void CheckOutputsSpareInputs(const RunOptions& options);
 

@@ -1,5 +1,6 @@
 #pragma once
-// What milvastrin-cli prints: readable text, JSON, JSON Lines or CSV. The
+// What a run prints (the tool) or hands back (the module): readable text,
+// JSON, JSON Lines or CSV. The
 // output is written in pieces as the plates finish: an opening, one piece per
 // plate in file order, and a closing that holds the pooled compounds.
 
