@@ -29,7 +29,11 @@ void TMainForm::WatchForChanges() {
   titleTimer_ = new QTimer(this);
   titleTimer_->setSingleShot(true);
   titleTimer_->setInterval(0);
-  connect(titleTimer_, &QTimer::timeout, this, [this] { UpdateTitle(); });
+  // Not inside a run: its threads are writing the results the check reads;
+  // the run updates the title when it ends.
+  connect(titleTimer_, &QTimer::timeout, this, [this] {
+    if (!running_) UpdateTitle();
+  });
   const auto changed = [this] { titleTimer_->start(); };
   for (QLineEdit* edit : findChildren<QLineEdit*>())
     connect(edit, &QLineEdit::textChanged, this, changed);
