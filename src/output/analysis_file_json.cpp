@@ -190,6 +190,8 @@ void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const 
   WriteNumbers(json, record.CurveX);
   json.Key("curve_y");
   WriteNumbers(json, record.CurveY);
+  json.Key("curve_fitted");
+  json.Bool(record.CurveFitted);
   json.EndObject();
 }
 
@@ -558,6 +560,11 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
     record.CurveX[k] = curveX[k].Result();
     record.CurveY[k] = curveY[k].Result();
   }
+  // Older files lack the flag; their unfitted curves are all zeros.
+  const auto nonzero = [](Extended value) { return value != 0; };
+  record.CurveFitted = field.Has("curve_fitted") ? field["curve_fitted"].Bool()
+                                                 : std::ranges::any_of(record.CurveX, nonzero) ||
+                                                       std::ranges::any_of(record.CurveY, nonzero);
 }
 
 SavedRun ReadResults(const Field& field) {

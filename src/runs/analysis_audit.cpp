@@ -106,16 +106,7 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
   return out;
 }
 
-int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostream& err) {
-  AnalysisFile file;
-  try {
-    file = ReadAnalysisFile(commandLine.PlateFile);
-  } catch (const AnalysisFileError& e) {
-    throw InputError(e.what());
-  }
-  bool overridden = false;
-  for (const std::string& name : kCalculationOptions) overridden |= Gives(commandLine, name);
-
+RunOptions SavedAnalysisOptions(const AnalysisFile& file, const RunOptions& commandLine) {
   // The saved options, with whatever the command line sets on top.
   RunOptions options = commandLine;
   options.PlateFile = file.Source.FileName;
@@ -156,7 +147,10 @@ int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostr
   options.CsvStart = file.Source.CsvStartPosition;
   options.CsvDelimiter = file.Source.CsvDelimiter;
   options.ReferenceStart = file.Source.ReferenceStart;
+  return options;
+}
 
+LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options) {
   // The plate as saved: the file itself may have changed or be gone.
   LoadedPlate loaded;
   loaded.kind = file.Source.Kind;
@@ -168,9 +162,39 @@ int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostr
   loaded.sha256 = file.Source.Sha256;
   loaded.reading = ReadingOf(options);
   loaded.modificationTime = file.Source.ModificationTime;
+  return loaded;
+}
+
+std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun& run) {
+  if (!file.Results) return {};
+  // What this run would save, read back as the saved results were.
+  const AnalysisFile now = AnalysisFileFromJson(
+      AnalysisFileToJson(MakeAnalysisFile(file.Source, file.Plate, run.State, file.Info,
+                                          run.Completed() ? &run.Output : nullptr, run.Messages)));
+  if (!now.Results) return {"the run did not complete"};
+  return ResultDifferences(*file.Results, *now.Results);
+}
+
+std::vector<std::string> SavedResultDifferences(const AnalysisFile& file) {
+  if (!file.Results) return {};
+  const RunOptions options = SavedAnalysisOptions(file, RunOptions{});
+  return RunDifferences(file, ExecuteRun(options, SavedPlate(file, options), 0));
+}
+
+int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostream& err) {
+  AnalysisFile file;
+  try {
+    file = ReadAnalysisFile(commandLine.PlateFile);
+  } catch (const AnalysisFileError& e) {
+    throw InputError(e.what());
+  }
+  bool overridden = false;
+  for (const std::string& name : kCalculationOptions) overridden |= Gives(commandLine, name);
+
+  const RunOptions options = SavedAnalysisOptions(file, commandLine);
   PlateOutcome outcome;
   outcome.File = options.PlateFile;
-  outcome.Run = ExecuteRun(options, std::move(loaded), options.Threads);
+  outcome.Run = ExecuteRun(options, SavedPlate(file, options), options.Threads);
   out << OutputOpening(options, 1) << PlatePiece(options, outcome, 0, 1)
       << OutputClosing(options, {}, 1);
   out.flush();
@@ -186,15 +210,7 @@ int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostr
     return run.Completed() ? 0 : 1;
   }
 
-  // What this run would save, read back as the saved results were.
-  const AnalysisFile now = AnalysisFileFromJson(
-      AnalysisFileToJson(MakeAnalysisFile(file.Source, file.Plate, run.State, file.Info,
-                                          run.Completed() ? &run.Output : nullptr, run.Messages)));
-  std::vector<std::string> differences;
-  if (!now.Results)
-    differences.push_back("the run did not complete");
-  else
-    differences = ResultDifferences(*file.Results, *now.Results);
+  std::vector<std::string> differences = RunDifferences(file, run);
   if (plateChange) differences.push_back(*plateChange + " (the saved plate was used)");
   if (differences.empty()) return 0;
   err << "milvastrin-cli: the results differ from those saved in " << commandLine.PlateFile

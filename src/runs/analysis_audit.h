@@ -27,6 +27,22 @@ void SaveRunAnalysis(const std::string& path, const RunOptions& options, const P
 // each ("A Cisplatin: ic50 saved 2.5316, now 2.5317"); empty when all agree.
 std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun& now);
 
+// The options of a saved analysis run again: its own, with the calculation
+// options the command line gives on top, and its seed unless one is given.
+RunOptions SavedAnalysisOptions(const AnalysisFile& file, const RunOptions& commandLine);
+
+// The plate as the analysis file saved it, whatever its plate file holds now.
+LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options);
+
+// The differences between the saved results and those of run; empty when
+// the file holds no results.
+std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun& run);
+
+// The saved analysis run again on its saved inputs and seed, as the tool's
+// audit runs it: the differences from its saved results (empty when they
+// reproduce or none are saved).
+std::vector<std::string> SavedResultDifferences(const AnalysisFile& file);
+
 // Runs the saved analysis of options.PlateFile: its own options, unless the
 // command line gives calculation options (overrides); then nothing is
 // compared. Prints the run's output to out and the differences to err.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -25,6 +26,14 @@ const char* MissingBlockText(ImportKind kind) {
   return kind == ImportKind::GenesisExport
              ? "no plate data found (no \"Raw data values\" block)"
              : "no plate data found (no \"MTT_read:570\" or \"SRB_read:540\" block)";
+}
+
+std::string OutOfBoundsText(const std::string& path, const PlateReading& reading,
+                            size_t lineCount) {
+  return path + ": " + kOutOfBoundsMessage + " Plate rows A.." + RowName(reading.Size.Rows) +
+         " from line " + std::to_string(reading.CsvLine) + " need " +
+         std::to_string(reading.Size.Rows) + " lines; the file has " + std::to_string(lineCount) +
+         ".";
 }
 
 }  // namespace
@@ -60,11 +69,7 @@ LoadedPlate ReadPlate(const std::string& path, const PlateFileText& file,
       const std::optional<PlateImport> rows =
           ReadDelimitedRows(file.Lines, reading.CsvLine - 1, reading.CsvStart, reading.CsvDelimiter,
                             reading.ReferenceStart, size);
-      if (!rows)
-        throw InputError(path + ": " + kOutOfBoundsMessage + " Plate rows A.." +
-                         RowName(size.Rows) + " from line " + std::to_string(reading.CsvLine) +
-                         " need " + std::to_string(size.Rows) + " lines; the file has " +
-                         std::to_string(file.Lines.size()) + ".");
+      if (!rows) throw InputError(OutOfBoundsText(path, reading, file.Lines.size()));
       import = *rows;
       if (!import.FailedWells.empty())
         throw InputError(path + ": " + FailedWellsText(import.FailedWells));
@@ -106,6 +111,24 @@ LoadedPlate ReadPlate(const std::string& path, const PlateFileText& file,
   loaded.modificationTime = file.ModificationTime;
   loaded.import = std::move(import);
   return loaded;
+}
+
+std::optional<std::string> KeptPlateFailure(const LoadedPlate& loaded, size_t lineCount) {
+  const PlateImport& import = loaded.import;
+  if (loaded.kind == ImportKind::DelimitedText) {
+    // Its only failure: a plate row past the end of the file.
+    if (import.HasPlate) return std::nullopt;
+    return OutOfBoundsText(loaded.path, loaded.reading, lineCount);
+  }
+  if (import.Failure) return loaded.path + ": " + *import.Failure;
+  if (!import.HasPlate) return loaded.path + ": " + MissingBlockText(loaded.kind);
+  return std::nullopt;
+}
+
+std::string DiscardedWellsText(const std::vector<WellPosition>& wells) {
+  const std::string text = FailedWellsText(wells);
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))) + text.substr(1) +
+         (wells.size() == 1 ? " and was discarded." : " and were discarded.");
 }
 
 LoadedPlate LoadPlateFile(const RunOptions& options) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "import/plate_file.h"
 #include "import/plate_import.h"
@@ -64,6 +65,13 @@ PlateFileText ReadPlateText(const std::string& path);
 // is returned as read (HasPlate, Failure and FailedWells tell the caller).
 LoadedPlate ReadPlate(const std::string& path, const PlateFileText& file,
                       const PlateReading& reading);
+
+// Why a plate read with WellFailures::Keep cannot be used, naming its file
+// (lineCount: the lines of the file read); nullopt when it holds a plate.
+std::optional<std::string> KeptPlateFailure(const LoadedPlate& loaded, size_t lineCount);
+
+// "Wells B3, C4 are not numbers and were discarded." (wells not empty).
+std::string DiscardedWellsText(const std::vector<WellPosition>& wells);
 
 // ReadPlate of options.PlateFile as the options read it. Throws InputError.
 LoadedPlate LoadPlateFile(const RunOptions& options);

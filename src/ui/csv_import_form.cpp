@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <algorithm>
+#include <string_view>
 
 #include "import/plate_import.h"
 
@@ -123,8 +125,12 @@ TCSVImportForm::TCSVImportForm(QWidget* parent)
 
 void TCSVImportForm::FillLines(const TextLines& lines) {
   CSVListBox->clear();
-  for (const std::string_view line : lines)
+  // An item per line of a file of millions of lines would take gigabytes.
+  const size_t shown = std::min(lines.size(), kPreviewLines);
+  for (size_t i = 0; i < shown; ++i) {
+    const std::string_view line = lines[i];
     CSVListBox->addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  }
   if (CSVListBox->count() > 0) CSVListBox->setCurrentRow(0);
   OkBtn->setFocus();
 }

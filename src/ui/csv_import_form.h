@@ -4,6 +4,7 @@
 // position and delimiter from one import to the next.
 
 #include <QDialog>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@ class TCSVImportForm : public QDialog {
  public:
   explicit TCSVImportForm(QWidget* parent = nullptr);
 
-  // Empties the list, fills it with the lines and selects the first.
+  // The lines the list shows at most: plate row A is among a file's first.
+  static constexpr size_t kPreviewLines = 1000;
+
+  // Empties the list, fills it with the first lines and selects the first.
   void FillLines(const TextLines& lines);
 
   int FirstRow() const;       // 0-based line index

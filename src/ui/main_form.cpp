@@ -38,6 +38,7 @@ TMainForm::TMainForm(MessagePresenter& presenter, DialogHost& dialogs, QWidget* 
   setAcceptDrops(true);
   FormCreate();
   ConnectHandlers();
+  WatchForChanges();
   // The dialogs are made once, after the window, and reused.
   EditForm = new TEditForm(this);
   AboutForm = new TAboutForm(this);

@@ -32,6 +32,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QTableWidget;
 
 namespace milvastrin {
@@ -175,8 +176,12 @@ class TMainForm : public QWidget {
   void BuildGraphsSheet();
   void ConnectHandlers();
   void ResetForLoad();
-  void OpenPlateFile(const std::string& path);
+  // False when the file was not opened: the window is as it was.
+  bool OpenPlateFile(const std::string& path);
   void OpenAnalysisFile(const std::string& path);
+  // Names the open file in the title bar and marks unsaved changes.
+  void UpdateTitle();
+  void WatchForChanges();
   void ShowAnalysisFile(const AnalysisFile& file, const std::string& path);
   // The file "Save analysis" would write now; with results only when they
   // belong to the current inputs.
@@ -223,6 +228,8 @@ class TMainForm : public QWidget {
   // The window has no model control: an opened analysis keeps its file's
   // model, a loaded plate gets the three-parameter one.
   CurveModel model_ = CurveModel::Hill3;
+  // Coalesces the title updates of a burst of control changes.
+  QTimer* titleTimer_ = nullptr;
 };
 
 }  // namespace milvastrin

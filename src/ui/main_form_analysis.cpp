@@ -21,9 +21,15 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/number_format.h"
 #include "output/analysis_file_json.h"
+#include "runs/analysis_audit.h"
 #include "ui/error_report.h"
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
@@ -46,6 +52,19 @@ void SetComboText(QComboBox* combo, const std::string& text) {
     index = combo->count() - 1;
   }
   combo->setCurrentIndex(index);
+}
+
+// The first differences, one a line, and the question.
+QString ResultsDifferText(const std::string& path, const std::vector<std::string>& differences) {
+  constexpr size_t kShown = 5;
+  QString text = QStringLiteral("The results saved in %1 differ from those its inputs give now:\n")
+                     .arg(QFileInfo(QString::fromStdString(path)).fileName());
+  for (size_t i = 0; i < std::min(kShown, differences.size()); ++i)
+    text += QStringLiteral("\n") + QString::fromStdString(differences[i]);
+  if (differences.size() > kShown)
+    text += QStringLiteral("\n(%1 more)").arg(differences.size() - kShown);
+  return text + QStringLiteral(
+                    "\n\nRecalculate the results? No shows the saved values as they were saved.");
 }
 
 }  // namespace
@@ -95,6 +114,7 @@ bool TMainForm::SaveAnalysisButtonClick() {
   }
   analysisPath_ = chosen;
   savedContent_ = SavedContentText();
+  UpdateTitle();
   return true;
 }
 
@@ -124,7 +144,28 @@ void TMainForm::OpenAnalysisFile(const std::string& path) {
     presenter_.ShowMessage(MessageKind::Warning,
                            QString::fromStdString(*change + "; the saved values are used."));
   }
+  // The tool's audit: results edited in the file, or no longer given by
+  // this program, must not pass for a calculation.
+  const std::vector<std::string> differences = SavedResultDifferences(file);
   ShowAnalysisFile(file, path);
+  savedContent_ = SavedContentText();
+  if (differences.empty()) return;
+  UpdateTitle();
+  if (!presenter_.AskRecalculate(ResultsDifferText(path, differences))) return;
+  // A completed run replaces the opened results; the file still holds those
+  // that did not reproduce, so the window has unsaved changes.
+  std::optional<RunOutput> opened = std::exchange(lastRun_, std::nullopt);
+  try {
+    CountButtonClick();
+  } catch (...) {
+    if (!lastRun_) lastRun_ = std::move(opened);
+    throw;
+  }
+  if (lastRun_) {
+    savedContent_.clear();
+  } else {
+    lastRun_ = std::move(opened);
+  }
 }
 
 void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& path) {

@@ -102,6 +102,7 @@ void TMainForm::CountButtonClick() {
   lastMessages_ = messages;
   lastRunInputs_ = ResultInputsText();
   ShowRunOutput(output, settings);
+  UpdateTitle();
 }
 
 void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& settings) {

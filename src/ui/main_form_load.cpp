@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <stdexcept>
+#include <optional>
 
 #include "import/plate_file.h"
 #include "import/plate_import.h"
@@ -32,53 +32,56 @@ void TMainForm::LoadButtonClick() {
 
 void TMainForm::OpenFile(const QString& path) {
   if (running_ || !MaybeSaveChanges()) return;
-  if (IsAnalysisFileName(path.toStdString())) {
-    OpenAnalysisFile(path.toStdString());
-  } else {
-    OpenPlateFile(path.toStdString());
+  const std::string file = path.toStdString();
+  if (IsAnalysisFileName(file)) {
+    OpenAnalysisFile(file);
+  } else if (OpenPlateFile(file)) {
+    savedContent_ = SavedContentText();
   }
-  if (plateLoaded_) savedContent_ = SavedContentText();
+  UpdateTitle();
 }
 
-void TMainForm::OpenPlateFile(const std::string& path) {
-  ResetForLoad();
-
-  // The same loading as the tool's, keeping unreadable wells for the boxes.
-  const PlateFileText file = ReadPlateText(path);
+bool TMainForm::OpenPlateFile(const std::string& path) {
+  // The same loading as the tool's, keeping unreadable wells to list them.
+  // Everything is read before the window changes: a file that cannot be
+  // used, or a cancelled import, leaves the plate, rows and results shown.
+  PlateFileText file;
+  try {
+    file = ReadPlateText(path);
+  } catch (const InputError& e) {
+    presenter_.ShowMessage(MessageKind::Error, QString::fromStdString(e.what()));
+    return false;
+  }
   const ImportKind kind = DetectImportKind(file.Lines.front());
   PlateReading reading;
   reading.Failures = WellFailures::Keep;
-
   if (kind == ImportKind::DelimitedText) {
     CSVImportForm->FillLines(file.Lines);
-    if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return;
+    if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return false;
     reading.CsvLine = CSVImportForm->FirstRow() + 1;
     reading.CsvStart = CSVImportForm->StartPosition();
     reading.CsvDelimiter = CSVImportForm->Delimiter();
     reading.ReferenceStart = CSVImportForm->ReferenceStart();
-    const LoadedPlate loaded = ReadPlate(path, file, reading);
-    const PlateImport& import = loaded.import;
-    // Each failed well has its box at once, as it is read; a row past the end
-    // of the file stops the read after the rows before it.
-    for (std::size_t k = 0; k < import.FailedWells.size(); ++k) {
-      presenter_.ShowMessage(MessageKind::Error, QStringLiteral("Error format"));
-    }
-    if (!import.HasPlate) throw std::runtime_error(import.Failure.value_or(kOutOfBoundsMessage));
-    CompletePlateLoad(import, path, file.ModificationTime, 350);
-    source_ = SourceOf(loaded);
-    return;
+  }
+  const LoadedPlate loaded = ReadPlate(path, file, reading);
+  if (const std::optional<std::string> failure = KeptPlateFailure(loaded, file.Lines.size())) {
+    presenter_.ShowMessage(MessageKind::Error, QString::fromStdString(*failure));
+    return false;
   }
 
-  const LoadedPlate loaded = ReadPlate(path, file, reading);
+  ResetForLoad();
   const PlateImport& import = loaded.import;
   if (import.WaveLength) WaveComboBox->setEditText(QString::fromStdString(*import.WaveLength));
   if (import.Comments) CommentsEdit->setText(QString::fromStdString(*import.Comments));
   if (import.TestName) TestNameEdit->setText(QString::fromStdString(*import.TestName));
-  if (import.Failure) throw std::runtime_error(*import.Failure);
-  if (import.HasPlate) {
-    CompletePlateLoad(import, path, file.ModificationTime, 340);
-    source_ = SourceOf(loaded);
+  CompletePlateLoad(import, path, file.ModificationTime,
+                    kind == ImportKind::DelimitedText ? 350 : 340);
+  source_ = SourceOf(loaded);
+  if (!import.FailedWells.empty()) {
+    presenter_.ShowMessage(MessageKind::Warning,
+                           QString::fromStdString(DiscardedWellsText(import.FailedWells)));
   }
+  return true;
 }
 
 void TMainForm::ResetForLoad() {

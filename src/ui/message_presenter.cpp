@@ -49,6 +49,13 @@ MessagePresenter::SaveAnswer QtMessagePresenter::AskSaveChanges() {
   }
 }
 
+bool QtMessagePresenter::AskRecalculate(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kProgramTitle), text,
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
 QString QtDialogHost::GetOpenFileName(QWidget* parent, const QString& folder) {
   // Plate exports come with many extensions, so "All files" stays.
   return QFileDialog::getOpenFileName(

@@ -26,6 +26,8 @@ class MessagePresenter {
   // "Save changes to the analysis?" with Save, Discard and Cancel.
   enum class SaveAnswer { Save, Discard, Cancel };
   virtual SaveAnswer AskSaveChanges() = 0;
+  // A warning with Yes and No: true for Yes (recalculate).
+  virtual bool AskRecalculate(const QString& text) = 0;
 };
 
 class DialogHost {
@@ -49,6 +51,7 @@ class QtMessagePresenter : public MessagePresenter {
   void ShowPrintError(const QString& text) override;
   void KillProgram() override;
   SaveAnswer AskSaveChanges() override;
+  bool AskRecalculate(const QString& text) override;
 
  private:
   QWidget* parent_;

@@ -246,6 +246,32 @@ TEST(AnalysisFile, SavedSeedReproducesTheInterval) {
   EXPECT_NE(again.results[0].CILow, 0);
 }
 
+// Without the flag a reopened analysis draws no fitted curve; files written
+// before it keep their curve: a fitted one is not all zeros.
+TEST(AnalysisFile, KeepsWhichCurvesWereFitted) {
+  Loaded loaded = Load(Example("genesis_export.txt"));
+  NameRows(loaded.state.settings);
+  loaded.state.settings.Method = CalcMethod::NonlinearRegression;
+  AnalysisContext context;
+  context.Seed = 3;
+  const RunOutput run = RunCalculation(loaded.state, context);
+  ASSERT_TRUE(run.Completed);
+  ASSERT_TRUE(loaded.state.results[0].CurveFitted);
+  const AnalysisFile read = AnalysisFileFromJson(AnalysisFileToJson(
+      MakeAnalysisFile(loaded.source, loaded.asRead, loaded.state, {}, &run, {})));
+  for (size_t i = 0; i < kPlateRows; ++i)
+    EXPECT_EQ(read.Results->Records[i].CurveFitted, loaded.state.results[i].CurveFitted) << i;
+
+  const std::string data = std::string(MILVASTRIN_SOURCE_DIR) + "/tests/output/data/";
+  const AnalysisFile nonlinear = ReadAnalysisFile(data + "genesis_nonlinear.mva");
+  ASSERT_TRUE(nonlinear.Results);
+  EXPECT_TRUE(nonlinear.Results->Records[0].CurveFitted);
+  EXPECT_FALSE(nonlinear.Results->Records[1].CurveFitted);
+  const AnalysisFile twoPoint = ReadAnalysisFile(data + "csv_two_point.mva");
+  ASSERT_TRUE(twoPoint.Results);
+  for (const CompoundResult& record : twoPoint.Results->Records) EXPECT_FALSE(record.CurveFitted);
+}
+
 TEST(AnalysisFile, RefusesWhatIsNotAnAnalysisOfThisVersion) {
   Loaded loaded = Load(Example("genesis_export.txt"));
   const std::string good = AnalysisFileToJson(

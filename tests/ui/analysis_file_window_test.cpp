@@ -1,15 +1,18 @@
 // Saving and reopening an analysis in the window: the same texts and state,
 // the saved seed reproducing the interval, a changed plate file, refused
-// files, the question about unsaved changes, and the curve model of an
-// analysis saved by the tool.
+// files, the question about unsaved changes, the curve model of an
+// analysis saved by the tool, the graph drawn again, results that do not
+// reproduce, and the title bar.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -83,6 +86,20 @@ class AnalysisFileWindowTest : public QObject {
     return dir->filePath(QStringLiteral("analysis"));
   }
 
+  // Row A of the Genesis example fitted by nonlinear regression; the path
+  // to save it under.
+  QString PrepareNonlinear() {
+    QFile::copy(ExamplePath("genesis_export.txt"), dir->filePath(QStringLiteral("plate.txt")));
+    Open(*form, dir->filePath(QStringLiteral("plate.txt")));
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    form->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
+    Choose(form->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
+    for (int i : {1, 2, 3, 4, 5, 6}) form->CheckBoxes[i]->setChecked(false);
+    Choose(form->CalculationMethodComboBox, QStringLiteral("Nonlinear regression"));
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    return dir->filePath(QStringLiteral("nonlinear.mva"));
+  }
+
   QStringList ShownTexts(const TMainForm& window) const {
     QStringList texts{window.CC1Label->text(),
                       window.CMLabel->text(),
@@ -133,6 +150,7 @@ class AnalysisFileWindowTest : public QObject {
     auto reopened = NewForm();
     Open(*reopened, path + QStringLiteral(".mva"));
     QCOMPARE(presenter->MessageTexts(), QStringList());
+    QVERIFY(presenter->RecalculateQuestions.isEmpty());
     QCOMPARE(ShownTexts(*reopened), ShownTexts(*form));
     const AssayState& a = form->State();
     const AssayState& b = reopened->State();
@@ -158,6 +176,99 @@ class AnalysisFileWindowTest : public QObject {
     QTest::mouseClick(reopened->CountButton, Qt::LeftButton);
     QCOMPARE(reopened->CalcMethodLabels[0]->text(), interval);
     QCOMPARE(reopened->State().results[0].CIHigh, form->State().results[0].CIHigh);
+  }
+
+  // The graph of a nonlinear fit, drawn after Calculate and after reopening
+  // its saved analysis: the same pixels, fitted curve included.
+  void reopenedGraphIsDrawnAsCalculated() {
+    const QString path = PrepareNonlinear();
+    const QImage calculated = form->GraphImages[0]->pixmap().toImage();
+    QVERIFY(form->State().results[0].CurveFitted);
+    dialogs->SaveFiles.push_back(path);
+    QTest::mouseClick(form->SaveAnalysisButton, Qt::LeftButton);
+
+    auto reopened = NewForm();
+    Open(*reopened, path);
+    QVERIFY(presenter->RecalculateQuestions.isEmpty());
+    QVERIFY(reopened->State().results[0].CurveFitted);
+    QVERIFY(!calculated.isNull());
+    QCOMPARE(reopened->GraphImages[0]->pixmap().toImage(), calculated);
+  }
+
+  // An IC50 edited in the file does not reproduce: the window says which
+  // numbers differ and offers to recalculate, as the tool's audit fails.
+  void tamperedResultsAreToldAndCanBeRecalculated_data() {
+    QTest::addColumn<bool>("recalculate");
+    QTest::newRow("no: saved values shown") << false;
+    QTest::newRow("yes: calculated again") << true;
+  }
+
+  void tamperedResultsAreToldAndCanBeRecalculated() {
+    QFETCH(bool, recalculate);
+    const QString path = PrepareNonlinear();
+    dialogs->SaveFiles.push_back(path);
+    QTest::mouseClick(form->SaveAnalysisButton, Qt::LeftButton);
+    AnalysisFile file = ReadAnalysisFile(path.toStdString());
+    file.Results->Records[0].IC50 *= 2;
+    file.Results->Texts[0].IC50Text = "IC50 = 99 ug/ml";
+    const QString tampered = dir->filePath(QStringLiteral("tampered.mva"));
+    WriteAnalysisFile(tampered.toStdString(), file);
+
+    presenter->RecalculateAnswer = recalculate;
+    auto reopened = NewForm();
+    Open(*reopened, tampered);
+    QCOMPARE(presenter->RecalculateQuestions.size(), 1);
+    const QString question = presenter->RecalculateQuestions[0];
+    QVERIFY2(question.startsWith(QStringLiteral("The results saved in tampered.mva differ from "
+                                                "those its inputs give now:\n\nA Cisplatin: ic50 "
+                                                "saved ")),
+             qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("ic50 text saved \"IC50 = 99 ug/ml\", now \"") +
+                              form->IC50Labels[0]->text()));
+    QVERIFY(question.endsWith(
+        QStringLiteral("\n\nRecalculate the results? No shows the saved values as they were "
+                       "saved.")));
+    QCOMPARE(reopened->IC50Labels[0]->text(),
+             recalculate ? form->IC50Labels[0]->text() : QStringLiteral("IC50 = 99 ug/ml"));
+    QCOMPARE(reopened->State().results[0].IC50 == form->State().results[0].IC50, recalculate);
+    // Recalculated results are not those in the file: unsaved.
+    QCOMPARE(reopened->isWindowModified(), recalculate);
+    QCOMPARE(presenter->MessageTexts(), QStringList());
+  }
+
+  // The title names the open analysis, else the plate, and marks unsaved
+  // changes; a save clears the mark.
+  void titleNamesTheFileAndMarksUnsavedChanges() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Milvastrin"));
+    QVERIFY(form->windowFilePath().isEmpty());
+    QFile::copy(ExamplePath("genesis_export.txt"), dir->filePath(QStringLiteral("plate.txt")));
+    Open(*form, dir->filePath(QStringLiteral("plate.txt")));
+    QCOMPARE(form->windowTitle(), QStringLiteral("plate.txt[*] - Milvastrin"));
+    QCOMPARE(form->windowFilePath(), dir->filePath(QStringLiteral("plate.txt")));
+    QVERIFY(!form->isWindowModified());
+
+    form->TestNameEdit->setText(QStringLiteral("changed"));
+    QTRY_VERIFY(form->isWindowModified());
+    form->TestNameEdit->setText(QString());
+    QTRY_VERIFY(!form->isWindowModified());
+    form->CommentsEdit->setText(QStringLiteral("changed"));
+    QTRY_VERIFY(form->isWindowModified());
+
+    const QString path = dir->filePath(QStringLiteral("named.mva"));
+    dialogs->SaveFiles.push_back(path);
+    QTest::mouseClick(form->SaveAnalysisButton, Qt::LeftButton);
+    QCOMPARE(form->windowTitle(), QStringLiteral("named.mva[*] - Milvastrin"));
+    QCOMPARE(form->windowFilePath(), path);
+    QVERIFY(!form->isWindowModified());
+
+    // A well typed on the grid is a change too.
+    EditWell(1, 2, QStringLiteral("0.090"), false);
+    QTRY_VERIFY(form->isWindowModified());
+
+    auto reopened = NewForm();
+    Open(*reopened, path);
+    QCOMPARE(reopened->windowTitle(), QStringLiteral("named.mva[*] - Milvastrin"));
+    QVERIFY(!reopened->isWindowModified());
   }
 
   void warnsOnceWhenThePlateFileChanged() {

@@ -2,10 +2,13 @@
 // whole calculation, the About box and the general error report (printing:
 // printing_test.cpp).
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -396,9 +399,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(shownStart, 2);
     QCOMPARE(shownDelimiter, QStringLiteral("; "));
     QCOMPARE(firstLine, QStringLiteral("MTT plate HL-0314, absorbance at 570 nm"));
-    // Cancel leaves the window without a plate.
-    QVERIFY(!form->MainPageControl->isVisible());
-    QVERIFY(!form->CountButton->isEnabled());
+    // Cancel leaves the plate loaded before.
+    QVERIFY(form->MainPageControl->isVisible());
+    QVERIFY(form->CountButton->isEnabled());
+    QCOMPARE(form->PlateGrid->Cell(1, 1), QStringLiteral("0.076"));
   }
 
   void csvWellsThatFailAreShownAndDiscarded() {
@@ -415,10 +419,11 @@ class MainWindowTest : public QObject {
     const QString path = WriteFile(dir, QStringLiteral("plate.csv"), text);
     dialogs->Scripts.push_back(CsvChoice(0, 2, QStringLiteral("; ")));
     Load(path);
-    // B2 is not a number; H12 does not exist (empty text).
+    // B2 is not a number; H12 does not exist (empty text): one message.
     QCOMPARE(presenter->MessageTexts(),
-             (QStringList{QStringLiteral("Error format"), QStringLiteral("Error format")}));
-    QCOMPARE(presenter->Messages[0].Kind, MessageKind::Error);
+             QStringList{QStringLiteral("Wells B2, H12 are not numbers and were discarded.")});
+    QCOMPARE(presenter->Messages[0].Kind, MessageKind::Warning);
+    QVERIFY(presenter->ErrorReports.isEmpty());
     QVERIFY(form->CountButton->isEnabled());
     QCOMPARE(form->PlateGrid->Cell(1, 1), QStringLiteral("0.25"));
     QCOMPARE(form->PlateGrid->Cell(2, 2), QStringLiteral("x7"));
@@ -470,65 +475,101 @@ class MainWindowTest : public QObject {
     }
     dialogs->Scripts.push_back(CsvChoice(1, 3, QStringLiteral("Tab")));
     Load(WriteFile(dir, QStringLiteral("export.txt"), text));
-    QCOMPARE(presenter->MessageTexts(), QStringList{QStringLiteral("Error format")});
+    QCOMPARE(presenter->MessageTexts(),
+             QStringList{QStringLiteral("Well C5 is not a number and was discarded.")});
     QCOMPARE(form->PlateGrid->Cell(5, 3), QString());
     QVERIFY(form->State().plate.At(3, 5).Discarded);
     QCOMPARE(form->PlateGrid->Cell(6, 3), QStringLiteral("0.4375"));
     QVERIFY(form->State().plate.At(3, 6).Absorbance == 0.4375L);
   }
 
-  void csvRowsPastTheEndReportOutOfBounds() {
-    dialogs->Scripts.push_back(CsvChoice(8, 2, QStringLiteral("; ")));
-    Load(ExamplePath("plate_with_title.csv"));
-    QCOMPARE(presenter->ErrorReports,
-             QStringList{QStringLiteral("Out of bounds.\n\nPress OK to ignore and risk data "
-                                        "corruption.\nPress Cancel to kill the program.")});
-    QVERIFY(!form->MainPageControl->isVisible());
-    QVERIFY(!form->CountButton->isEnabled());
+  // A file that cannot be used gets one plain message naming it and the
+  // reason, and the window keeps the plate, rows and results it had.
+  void unusableFilesLeaveTheWindowAsItWas_data() {
+    QTest::addColumn<QByteArray>("bytes");  // empty: no such file
+    QTest::addColumn<int>("csvFirstRow");   // -1: not a delimited file
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QByteArray() << -1
+                             << QStringLiteral(
+                                    "Cannot open file \"%1\": No such file or directory");
+    QTest::newRow("export well") << QByteArray(
+                                        "LABSYSTEMS GENESIS\nComments:\nnew comment\n"
+                                        "Raw data values\n 1 2 3 4 5 6 7 8 9 10 11 12\n"
+                                        "A 0,5 1 1 1 1 1 1 1 1 1 1 1\n")
+                                 << -1
+                                 << QStringLiteral("%1: well A1: \"0,5\" is an invalid float");
+    QTest::newRow("export without plate")
+        << QByteArray("LABSYSTEMS GENESIS\nComments:\nnew comment\n") << -1
+        << QStringLiteral("%1: no plate data found (no \"Raw data values\" block)");
+    // Rows B and C fail too: only the reason the plate is refused is told.
+    QTest::newRow("rows past the end")
+        << QByteArray(
+               "A;1;1;1;1;1;1;1;1;1;1;1;1\nB;1;1;x;1;1;1;1;1;1;1;1;1\n"
+               "C;-;1;1;1;1;1;1;1;1;1;1;1\n")
+        << 0
+        << QStringLiteral(
+               "%1: Out of bounds. Plate rows A..H from line 1 need 8 lines; the file "
+               "has 3.");
   }
 
-  void csvFailuresBeforeTheMissingRowComeFirst() {
-    // Three rows only: B3 and C1 fail, then row D is past the end.
+  void unusableFilesLeaveTheWindowAsItWas() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, csvFirstRow);
+    QFETCH(QString, reason);
+    LoadExampleWithCompounds();
+    form->CommentsEdit->setText(QStringLiteral("typed"));
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    QVERIFY(form->PrintButton->isEnabled());
+    const QString label = form->FileNameLabel->text();
+    const QString ic50 = form->IC50Labels[0]->text();
+    const QString title = form->windowTitle();
+    presenter->Clear();
+
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("short.csv"),
-                                   "A;1;1;1;1;1;1;1;1;1;1;1;1\n"
-                                   "B;1;1;x;1;1;1;1;1;1;1;1;1\n"
-                                   "C;-;1;1;1;1;1;1;1;1;1;1;1\n");
-    QStringList order;
-    presenter->OnMessage = [&](MessageKind, const QString& text) {
-      order << text + QString::number(presenter->ErrorReports.size());
-    };
-    dialogs->Scripts.push_back(CsvChoice(0, 2, QStringLiteral("; ")));
+    const QString path = bytes.isEmpty() ? dir.filePath(QStringLiteral("missing.txt"))
+                                         : WriteFile(dir, QStringLiteral("bad.txt"), bytes);
+    if (csvFirstRow >= 0)
+      dialogs->Scripts.push_back(CsvChoice(csvFirstRow, 2, QStringLiteral("; ")));
     Load(path);
-    QCOMPARE(order,
-             (QStringList{QStringLiteral("Error format0"), QStringLiteral("Error format0")}));
-    QCOMPARE(presenter->Messages[1].Kind, MessageKind::Error);
-    QCOMPARE(presenter->ErrorReports.size(), 1);
-    QVERIFY(presenter->ErrorReports[0].startsWith(QStringLiteral("Out of bounds.\n\n")));
-    QVERIFY(!form->MainPageControl->isVisible());
-    QVERIFY(!form->CountButton->isEnabled());
+    QCOMPARE(presenter->MessageTexts(), QStringList{reason.arg(path)});
+    QCOMPARE(presenter->Messages[0].Kind, MessageKind::Error);
+    QVERIFY(presenter->ErrorReports.isEmpty());
+    QCOMPARE(form->FileNameLabel->text(), label);
+    QCOMPARE(form->PlateGrid->Cell(1, 1), QStringLiteral("0.076"));
+    QCOMPARE(form->CompoundEdits[0]->text(), QStringLiteral("Cisplatin"));
+    QVERIFY(form->CheckBoxes[0]->isChecked() && form->CheckBoxes[0]->isEnabled());
+    QCOMPARE(form->ControlComboBox->currentText(), QStringLiteral("H"));
+    QCOMPARE(form->CommentsEdit->text(), QStringLiteral("typed"));
+    QCOMPARE(form->IC50Labels[0]->text(), ic50);
+    QVERIFY(TabShown(form->ResultsSheet) && form->PrintButton->isEnabled());
+    QVERIFY(form->CountButton->isEnabled());
+    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(form->State().plate.LoadedFileName, ExamplePath("genesis_export.txt").toStdString());
   }
 
-  void failingFilesGoToTheErrorReport() {
+  // A 16 MB file of empty lines (millions of lines) once took gigabytes and
+  // minutes: the dialog shows the first lines and the read stays bounded.
+  void hugeDelimitedFileLoadsQuicklyInBoundedMemory() {
     QTemporaryDir dir;
-    const QString bad = WriteFile(dir, QStringLiteral("bad.txt"),
-                                  "LABSYSTEMS GENESIS\nComments:\nkept comment\nRaw data values\n"
-                                  " 1 2 3 4 5 6 7 8 9 10 11 12\nA 0,5 1 1 1 1 1 1 1 1 1 1 1\n");
-    Load(bad);
-    QCOMPARE(presenter->ErrorReports.size(), 1);
-    QVERIFY2(presenter->ErrorReports[0].startsWith(
-                 QStringLiteral("well A1: \"0,5\" is an invalid float.\n\n")),
-             qPrintable(presenter->ErrorReports[0]));
-    QVERIFY(!form->MainPageControl->isVisible());
-    QCOMPARE(form->CommentsEdit->text(), QStringLiteral("kept comment"));
-
-    Load(dir.filePath(QStringLiteral("missing.txt")));
-    QCOMPARE(presenter->ErrorReports.size(), 2);
-    QVERIFY(presenter->ErrorReports[1].endsWith(
-        QStringLiteral(".\n\nPress OK to ignore and risk data corruption.\n"
-                       "Press Cancel to kill the program.")));
-    QVERIFY(!form->CountButton->isEnabled());
-    QCOMPARE(presenter->Kills, 0);
+    const QString path =
+        WriteFile(dir, QStringLiteral("empty.csv"), QByteArray(16 * 1024 * 1024 - 1, '\n'));
+    int listed = 0;
+    dialogs->Scripts.push_back([&](QDialog& dialog) {
+      listed = static_cast<TCSVImportForm&>(dialog).CSVListBox->count();
+      return CsvChoice(0, 2, QStringLiteral("; "))(dialog);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Load(path);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(listed, int(TCSVImportForm::kPreviewLines));
+    // Every well empty: loaded, all discarded, in one message.
+    QCOMPARE(presenter->Messages.size(), size_t(1));
+    QVERIFY(presenter->Messages[0].Text.startsWith(QStringLiteral("Wells A1, A2, ")));
+    QVERIFY(form->State().plate.At(8, 12).Discarded);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss < 1024 * 1024, qPrintable(QString::number(usage.ru_maxrss)));  // KB
   }
 
   void generalErrorReport_data() {

@@ -86,7 +86,8 @@ class PlateGridTest : public QObject {
     });
     dialogs->OpenFiles.push_back(path);
     QTest::mouseClick(form->LoadButton, Qt::LeftButton);
-    QCOMPARE(presenter->MessageTexts(), QStringList{QStringLiteral("Error format")});  // B9
+    QCOMPARE(presenter->MessageTexts(),
+             QStringList{QStringLiteral("Well B9 is not a number and was discarded.")});
     presenter->Clear();
   }
 

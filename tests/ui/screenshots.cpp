@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include "import/plate_file.h"
+#include "output/analysis_file.h"
+#include "output/analysis_file_json.h"
 #include "ui/about_form.h"
 #include "ui/csv_import_form.h"
 #include "ui/edit_form.h"
@@ -116,6 +119,38 @@ int main(int argc, char* argv[]) {
   form.CSVImportForm->ReferenceSpinEdit->setValue(16);
   Save(*form.CSVImportForm, folder, QStringLiteral("csv_dialog_tab_reference"));
   form.CSVImportForm->hide();
+
+  // A nonlinear fit saved and reopened: its graphs page must look as after
+  // Calculate; then the same analysis with an IC50 edited in the file, and
+  // the question the window asks about it.
+  Choose(form.CalculationMethodComboBox, QStringLiteral("Nonlinear regression"));
+  form.CountButton->click();
+  form.MainPageControl->setCurrentWidget(form.GraphsSheet);
+  Save(form, folder, QStringLiteral("graphs_nonlinear"));
+  const QString analysis = folder.filePath(QStringLiteral("nonlinear.mva"));
+  dialogs.SaveFiles.push_back(analysis);
+  form.SaveAnalysisButton->click();
+  TMainForm reopened(presenter, dialogs);
+  reopened.show();
+  dialogs.OpenFiles.push_back(analysis);
+  reopened.LoadButton->click();
+  reopened.MainPageControl->setCurrentWidget(reopened.GraphsSheet);
+  Save(reopened, folder, QStringLiteral("graphs_nonlinear_reopened"));
+  qInfo("title: %s", qPrintable(reopened.windowTitle()));
+
+  AnalysisFile tampered = ReadAnalysisFile(analysis.toStdString());
+  tampered.Results->Records[0].IC50 *= 2;
+  const QString tamperedPath = folder.filePath(QStringLiteral("tampered.mva"));
+  WriteAnalysisFile(tamperedPath.toStdString(), tampered);
+  dialogs.OpenFiles.push_back(tamperedPath);
+  reopened.LoadButton->click();
+  if (!presenter.RecalculateQuestions.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Milvastrin"),
+                    presenter.RecalculateQuestions.front(), QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.show();
+    Save(box, folder, QStringLiteral("recalculate_question"));
+  }
 
   for (const QString& text : presenter.MessageTexts()) qInfo("message: %s", qPrintable(text));
   for (const QString& text : presenter.ErrorReports) qInfo("error report: %s", qPrintable(text));

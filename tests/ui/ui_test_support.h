@@ -38,6 +38,10 @@ class RecordingPresenter : public MessagePresenter {
     ++SaveQuestions;
     return SaveChangesAnswer;
   }
+  bool AskRecalculate(const QString& text) override {
+    RecalculateQuestions << text;
+    return RecalculateAnswer;
+  }
 
   QStringList MessageTexts() const {
     QStringList texts;
@@ -57,6 +61,8 @@ class RecordingPresenter : public MessagePresenter {
   int Kills = 0;
   int SaveQuestions = 0;
   SaveAnswer SaveChangesAnswer = SaveAnswer::Discard;
+  QStringList RecalculateQuestions;
+  bool RecalculateAnswer = false;
   std::function<void(MessageKind, const QString&)> OnMessage;
 };
 
