@@ -1,12 +1,15 @@
 // "Print" and "Printer setup".
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,32 +17,85 @@
 #include "output/report.h"
 #include "qtcanvas/report_export.h"
 #include "ui/main_form.h"
+#include "ui/off_thread.h"
+#include "ui/print_job_watch.h"
+#include "ui/print_note.h"
 #include "ui/print_queue.h"
 #include "ui/printer_choice.h"
 
 namespace milvastrin {
+namespace {
+
+// The print system's answer, asked off the window's thread: a hung server
+// must not freeze the window.
+PrinterAnswer AskResponsively(const PrintServer& server, const std::string& printer) {
+  std::optional<PrinterAnswer> answer = WaitOffThread<PrinterAnswer>(
+      [server, printer] { return AskPrinter(server, printer); }, server.timeoutMs);
+  if (answer) return *answer;
+  PrinterAnswer silent;
+  silent.unreachable = "The print system at " + server.host + " did not answer within " +
+                       std::to_string((server.timeoutMs + 999) / 1000) + " s";
+  silent.silent = true;
+  return silent;
+}
+
+// Choosing a printer resets the page layout to the printer's defaults.
+void UsePrinter(QPrinter& printer, const QString& name) {
+  const QPageLayout layout = printer.pageLayout();
+  printer.setPrinterName(name);
+  printer.setPageLayout(layout);
+}
+
+}  // namespace
+
+QString TMainForm::AskReportPdfPath() {
+  const QString base =
+      QFileInfo(QString::fromStdString(state_.plate.LoadedFileName)).completeBaseName() +
+      QStringLiteral(".pdf");
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return dialogs_.GetSaveFileName(this, QStringLiteral("Save report as PDF"),
+                                  QDir(folder).filePath(base), QStringLiteral("PDF files (*.pdf)"));
+}
 
 void TMainForm::PrintButtonClick() {
+  const PrintServer server = CurrentPrintServer(PrintSystemTimeoutMs);
+  const bool toFile =
+      printer_->outputFormat() != QPrinter::NativeFormat && !printer_->outputFileName().isEmpty();
+  QString pdfPath;
+  int lastJob = 0;
+  if (!toFile) {
+    const std::string chosen = printer_->outputFormat() == QPrinter::NativeFormat
+                                   ? printer_->printerName().toStdString()
+                                   : std::string();
+    // The window answers events while it waits: no second print meanwhile.
+    PrintButton->setEnabled(false);
+    const PrinterAnswer answer = AskResponsively(server, chosen);
+    PrintButton->setEnabled(true);
+    if (!answer.unreachable.empty()) {
+      presenter_.ShowPrintError(QString::fromStdString(answer.unreachable) +
+                                QStringLiteral(". The report can be saved as a PDF file instead."));
+      pdfPath = AskReportPdfPath();
+      if (pdfPath.isEmpty()) return;
+    } else if (chosen.empty() && answer.defaultPrinter.empty()) {
+      // No printer installed: the same page goes into a PDF file.
+      pdfPath = AskReportPdfPath();
+      if (pdfPath.isEmpty()) return;
+    } else if (!answer.refusal.empty()) {
+      presenter_.ShowPrintError(QString::fromStdString(answer.refusal));
+      return;
+    } else {
+      // A window opened before the print system came up has no printer yet.
+      if (chosen.empty()) UsePrinter(*printer_, QString::fromStdString(answer.defaultPrinter));
+      lastJob = answer.lastJob;
+    }
+  }
+
   ReportData report;
   report.plate = state_.plate;
   report.settings = SettingsFromControls();
   report.controls = state_.controls;
   report.results = state_.results;
   report.testInfo = TestInfoFromControls();
-
-  // With no printer installed there is nothing to print on: the same page
-  // goes into a PDF file the user names.
-  const bool toPdf =
-      QPrinterInfo::availablePrinters().isEmpty() && printer_->outputFileName().isEmpty();
-  QString pdfPath;
-  if (toPdf) {
-    const QString suggested =
-        QFileInfo(QString::fromStdString(state_.plate.LoadedFileName)).completeBaseName() +
-        QStringLiteral(".pdf");
-    pdfPath = dialogs_.GetSaveFileName(this, QStringLiteral("Save report as PDF"), suggested,
-                                       QStringLiteral("PDF files (*.pdf)"));
-    if (pdfPath.isEmpty()) return;
-  }
 
   AnalysisContext context;
   context.ReportMessage = [this](MessageKind kind, const std::string& text) {
@@ -56,16 +112,23 @@ void TMainForm::PrintButtonClick() {
     report.fileModificationTime = analysisPath_.isEmpty()
                                       ? FileModificationTime(state_.plate.LoadedFileName)
                                       : source_.ModificationTime;
-    if (toPdf) {
+    if (!pdfPath.isEmpty()) {
       WriteReportPdf(pdfPath.toStdString(), report, context);
     } else if (printer_->outputFormat() == QPrinter::NativeFormat) {
       const std::string queue = printer_->printerName().toStdString();
-      if (const std::string refusal = PrinterRefusal(queue); !refusal.empty())
-        throw std::runtime_error(refusal);
-      const int lastJob = LastJobId(queue);
       DrawReportOnDevice(*printer_, report, context);
-      if (const std::string failure = JobFailure(queue, lastJob); !failure.empty())
+      if (const std::string failure = SubmissionFailure(queue); !failure.empty())
         throw std::runtime_error(failure);
+      ShowPrintNote(*MainPanel, QStringLiteral("Report sent to %1.").arg(printer_->printerName()));
+      new PrintJobWatch(this, server, queue, lastJob, [this](const JobProgress& progress) {
+        const QString text = QString::fromStdString(progress.text);
+        if (progress.stage == JobProgress::Stage::Printed) {
+          ShowPrintNote(*MainPanel, text);
+        } else {
+          ShowPrintNote(*MainPanel, QString());
+          presenter_.ShowPrintError(text);
+        }
+      });
     } else {
       DrawReportOnDevice(*printer_, report, context);
     }
@@ -78,6 +141,15 @@ void TMainForm::PrintButtonClick() {
 }
 
 void TMainForm::BitBtn1Click() {
+  // Qt's dialog lists the printers on the window's thread: a server that
+  // takes no answer would freeze the window.
+  PrinterSetupBtn->setEnabled(false);
+  const PrinterAnswer answer = AskResponsively(CurrentPrintServer(PrintSystemTimeoutMs), {});
+  PrinterSetupBtn->setEnabled(true);
+  if (answer.silent) {
+    presenter_.ShowPrintError(QString::fromStdString(answer.unreachable) + QStringLiteral("."));
+    return;
+  }
   // Qt's dialog changes its printer while the user chooses, also when the
   // choice is then cancelled.
   std::unique_ptr<QPrinter> choice = CopyPrinter(*printer_);
