@@ -18,6 +18,7 @@
 #include "qtcanvas/report_export.h"
 #include "ui/main_form.h"
 #include "ui/off_thread.h"
+#include "ui/paper_choice.h"
 #include "ui/print_job_watch.h"
 #include "ui/print_note.h"
 #include "ui/print_queue.h"
@@ -157,7 +158,10 @@ void TMainForm::BitBtn1Click() {
   QPrintDialog dialog(choice.get(), this);
   dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
   MakeSetupDialog(dialog);
-  if (dialogs_.Exec(dialog) == QDialog::Accepted) printer_ = std::move(choice);
+  const KeepPaper paper(dialog, choice->pageLayout());
+  if (dialogs_.Exec(dialog) != QDialog::Accepted) return;
+  paper.Restore(*choice);
+  printer_ = std::move(choice);
 }
 
 }  // namespace milvastrin

@@ -351,6 +351,53 @@ class PrintingTest : public QObject {
     QCOMPARE(dialogs->SaveRequests, 0);
   }
 
+  // The paper chosen under Properties stays in effect through later unchanged
+  // OKs, is what Properties shows, and is what the printer gets.
+  void paperChosenInPropertiesIsKept() {
+    Calculate(QStringLiteral("paper"));
+    // Opens Properties (with the paper to choose there, if any) and presses
+    // OK in both; returns the paper Properties showed.
+    const auto setUp = [&](bool openProperties, const QString& choose) {
+      auto shown = std::make_shared<QString>();
+      dialogs->Scripts.push_back([=](QDialog& dialog) {
+        if (openProperties) {
+          QTimer::singleShot(0, [=] {
+            auto* page = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (page == nullptr) return;
+            auto* sizes = page->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            if (sizes != nullptr) {
+              *shown = sizes->currentText();
+              if (!choose.isEmpty()) sizes->setCurrentIndex(sizes->findText(choose));
+            }
+            page->accept();
+          });
+          dialog.findChild<QPushButton*>(QStringLiteral("properties"))->click();
+        }
+        dialog.accept();
+        return dialog.result();
+      });
+      QTest::mouseClick(form->PrinterSetupBtn, Qt::LeftButton);
+      return *shown;
+    };
+    QCOMPARE(setUp(true, QStringLiteral("A5")), QStringLiteral("A4"));
+    QCOMPARE(form->Printer().pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(setUp(true, QString()), QStringLiteral("A5"));
+    QCOMPARE(form->Printer().pageLayout().pageSize().id(), QPageSize::A5);
+    setUp(false, QString());
+    QCOMPARE(form->Printer().pageLayout().pageSize().id(), QPageSize::A5);
+
+    const QString queue = QStringLiteral("MilvastrinPDF");
+    const QString output = QDir(SchedulerFolder()).filePath(QStringLiteral("out/") + queue);
+    QFile::remove(output);
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    QVERIFY(WaitForJob(queue, Jobs(queue).back().id));
+    // A5 is 419.528 x 595.276 pt.
+    const QSizeF paper = PageSize(output);
+    QVERIFY2(std::abs(paper.width() - 419.528) < 1 && std::abs(paper.height() - 595.276) < 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(paper.width()).arg(paper.height())));
+  }
+
   void printerSetupCancelledChangesNothing() {
     form->CommentsEdit->setText(QStringLiteral("HL-60 5/3"));
     QPrinter& before = form->Printer();
