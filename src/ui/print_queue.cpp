@@ -3,9 +3,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 namespace milvastrin {
@@ -146,8 +144,9 @@ PrinterAnswer AskPrinter(const PrintServer& server, const std::string& printer) 
   PrinterAnswer answer;
   const Connection connection(server);
   if (connection.http == nullptr) {
-    answer.unreachable = "The print system at " + server.host + " cannot be reached: " +
-                         std::error_code(errno, std::generic_category()).message();
+    // The library closes the socket of a failed connection, and errno then
+    // tells of the close, not of the connection.
+    answer.unreachable = "The print system at " + server.host + " cannot be reached";
     return answer;
   }
   // The default's lookup is the first request: a server that does not

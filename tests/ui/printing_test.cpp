@@ -3,6 +3,9 @@
 // queues write the last job they printed to <scheduler folder>/out/<queue>.
 
 #include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -129,16 +133,31 @@ int RunTool(const QString& program, const QStringList& arguments) {
   return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
-// Talks to no print system while alive, as on a machine without printers.
+// Talks to no print system while alive, as on a machine without printers
+// (by default) or one whose scheduler stopped and left its socket file.
 class NoPrintSystem {
  public:
-  NoPrintSystem() {
-    cupsSetServer(QDir(SchedulerFolder()).filePath(QStringLiteral("none.sock")).toUtf8());
+  explicit NoPrintSystem(const QString& socket = QStringLiteral("none.sock")) {
+    cupsSetServer(QDir(SchedulerFolder()).filePath(socket).toUtf8());
   }
   ~NoPrintSystem() { cupsSetServer(nullptr); }
   NoPrintSystem(const NoPrintSystem&) = delete;
   NoPrintSystem& operator=(const NoPrintSystem&) = delete;
 };
+
+// The socket file a scheduler leaves when it ends: it refuses connections.
+bool MakeStaleSocket(const QString& path) {
+  QFile::remove(path);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = path.toLocal8Bit();
+  if (socket < 0 || static_cast<std::size_t>(name.size()) >= sizeof(address.sun_path)) return false;
+  std::copy(name.begin(), name.end(), address.sun_path);
+  const bool bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(socket);
+  return bound;
+}
 
 // The test scheduler takes connections but answers nothing while alive, as a
 // hung print server.
@@ -147,7 +166,14 @@ class PausedScheduler {
   PausedScheduler() {
     QFile file(QDir(SchedulerFolder()).filePath(QStringLiteral("cupsd.pid")));
     if (file.open(QIODevice::ReadOnly)) pid_ = file.readAll().trimmed().toInt();
-    if (pid_ > 0) kill(pid_, SIGSTOP);
+    if (pid_ <= 0) return;
+    // Resumed in any case before long: a window that waits on it for good
+    // must fail the test, not hang it.
+    QProcess::startDetached(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec >/dev/null 2>&1 <&-; sleep 30; kill -CONT %1").arg(pid_)});
+    kill(pid_, SIGSTOP);
   }
   ~PausedScheduler() {
     if (pid_ > 0) kill(pid_, SIGCONT);
@@ -481,21 +507,29 @@ class PrintingTest : public QObject {
   // A print system that is down or hung: the window says so, stays
   // responsive, and offers the PDF in the documents folder.
   void unreachablePrintSystemOffersPdf_data() {
-    QTest::addColumn<bool>("hung");
+    QTest::addColumn<QString>("socket");
     QTest::addColumn<QString>("error");
-    QTest::newRow("down") << false
+    QTest::newRow("none") << QStringLiteral("none.sock")
                           << QStringLiteral(
-                                 R"(The print system at .*/none\.sock cannot be reached: .+\. )"
+                                 R"(The print system at .*/none\.sock cannot be reached\. )"
                                  R"(The report can be saved as a PDF file instead\.)");
-    QTest::newRow("hung") << true
+    QTest::newRow("scheduler stopped")
+        << QStringLiteral("stopped.sock")
+        << QStringLiteral(R"(The print system at .*/stopped\.sock cannot be reached\. )"
+                          R"(The report can be saved as a PDF file instead\.)");
+    // The test's own scheduler, paused.
+    QTest::newRow("hung") << QString()
                           << QStringLiteral(
                                  R"(The print system at .*/cups\.sock did not answer within 1 s\. )"
                                  R"(The report can be saved as a PDF file instead\.)");
   }
 
   void unreachablePrintSystemOffersPdf() {
-    QFETCH(bool, hung);
+    QFETCH(QString, socket);
     QFETCH(QString, error);
+    const bool hung = socket.isEmpty();
+    if (socket == QStringLiteral("stopped.sock"))
+      QVERIFY(MakeStaleSocket(QDir(SchedulerFolder()).filePath(socket)));
     Calculate(QStringLiteral("job title"));
     form->PrintSystemTimeoutMs = 1000;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
@@ -509,7 +543,7 @@ class PrintingTest : public QObject {
         paused.emplace();
         QVERIFY(paused->Paused());
       } else {
-        none.emplace();
+        none.emplace(socket);
       }
       QTimer::singleShot(100, form.get(), [&] { ticked = true; });
       QTest::mouseClick(form->PrintButton, Qt::LeftButton);
