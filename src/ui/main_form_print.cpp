@@ -32,12 +32,7 @@ namespace {
 PrinterAnswer AskResponsively(const PrintServer& server, const std::string& printer) {
   std::optional<PrinterAnswer> answer = WaitOffThread<PrinterAnswer>(
       [server, printer] { return AskPrinter(server, printer); }, server.timeoutMs);
-  if (answer) return *answer;
-  PrinterAnswer silent;
-  silent.unreachable = "The print system at " + server.host + " did not answer within " +
-                       std::to_string((server.timeoutMs + 999) / 1000) + " s";
-  silent.silent = true;
-  return silent;
+  return answer ? *answer : SilentAnswer(server);
 }
 
 // Choosing a printer resets the page layout to the printer's defaults.

@@ -114,11 +114,6 @@ struct JobList {
   JobList& operator=(const JobList&) = delete;
 };
 
-std::string Unreachable(const PrintServer& server) {
-  return "The print system at " + server.host + " did not answer within " +
-         std::to_string((server.timeoutMs + 999) / 1000) + " s";
-}
-
 // The job's own message: why the printer gave it up, where it says so.
 std::string JobMessage(http_t* http, int id) {
   char uri[HTTP_MAX_URI];
@@ -140,6 +135,14 @@ PrintServer CurrentPrintServer(int timeoutMs) {
   return server;
 }
 
+PrinterAnswer SilentAnswer(const PrintServer& server) {
+  PrinterAnswer answer;
+  answer.unreachable = "The print system at " + server.host + " did not answer within " +
+                       std::to_string((server.timeoutMs + 999) / 1000) + " s";
+  answer.silent = true;
+  return answer;
+}
+
 PrinterAnswer AskPrinter(const PrintServer& server, const std::string& printer) {
   PrinterAnswer answer;
   const Connection connection(server);
@@ -157,9 +160,7 @@ PrinterAnswer AskPrinter(const PrintServer& server, const std::string& printer) 
       answer.defaultPrinter += "/" + std::string(fallback->instance);
     cupsFreeDests(1, fallback);
   } else if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-    answer.unreachable = Unreachable(server);
-    answer.silent = true;
-    return answer;
+    return SilentAnswer(server);
   }
   const std::string chosen = printer.empty() ? answer.defaultPrinter : printer;
   if (chosen.empty()) return answer;

@@ -35,6 +35,9 @@ struct PrinterAnswer {
   int lastJob = 0;
 };
 
+// The answer of a server that took no answer within the deadline.
+PrinterAnswer SilentAnswer(const PrintServer& server);
+
 // Asks about the printer (its name may carry an instance after a "/"); with
 // no name, about the default printer.
 PrinterAnswer AskPrinter(const PrintServer& server, const std::string& printer);
