@@ -35,6 +35,29 @@ PrinterAnswer AskResponsively(const PrintServer& server, const std::string& prin
   return answer ? *answer : SilentAnswer(server);
 }
 
+// The window answers events while it waits for the print system: neither
+// button may start a second exchange meanwhile.
+class ButtonsHeld {
+ public:
+  ButtonsHeld(QPushButton& print, QPushButton& setup)
+      : print_(print), setup_(setup), printWas_(print.isEnabled()), setupWas_(setup.isEnabled()) {
+    print_.setEnabled(false);
+    setup_.setEnabled(false);
+  }
+  ~ButtonsHeld() {
+    print_.setEnabled(printWas_);
+    setup_.setEnabled(setupWas_);
+  }
+  ButtonsHeld(const ButtonsHeld&) = delete;
+  ButtonsHeld& operator=(const ButtonsHeld&) = delete;
+
+ private:
+  QPushButton& print_;
+  QPushButton& setup_;
+  bool printWas_;
+  bool setupWas_;
+};
+
 // Choosing a printer resets the page layout to the printer's defaults.
 void UsePrinter(QPrinter& printer, const QString& name) {
   const QPageLayout layout = printer.pageLayout();
@@ -63,10 +86,10 @@ void TMainForm::PrintButtonClick() {
     const std::string chosen = printer_->outputFormat() == QPrinter::NativeFormat
                                    ? printer_->printerName().toStdString()
                                    : std::string();
-    // The window answers events while it waits: no second print meanwhile.
-    PrintButton->setEnabled(false);
-    const PrinterAnswer answer = AskResponsively(server, chosen);
-    PrintButton->setEnabled(true);
+    const PrinterAnswer answer = [&] {
+      const ButtonsHeld held(*PrintButton, *PrinterSetupBtn);
+      return AskResponsively(server, chosen);
+    }();
     if (!answer.unreachable.empty()) {
       presenter_.ShowPrintError(QString::fromStdString(answer.unreachable) +
                                 QStringLiteral(". The report can be saved as a PDF file instead."));
@@ -139,9 +162,10 @@ void TMainForm::PrintButtonClick() {
 void TMainForm::BitBtn1Click() {
   // Qt's dialog lists the printers on the window's thread: a server that
   // takes no answer would freeze the window.
-  PrinterSetupBtn->setEnabled(false);
-  const PrinterAnswer answer = AskResponsively(CurrentPrintServer(PrintSystemTimeoutMs), {});
-  PrinterSetupBtn->setEnabled(true);
+  const PrinterAnswer answer = [&] {
+    const ButtonsHeld held(*PrintButton, *PrinterSetupBtn);
+    return AskResponsively(CurrentPrintServer(PrintSystemTimeoutMs), {});
+  }();
   if (answer.silent) {
     presenter_.ShowPrintError(QString::fromStdString(answer.unreachable) + QStringLiteral("."));
     return;

@@ -545,9 +545,18 @@ class PrintingTest : public QObject {
       } else {
         none.emplace(socket);
       }
-      QTimer::singleShot(100, form.get(), [&] { ticked = true; });
+      // While it waits, neither button starts a second exchange.
+      bool held = false;
+      QTimer::singleShot(100, form.get(), [&] {
+        ticked = true;
+        held = !form->PrintButton->isEnabled() && !form->PrinterSetupBtn->isEnabled();
+      });
       QTest::mouseClick(form->PrintButton, Qt::LeftButton);
-      if (hung) QVERIFY2(ticked, "the window answered no event while it waited");
+      if (hung) {
+        QVERIFY2(ticked, "the window answered no event while it waited");
+        QVERIFY(held);
+      }
+      QVERIFY(form->PrintButton->isEnabled() && form->PrinterSetupBtn->isEnabled());
 
       // Printer setup does not open Qt's dialog on a hung server.
       QTest::mouseClick(form->PrinterSetupBtn, Qt::LeftButton);
