@@ -10,6 +10,10 @@
 #   MilvastrinPDF      PDF printer with 18/36 pt hardware margins (the default)
 #   MilvastrinPS       PostScript printer with 12 pt margins
 #   MilvastrinReject   a printer that refuses every job
+#   MilvastrinFailing  its backend fails: the scheduler aborts every job
+#   MilvastrinStopped  stopped: jobs wait in its queue
+#   MilvastrinDisabled stopped and refusing jobs
+#   MilvastrinHold     holds every job until released
 #
 # The filters run as lp, which cannot enter a checkout in a private folder
 # (root's home is mode 700), so the scheduler's files live in a folder made
@@ -86,13 +90,31 @@ if ! setpriv --reuid=lp --regid=lp --init-groups \
   exit 1
 fi
 
+# The system's filters and a backend of its own that fails every job, as a
+# printer with its cable pulled.
+mkdir -p "$folder/serverbin/backend"
+for part in cgi-bin daemon driver filter monitor notifier; do
+  if [[ -e "/usr/lib/cups/$part" ]]; then ln -s "/usr/lib/cups/$part" "$folder/serverbin/$part"; fi
+done
+cat >"$folder/serverbin/backend/failing" <<'BACKEND'
+#!/bin/sh
+if [ "$#" -eq 0 ]; then
+  echo 'direct failing "Unknown" "Failing test printer"'
+  exit 0
+fi
+cat >/dev/null
+echo 'ERROR: Printer cable unplugged' >&2
+exit 1
+BACKEND
+chmod 0755 "$folder/serverbin" "$folder/serverbin/backend" "$folder/serverbin/backend/failing"
+
 cat >"$folder/conf/cups-files.conf" <<EOF
 ServerRoot $folder/conf
 RequestRoot $folder/spool
 TempDir $folder/spool/tmp
 CacheDir $folder/cache
 StateDir $folder/state
-ServerBin /usr/lib/cups
+ServerBin $folder/serverbin
 DataDir /usr/share/cups
 AccessLog $folder/log/access_log
 ErrorLog $folder/log/error_log
@@ -146,11 +168,11 @@ sed -e 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "12 12 583 830"|' \
   /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >"$folder/ps-printer.ppd"
 
 queue() {
-  local name="$1" ppd="$2"
+  local name="$1" ppd="$2" uri="${3:-file://$folder/out/$1}"
   : >"$folder/out/$name"
   chown lp:lp "$folder/out/$name"
   rm -f "$folder/out/$name"
-  lpadmin -p "$name" -E -v "file://$folder/out/$name" -P "$ppd" -o PageSize=A4 \
+  lpadmin -p "$name" -E -v "$uri" -P "$ppd" -o PageSize=A4 \
     -o printer-error-policy=abort-job \
     2>&1 | grep -v -i 'deprecated' >&2 || true
 }
@@ -158,6 +180,15 @@ queue MilvastrinPDF /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 queue MilvastrinPS "$folder/ps-printer.ppd"
 queue MilvastrinReject /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 cupsreject -r "Paper jam in tray 2" MilvastrinReject
+pdf_ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+queue MilvastrinFailing "$pdf_ppd" failing:/
+queue MilvastrinStopped "$pdf_ppd"
+cupsdisable -r "Cover open" MilvastrinStopped
+queue MilvastrinDisabled "$pdf_ppd"
+cupsdisable -r "Out of service" MilvastrinDisabled
+cupsreject -r "Out of service" MilvastrinDisabled
+queue MilvastrinHold "$pdf_ppd"
+lpadmin -p MilvastrinHold -o job-hold-until-default=indefinite
 lpadmin -d MilvastrinPDF
 lpstat -p -d >/dev/null
 started=1

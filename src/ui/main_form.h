@@ -83,6 +83,8 @@ class TMainForm : public QWidget {
   bool Running() const { return running_; }
   // Bootstrap seed of the next runs; the clock when empty.
   std::optional<uint64_t> BootstrapSeed;
+  // How long Print and Printer setup wait for the print system.
+  int PrintSystemTimeoutMs = 5000;
 
   TEditForm* EditForm = nullptr;
   TAboutForm* AboutForm = nullptr;
@@ -197,6 +199,8 @@ class TMainForm : public QWidget {
   void ShowRunOutput(const RunOutput& output, const CalcSettings& settings);
   void DrawGraphs(const RunOutput& output, const CalcSettings& settings);
   void PrepareAssessment();
+  // Where "Save report as PDF" writes; empty when the user cancels.
+  QString AskReportPdfPath();
   // Runs a handler with its uncaught errors going to the general error report.
   template <class Handler>
   void Guarded(Handler&& handler);

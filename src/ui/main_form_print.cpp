@@ -1,12 +1,15 @@
 // "Print" and "Printer setup".
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,32 +17,104 @@
 #include "output/report.h"
 #include "qtcanvas/report_export.h"
 #include "ui/main_form.h"
+#include "ui/off_thread.h"
+#include "ui/paper_choice.h"
+#include "ui/print_job_watch.h"
+#include "ui/print_note.h"
 #include "ui/print_queue.h"
 #include "ui/printer_choice.h"
 
 namespace milvastrin {
+namespace {
+
+// The print system's answer, asked off the window's thread: a hung server
+// must not freeze the window.
+PrinterAnswer AskResponsively(const PrintServer& server, const std::string& printer) {
+  std::optional<PrinterAnswer> answer = WaitOffThread<PrinterAnswer>(
+      [server, printer] { return AskPrinter(server, printer); }, server.timeoutMs);
+  return answer ? *answer : SilentAnswer(server);
+}
+
+// The window answers events while it waits for the print system: neither
+// button may start a second exchange meanwhile.
+class ButtonsHeld {
+ public:
+  ButtonsHeld(QPushButton& print, QPushButton& setup)
+      : print_(print), setup_(setup), printWas_(print.isEnabled()), setupWas_(setup.isEnabled()) {
+    print_.setEnabled(false);
+    setup_.setEnabled(false);
+  }
+  ~ButtonsHeld() {
+    print_.setEnabled(printWas_);
+    setup_.setEnabled(setupWas_);
+  }
+  ButtonsHeld(const ButtonsHeld&) = delete;
+  ButtonsHeld& operator=(const ButtonsHeld&) = delete;
+
+ private:
+  QPushButton& print_;
+  QPushButton& setup_;
+  bool printWas_;
+  bool setupWas_;
+};
+
+// Choosing a printer resets the page layout to the printer's defaults.
+void UsePrinter(QPrinter& printer, const QString& name) {
+  const QPageLayout layout = printer.pageLayout();
+  printer.setPrinterName(name);
+  printer.setPageLayout(layout);
+}
+
+}  // namespace
+
+QString TMainForm::AskReportPdfPath() {
+  const QString base =
+      QFileInfo(QString::fromStdString(state_.plate.LoadedFileName)).completeBaseName() +
+      QStringLiteral(".pdf");
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return dialogs_.GetSaveFileName(this, QStringLiteral("Save report as PDF"),
+                                  QDir(folder).filePath(base), QStringLiteral("PDF files (*.pdf)"));
+}
 
 void TMainForm::PrintButtonClick() {
+  const PrintServer server = CurrentPrintServer(PrintSystemTimeoutMs);
+  const bool toFile =
+      printer_->outputFormat() != QPrinter::NativeFormat && !printer_->outputFileName().isEmpty();
+  QString pdfPath;
+  int lastJob = 0;
+  if (!toFile) {
+    const std::string chosen = printer_->outputFormat() == QPrinter::NativeFormat
+                                   ? printer_->printerName().toStdString()
+                                   : std::string();
+    const PrinterAnswer answer = [&] {
+      const ButtonsHeld held(*PrintButton, *PrinterSetupBtn);
+      return AskResponsively(server, chosen);
+    }();
+    if (!answer.unreachable.empty()) {
+      presenter_.ShowPrintError(QString::fromStdString(answer.unreachable) +
+                                QStringLiteral(". The report can be saved as a PDF file instead."));
+      pdfPath = AskReportPdfPath();
+      if (pdfPath.isEmpty()) return;
+    } else if (chosen.empty() && answer.defaultPrinter.empty()) {
+      // No printer installed: the same page goes into a PDF file.
+      pdfPath = AskReportPdfPath();
+      if (pdfPath.isEmpty()) return;
+    } else if (!answer.refusal.empty()) {
+      presenter_.ShowPrintError(QString::fromStdString(answer.refusal));
+      return;
+    } else {
+      // A window opened before the print system came up has no printer yet.
+      if (chosen.empty()) UsePrinter(*printer_, QString::fromStdString(answer.defaultPrinter));
+      lastJob = answer.lastJob;
+    }
+  }
+
   ReportData report;
   report.plate = state_.plate;
   report.settings = SettingsFromControls();
   report.controls = state_.controls;
   report.results = state_.results;
   report.testInfo = TestInfoFromControls();
-
-  // With no printer installed there is nothing to print on: the same page
-  // goes into a PDF file the user names.
-  const bool toPdf =
-      QPrinterInfo::availablePrinters().isEmpty() && printer_->outputFileName().isEmpty();
-  QString pdfPath;
-  if (toPdf) {
-    const QString suggested =
-        QFileInfo(QString::fromStdString(state_.plate.LoadedFileName)).completeBaseName() +
-        QStringLiteral(".pdf");
-    pdfPath = dialogs_.GetSaveFileName(this, QStringLiteral("Save report as PDF"), suggested,
-                                       QStringLiteral("PDF files (*.pdf)"));
-    if (pdfPath.isEmpty()) return;
-  }
 
   AnalysisContext context;
   context.ReportMessage = [this](MessageKind kind, const std::string& text) {
@@ -56,16 +131,23 @@ void TMainForm::PrintButtonClick() {
     report.fileModificationTime = analysisPath_.isEmpty()
                                       ? FileModificationTime(state_.plate.LoadedFileName)
                                       : source_.ModificationTime;
-    if (toPdf) {
+    if (!pdfPath.isEmpty()) {
       WriteReportPdf(pdfPath.toStdString(), report, context);
     } else if (printer_->outputFormat() == QPrinter::NativeFormat) {
       const std::string queue = printer_->printerName().toStdString();
-      if (const std::string refusal = PrinterRefusal(queue); !refusal.empty())
-        throw std::runtime_error(refusal);
-      const int lastJob = LastJobId(queue);
       DrawReportOnDevice(*printer_, report, context);
-      if (const std::string failure = JobFailure(queue, lastJob); !failure.empty())
+      if (const std::string failure = SubmissionFailure(queue); !failure.empty())
         throw std::runtime_error(failure);
+      ShowPrintNote(*MainPanel, QStringLiteral("Report sent to %1.").arg(printer_->printerName()));
+      new PrintJobWatch(this, server, queue, lastJob, [this](const JobProgress& progress) {
+        const QString text = QString::fromStdString(progress.text);
+        if (progress.stage == JobProgress::Stage::Printed) {
+          ShowPrintNote(*MainPanel, text);
+        } else {
+          ShowPrintNote(*MainPanel, QString());
+          presenter_.ShowPrintError(text);
+        }
+      });
     } else {
       DrawReportOnDevice(*printer_, report, context);
     }
@@ -78,6 +160,16 @@ void TMainForm::PrintButtonClick() {
 }
 
 void TMainForm::BitBtn1Click() {
+  // Qt's dialog lists the printers on the window's thread: a server that
+  // takes no answer would freeze the window.
+  const PrinterAnswer answer = [&] {
+    const ButtonsHeld held(*PrintButton, *PrinterSetupBtn);
+    return AskResponsively(CurrentPrintServer(PrintSystemTimeoutMs), {});
+  }();
+  if (answer.silent) {
+    presenter_.ShowPrintError(QString::fromStdString(answer.unreachable) + QStringLiteral("."));
+    return;
+  }
   // Qt's dialog changes its printer while the user chooses, also when the
   // choice is then cancelled.
   std::unique_ptr<QPrinter> choice = CopyPrinter(*printer_);
@@ -85,7 +177,10 @@ void TMainForm::BitBtn1Click() {
   QPrintDialog dialog(choice.get(), this);
   dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
   MakeSetupDialog(dialog);
-  if (dialogs_.Exec(dialog) == QDialog::Accepted) printer_ = std::move(choice);
+  const KeepPaper paper(dialog, choice->pageLayout());
+  if (dialogs_.Exec(dialog) != QDialog::Accepted) return;
+  paper.Restore(*choice);
+  printer_ = std::move(choice);
 }
 
 }  // namespace milvastrin

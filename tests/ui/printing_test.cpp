@@ -3,6 +3,9 @@
 // queues write the last job they printed to <scheduler folder>/out/<queue>.
 
 #include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,16 +15,22 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/main_form.h"
@@ -124,16 +133,64 @@ int RunTool(const QString& program, const QStringList& arguments) {
   return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
-// Talks to no print system while alive, as on a machine without printers.
+// Talks to no print system while alive, as on a machine without printers
+// (by default) or one whose scheduler stopped and left its socket file.
 class NoPrintSystem {
  public:
-  NoPrintSystem() {
-    cupsSetServer(QDir(SchedulerFolder()).filePath(QStringLiteral("none.sock")).toUtf8());
+  explicit NoPrintSystem(const QString& socket = QStringLiteral("none.sock")) {
+    cupsSetServer(QDir(SchedulerFolder()).filePath(socket).toUtf8());
   }
   ~NoPrintSystem() { cupsSetServer(nullptr); }
   NoPrintSystem(const NoPrintSystem&) = delete;
   NoPrintSystem& operator=(const NoPrintSystem&) = delete;
 };
+
+// The socket file a scheduler leaves when it ends: it refuses connections.
+bool MakeStaleSocket(const QString& path) {
+  QFile::remove(path);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = path.toLocal8Bit();
+  if (socket < 0 || static_cast<std::size_t>(name.size()) >= sizeof(address.sun_path)) return false;
+  std::copy(name.begin(), name.end(), address.sun_path);
+  const bool bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(socket);
+  return bound;
+}
+
+// The test scheduler takes connections but answers nothing while alive, as a
+// hung print server.
+class PausedScheduler {
+ public:
+  PausedScheduler() {
+    QFile file(QDir(SchedulerFolder()).filePath(QStringLiteral("cupsd.pid")));
+    if (file.open(QIODevice::ReadOnly)) pid_ = file.readAll().trimmed().toInt();
+    if (pid_ <= 0) return;
+    // Resumed in any case before long: a window that waits on it for good
+    // must fail the test, not hang it.
+    QProcess::startDetached(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec >/dev/null 2>&1 <&-; sleep 30; kill -CONT %1").arg(pid_)});
+    kill(pid_, SIGSTOP);
+  }
+  ~PausedScheduler() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+  }
+  bool Paused() const { return pid_ > 0; }
+  PausedScheduler(const PausedScheduler&) = delete;
+  PausedScheduler& operator=(const PausedScheduler&) = delete;
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// The note about the last print on the button bar; empty when none is shown.
+QString PrintNote(const TMainForm& form) {
+  const auto* label = form.findChild<QLabel*>(QStringLiteral("PrintStatusLabel"));
+  return label != nullptr && label->isVisible() ? label->text() : QString();
+}
 
 }  // namespace
 
@@ -219,6 +276,8 @@ class PrintingTest : public QObject {
       QTest::mouseClick(form->PrintButton, Qt::LeftButton);
     }
     QCOMPARE(dialogs->SaveRequests, 1);
+    QCOMPARE(presenter->PrintErrors.size(), 1);
+    presenter->Clear();
 
     SetUpPrinter(queue, true);
     QCOMPARE(form->Printer().printerName(), queue);
@@ -235,6 +294,9 @@ class PrintingTest : public QObject {
     QCOMPARE(job.title, comments);
     QVERIFY(WaitForJob(queue, job.id));
     QCOMPARE(Jobs(queue).back().state, IPP_JSTATE_COMPLETED);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintNote(*form), QStringLiteral("Report printed on %1.").arg(queue),
+                              30000);
+    QVERIFY(presenter->PrintErrors.isEmpty());
 
     QString printed = output;
     if (postScript) {
@@ -285,6 +347,10 @@ class PrintingTest : public QObject {
         << QStringLiteral("MilvastrinReject") << false
         << QStringLiteral(
                "The printer \"MilvastrinReject\" does not accept jobs: Paper jam in tray 2");
+    QTest::newRow("stopped printer refusing jobs")
+        << QStringLiteral("MilvastrinDisabled") << false
+        << QStringLiteral(
+               "The printer \"MilvastrinDisabled\" does not accept jobs: Out of service (paused)");
     QTest::newRow("printer removed after its choice")
         << QStringLiteral("MilvastrinGone") << true
         << QStringLiteral(
@@ -309,6 +375,53 @@ class PrintingTest : public QObject {
     QVERIFY(presenter->ErrorReports.isEmpty());
     QVERIFY(Jobs(queue).empty());
     QCOMPARE(dialogs->SaveRequests, 0);
+  }
+
+  // The paper chosen under Properties stays in effect through later unchanged
+  // OKs, is what Properties shows, and is what the printer gets.
+  void paperChosenInPropertiesIsKept() {
+    Calculate(QStringLiteral("paper"));
+    // Opens Properties (with the paper to choose there, if any) and presses
+    // OK in both; returns the paper Properties showed.
+    const auto setUp = [&](bool openProperties, const QString& choose) {
+      auto shown = std::make_shared<QString>();
+      dialogs->Scripts.push_back([=](QDialog& dialog) {
+        if (openProperties) {
+          QTimer::singleShot(0, [=] {
+            auto* page = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (page == nullptr) return;
+            auto* sizes = page->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            if (sizes != nullptr) {
+              *shown = sizes->currentText();
+              if (!choose.isEmpty()) sizes->setCurrentIndex(sizes->findText(choose));
+            }
+            page->accept();
+          });
+          dialog.findChild<QPushButton*>(QStringLiteral("properties"))->click();
+        }
+        dialog.accept();
+        return dialog.result();
+      });
+      QTest::mouseClick(form->PrinterSetupBtn, Qt::LeftButton);
+      return *shown;
+    };
+    QCOMPARE(setUp(true, QStringLiteral("A5")), QStringLiteral("A4"));
+    QCOMPARE(form->Printer().pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(setUp(true, QString()), QStringLiteral("A5"));
+    QCOMPARE(form->Printer().pageLayout().pageSize().id(), QPageSize::A5);
+    setUp(false, QString());
+    QCOMPARE(form->Printer().pageLayout().pageSize().id(), QPageSize::A5);
+
+    const QString queue = QStringLiteral("MilvastrinPDF");
+    const QString output = QDir(SchedulerFolder()).filePath(QStringLiteral("out/") + queue);
+    QFile::remove(output);
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    QVERIFY(WaitForJob(queue, Jobs(queue).back().id));
+    // A5 is 419.528 x 595.276 pt.
+    const QSizeF paper = PageSize(output);
+    QVERIFY2(std::abs(paper.width() - 419.528) < 1 && std::abs(paper.height() - 595.276) < 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(paper.width()).arg(paper.height())));
   }
 
   void printerSetupCancelledChangesNothing() {
@@ -351,23 +464,151 @@ class PrintingTest : public QObject {
     QVERIFY(form->Printer().outputFileName().isEmpty());
   }
 
-  void printWithoutPrinterSavesPdf() {
-    const NoPrintSystem none;
-    Calculate(QStringLiteral("job title"));
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    dialogs->SaveFiles.push_back(pdf);
+  // A job the print system took is followed until it is printed or known not
+  // to be; the user hears of the latter with the printer's reason.
+  void jobThatDoesNotPrintIsReported_data() {
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("failing backend")
+        << QStringLiteral("MilvastrinFailing")
+        << QStringLiteral(
+               R"(The printer "MilvastrinFailing" did not print the report: job \d+ was aborted: )"
+               R"(Printer cable unplugged)");
+    QTest::newRow("stopped printer")
+        << QStringLiteral("MilvastrinStopped")
+        << QStringLiteral(R"(The report \(job \d+\) waits in the queue of the printer )"
+                          R"("MilvastrinStopped", which is stopped: Cover open \(paused\))");
+    QTest::newRow("job held")
+        << QStringLiteral("MilvastrinHold")
+        << QStringLiteral(
+               R"(The printer "MilvastrinHold" holds the report \(job \d+\) in its queue.*)");
+  }
+
+  void jobThatDoesNotPrintIsReported() {
+    QFETCH(QString, queue);
+    QFETCH(QString, error);
+    Calculate(QStringLiteral("followed"));
+    SetUpPrinter(queue, true);
+    QCOMPARE(form->Printer().printerName(), queue);
     QTest::mouseClick(form->PrintButton, Qt::LeftButton);
-    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    // Taken first: the window says so at once.
+    QVERIFY(presenter->PrintErrors.isEmpty());
+    QCOMPARE(PrintNote(*form), QStringLiteral("Report sent to %1.").arg(queue));
+    QTRY_VERIFY_WITH_TIMEOUT(!presenter->PrintErrors.isEmpty(), 30000);
+    RunTool(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
+    QCOMPARE(presenter->PrintErrors.size(), 1);
+    const QRegularExpression wanted(QRegularExpression::anchoredPattern(error));
+    QVERIFY2(wanted.match(presenter->PrintErrors.front()).hasMatch(),
+             qPrintable(presenter->PrintErrors.front()));
+    QVERIFY(PrintNote(*form).isEmpty());
+    QCOMPARE(dialogs->SaveRequests, 0);
+  }
+
+  // A print system that is down or hung: the window says so, stays
+  // responsive, and offers the PDF in the documents folder.
+  void unreachablePrintSystemOffersPdf_data() {
+    QTest::addColumn<QString>("socket");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << QStringLiteral("none.sock")
+                          << QStringLiteral(
+                                 R"(The print system at .*/none\.sock cannot be reached\. )"
+                                 R"(The report can be saved as a PDF file instead\.)");
+    QTest::newRow("scheduler stopped")
+        << QStringLiteral("stopped.sock")
+        << QStringLiteral(R"(The print system at .*/stopped\.sock cannot be reached\. )"
+                          R"(The report can be saved as a PDF file instead\.)");
+    // The test's own scheduler, paused.
+    QTest::newRow("hung") << QString()
+                          << QStringLiteral(
+                                 R"(The print system at .*/cups\.sock did not answer within 1 s\. )"
+                                 R"(The report can be saved as a PDF file instead\.)");
+  }
+
+  void unreachablePrintSystemOffersPdf() {
+    QFETCH(QString, socket);
+    QFETCH(QString, error);
+    const bool hung = socket.isEmpty();
+    if (socket == QStringLiteral("stopped.sock"))
+      QVERIFY(MakeStaleSocket(QDir(SchedulerFolder()).filePath(socket)));
+    Calculate(QStringLiteral("job title"));
+    form->PrintSystemTimeoutMs = 1000;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QFile::remove(pdf);
+    dialogs->SaveFiles.push_back(pdf);
+    bool ticked = false;
+    {
+      std::optional<NoPrintSystem> none;
+      std::optional<PausedScheduler> paused;
+      if (hung) {
+        paused.emplace();
+        QVERIFY(paused->Paused());
+      } else {
+        none.emplace(socket);
+      }
+      // While it waits, neither button starts a second exchange.
+      bool held = false;
+      QTimer::singleShot(100, form.get(), [&] {
+        ticked = true;
+        held = !form->PrintButton->isEnabled() && !form->PrinterSetupBtn->isEnabled();
+      });
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+      if (hung) {
+        QVERIFY2(ticked, "the window answered no event while it waited");
+        QVERIFY(held);
+      }
+      QVERIFY(form->PrintButton->isEnabled() && form->PrinterSetupBtn->isEnabled());
+
+      // Printer setup does not open Qt's dialog on a hung server.
+      QTest::mouseClick(form->PrinterSetupBtn, Qt::LeftButton);
+      QCOMPARE(dialogs->ExecutedDialogs.isEmpty(), hung);
+    }
+    const QRegularExpression wanted(QRegularExpression::anchoredPattern(error));
+    QVERIFY(!presenter->PrintErrors.isEmpty());
+    QVERIFY2(wanted.match(presenter->PrintErrors.front()).hasMatch(),
+             qPrintable(presenter->PrintErrors.front()));
+    QCOMPARE(presenter->PrintErrors.size(), hung ? 2 : 1);
     QCOMPARE(dialogs->SaveRequests, 1);
+    QCOMPARE(QFileInfo(dialogs->SuggestedSavePath).absolutePath(),
+             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(QFileInfo(dialogs->SuggestedSavePath).fileName(),
+             QStringLiteral("genesis_export.pdf"));
     QCOMPARE(form->Printer().docName(), QStringLiteral("job title"));
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
 
-    // No file chosen: nothing is written and nothing is reported.
-    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    // No file chosen: nothing is written and nothing more is said.
+    presenter->Clear();
+    {
+      const NoPrintSystem none;
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    }
     QCOMPARE(dialogs->SaveRequests, 2);
-    QVERIFY(presenter->PrintErrors.isEmpty());
+    QCOMPARE(presenter->PrintErrors.size(), 1);
+  }
+
+  // A window opened before the print system came up prints on the default
+  // printer it has once it runs, in the page layout chosen before.
+  void windowOpenedBeforeThePrintSystemPrintsOnItsDefault() {
+    {
+      const NoPrintSystem none;
+      form = std::make_unique<TMainForm>(*presenter, *dialogs);
+      form->BootstrapSeed = 1;
+      form->show();
+    }
+    QVERIFY(form->Printer().printerName().isEmpty());
+    Calculate(QStringLiteral("late"));
+    const std::vector<Job> before = Jobs(QStringLiteral("MilvastrinPDF"));
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    QCOMPARE(dialogs->SaveRequests, 0);
+    QCOMPARE(form->Printer().printerName(), QStringLiteral("MilvastrinPDF"));
+    QCOMPARE(form->Printer().pageLayout().pageSize().id(), QPageSize::A4);
+    const std::vector<Job> after = Jobs(QStringLiteral("MilvastrinPDF"));
+    QCOMPARE(after.size(), before.size() + 1);
+    QCOMPARE(after.back().title, QStringLiteral("late"));
+    QTRY_COMPARE_WITH_TIMEOUT(PrintNote(*form), QStringLiteral("Report printed on MilvastrinPDF."),
+                              30000);
   }
 };
 

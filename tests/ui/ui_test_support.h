@@ -73,8 +73,10 @@ class ScriptedDialogs : public DialogHost {
   using Script = std::function<int(QDialog&)>;
 
   QString GetOpenFileName(QWidget*, const QString&) override { return Take(OpenFiles); }
-  QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+  QString GetSaveFileName(QWidget*, const QString&, const QString& suggested,
+                          const QString&) override {
     ++SaveRequests;
+    SuggestedSavePath = suggested;
     return Take(SaveFiles);
   }
   int Exec(QDialog& dialog) override {
@@ -90,6 +92,7 @@ class ScriptedDialogs : public DialogHost {
   std::deque<Script> Scripts;
   QStringList ExecutedDialogs;
   int SaveRequests = 0;
+  QString SuggestedSavePath;
 
  private:
   static QString Take(std::deque<QString>& queue) {
