@@ -278,9 +278,13 @@ class MainWindowTest : public QObject {
     QVERIFY(days);
     const int rows = days->model()->rowCount();
     QCOMPARE(rows, 7);  // the day names and six weeks
-    for (int row = 0; row < rows; ++row)
-      QVERIFY2(days->rowViewportPosition(row) + days->rowHeight(row) <= days->viewport()->height(),
-               qPrintable(QString::number(row)));
+    for (int row = 0; row < rows; ++row) {
+      // Neither scrolled out at the top nor cut at the bottom.
+      QVERIFY2(
+          days->rowViewportPosition(row) >= 0 &&
+              days->rowViewportPosition(row) + days->rowHeight(row) <= days->viewport()->height(),
+          qPrintable(QString::number(row)));
+    }
     QPushButton* cancel = nullptr;
     for (QPushButton* button : calendar->findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("Cancel")) cancel = button;
