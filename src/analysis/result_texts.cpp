@@ -1,5 +1,6 @@
 #include "analysis/result_texts.h"
 
+#include "analysis/result_table.h"
 #include "model/number_format.h"
 
 namespace milvastrin {
@@ -12,6 +13,17 @@ bool IsRegression(CalcMethod method) {
 
 std::string MeanPlusMinusSD(Extended mean, Extended sd) {
   return FormatFixed(mean, 3) + " ± " + FormatFixed(sd, 3);
+}
+
+std::string RowTitleResults(const CompoundResult& record, CalcMethod method) {
+  switch (method) {
+    case CalcMethod::LinearRegression:
+      return ", r2=" + FormatFixed(record.FitR2, 3);
+    case CalcMethod::NonlinearRegression:
+      return ", R2=" + FormatFixed(record.FitR2, 3);
+    default:
+      return {};
+  }
 }
 
 }  // namespace
@@ -31,22 +43,17 @@ std::string MethodLabelText(CalcMethod method) {
 }
 
 std::string RowTitleText(const CompoundResult& record, CalcMethod method) {
-  switch (method) {
-    case CalcMethod::LinearRegression:
-      return record.Name + ", r2=" + FormatFixed(record.FitR2, 3);
-    case CalcMethod::NonlinearRegression:
-      return record.Name + ", R2=" + FormatFixed(record.FitR2, 3);
-    default:
-      return record.Name;
-  }
+  return record.Name + RowTitleResults(record, method);
 }
 
 std::string IC50LabelText(const CompoundResult& record, CalcMethod method, const std::string& units,
-                          int digits) {
+                          int digits, bool scientific) {
   std::string text = "IC50";
   if (IsRegression(method)) text += record.ICType == 0 ? " (Abs.)" : " (Rel.)";
   if (record.IC50 == 0) return text + ": unavailable";
-  return text + ": " + FormatFixed(record.IC50, digits) + " " + units;
+  const std::string value =
+      scientific ? FormatScientific(record.IC50, digits) : FormatFixed(record.IC50, digits);
+  return text + ": " + value + " " + units;
 }
 
 std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, int digits) {
@@ -76,6 +83,20 @@ RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& setting
   texts.IntervalText = IntervalLabelText(record, settings.Method, settings.IC50Digits);
   texts.Grid = ResultGridTexts(record);
   return texts;
+}
+
+std::string ResultsAfterName(const std::string& title, const std::string& name) {
+  return title.starts_with(name) ? title.substr(name.size()) : std::string();
+}
+
+std::vector<std::string> WindowIC50Texts(const RowTexts& texts, const CompoundResult& record,
+                                         const CalcSettings& settings) {
+  const std::string mark = IsExtrapolated(record) ? " (extrapolated)" : "";
+  std::vector<std::string> shown{texts.IC50Text + mark};
+  const std::string scientific =
+      IC50LabelText(record, settings.Method, settings.Units, settings.IC50Digits, true);
+  if (scientific.size() < texts.IC50Text.size()) shown.push_back(scientific + mark);
+  return shown;
 }
 
 std::string InhibitionAbove100Text(const std::string& name, int doseNumber, Extended inhibition,

@@ -30,12 +30,24 @@ std::string MethodLabelText(CalcMethod method);
 
 // The three texts of a row under the run's method, and its grid.
 std::string RowTitleText(const CompoundResult& record, CalcMethod method);
+// scientific: the IC50 in E notation (FormatScientific) instead of fixed.
 std::string IC50LabelText(const CompoundResult& record, CalcMethod method, const std::string& units,
-                          int digits);
+                          int digits, bool scientific = false);
 std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, int digits);
 std::vector<std::array<std::string, 3>> ResultGridTexts(const CompoundResult& record);
 
 RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings);
+
+// What title has after the name (RowTitleResults when built by
+// RowTitleText); nothing for a title that does not start with it.
+std::string ResultsAfterName(const std::string& title, const std::string& name);
+
+// What the window shows for the IC50 of texts (built or read for record
+// under settings): its IC50Text, " (extrapolated)" after it for an IC50
+// outside the doses; then, when shorter, the same with the IC50 in E notation,
+// for a place too narrow.
+std::vector<std::string> WindowIC50Texts(const RowTexts& texts, const CompoundResult& record,
+                                         const CalcSettings& settings);
 
 // The warning for a dose group whose inhibition exceeds 100 % (doseNumber
 // from 1, highest dose first); groupNoun is DoseGroupNoun's word.

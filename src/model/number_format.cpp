@@ -111,6 +111,20 @@ std::string FormatGeneral(Extended value, int precision) {
   return out;
 }
 
+std::string FormatScientific(Extended value, int decimals) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+  FormatBuffer buffer;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::scientific, decimals);
+  const std::string_view text(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
+  const size_t ePos = text.find('e');
+  int exponent = 0;
+  std::from_chars(text.data() + ePos + 1 + (text[ePos + 1] == '+' ? 1 : 0),
+                  text.data() + text.size(), exponent);
+  return std::string(text.substr(0, ePos)) + "E" + std::to_string(exponent);
+}
+
 std::optional<Extended> ParseDecimal(std::string_view text) {
   const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);

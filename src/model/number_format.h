@@ -16,6 +16,11 @@ std::string FormatFixed(Extended value, int decimals);
 // trailing zeros and point removed.
 std::string FormatGeneral(Extended value, int precision);
 
+// scientific(d): mantissa with d decimals (d above 18 taken as 18), "E",
+// exponent without "+" or leading zeros (1.23E200, -4.5E-7); zeros kept like
+// fixed(d) keeps them, so a value reads with the decimals it has elsewhere.
+std::string FormatScientific(Extended value, int decimals);
+
 // The one number grammar of every text the program reads: optional sign,
 // digits with an optional '.' and fraction (".5" and "5." included, at least
 // one digit), optional exponent; blanks and control characters (codes up to

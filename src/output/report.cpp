@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "analysis/group_stats.h"
 #include "import/plate_file.h"
 #include "model/number_format.h"
 #include "output/dose_response_graph.h"
 #include "output/report_text.h"
+#include "output/title_fit.h"
 
 namespace milvastrin {
 namespace {
@@ -69,12 +71,29 @@ void DrawRules(Canvas& canvas) {
   canvas.Line(kColumnRule, 650, kColumnRule, 4250);
 }
 
+// The name gives way to the results; results too long even for the whole
+// room take a smaller font rather than run into the next column.
+void DrawCompoundTitle(Canvas& canvas, int x, int y, const CompoundResult& result,
+                       const CalcSettings& settings, int room) {
+  constexpr int kSmallestSize = 5;
+  const TextWidthMeasure measure = [&canvas](const std::string& text) {
+    return canvas.TextWidth(text);
+  };
+  const std::vector<std::string> results = ReportTitleResults(result, settings);
+  std::string title = FitNamedTitle(result.Name, results, room, measure);
+  while (measure(title) > room && canvas.Font().Size > kSmallestSize) {
+    canvas.SetFontSize(canvas.Font().Size - 1);
+    title = FitNamedTitle(result.Name, results, room, measure);
+  }
+  canvas.TextOut(x, y, title);
+}
+
 void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& result,
                        const CalcSettings& settings) {
   SetFont(canvas, "Times New Roman", 8, {.Bold = true}, colors::kBlack);
-  // The left title ends at the column rule, the right one at the page's edge.
-  const int titleEnd = x0 < kColumnRule ? kColumnRule : PageEdge(canvas) + kGap;
-  TextOutBefore(canvas, x0, y0, ReportTitleText(result, settings), titleEnd);
+  // The left title ends at the column rule, the right one with the rules.
+  const int titleEnd = x0 < kColumnRule ? kColumnRule : kRight + kGap;
+  DrawCompoundTitle(canvas, x0, y0, result, settings, titleEnd - kGap - x0);
 
   SetFont(canvas, "Courier New", 8, {.Italic = true}, colors::kBlack);
   canvas.SetFontPitch(FontPitch::Fixed);

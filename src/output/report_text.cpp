@@ -4,6 +4,7 @@
 
 #include "model/number_format.h"
 #include "output/nearest.h"
+#include "output/title_fit.h"
 
 namespace milvastrin {
 namespace {
@@ -27,18 +28,29 @@ std::string PadRight(const std::string& text, int width) { return text + Blanks(
 
 std::string PadLeft(const std::string& text, int width) { return Blanks(text, width) + text; }
 
+std::vector<std::string> ReportTitleResults(const CompoundResult& result,
+                                            const CalcSettings& settings) {
+  if (result.IC50 == 0) return {"; IC50: unavailable"};
+  const bool twoPoint = settings.Method == CalcMethod::TwoPoint;
+  std::vector<Extended> values{result.IC50};
+  if (!twoPoint) values.insert(values.end(), {result.CILow, result.CIHigh});
+  std::vector<std::string> variants;
+  for (const std::vector<std::string>& texts : ValueTextsShortening(values, settings.IC50Digits)) {
+    if (twoPoint) {
+      variants.push_back("; IC50: " + texts[0] + " " + settings.Units);
+      continue;
+    }
+    std::string text = settings.ICType == 0 ? "; IC50 (Abs.)" : "; IC50 (Rel.)";
+    text += ": " + texts[0] + " " + settings.Units + "; 95% CI: " + texts[1] + ", " + texts[2];
+    if (settings.Method == CalcMethod::NonlinearRegression)
+      text += "; Imax: " + FormatFixed(result.Imax, 1) + "%";
+    variants.push_back(std::move(text));
+  }
+  return variants;
+}
+
 std::string ReportTitleText(const CompoundResult& result, const CalcSettings& settings) {
-  std::string title = result.Name + "; IC50";
-  if (result.IC50 == 0) return title + ": unavailable";
-  const auto ic = [&settings](Extended value) { return FormatFixed(value, settings.IC50Digits); };
-  if (settings.Method == CalcMethod::TwoPoint)
-    return title + ": " + ic(result.IC50) + " " + settings.Units;
-  title += settings.ICType == 0 ? " (Abs.)" : " (Rel.)";
-  title += ": " + ic(result.IC50) + " " + settings.Units + "; 95% CI: " + ic(result.CILow) + ", " +
-           ic(result.CIHigh);
-  if (settings.Method == CalcMethod::NonlinearRegression)
-    title += "; Imax: " + FormatFixed(result.Imax, 1) + "%";
-  return title;
+  return result.Name + ReportTitleResults(result, settings).front();
 }
 
 std::string ReportTableHead(const std::string& units) {

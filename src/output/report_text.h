@@ -2,6 +2,7 @@
 // The texts of the report's row blocks.
 
 #include <string>
+#include <vector>
 
 #include "model/assay_model.h"
 
@@ -15,6 +16,10 @@ std::string PadLeft(const std::string& text, int width);
 // "Name; IC50 (Abs.): 12.35 ug/ml; 95% CI: 11.02, 14.32" and its variants,
 // by the method currently selected.
 std::string ReportTitleText(const CompoundResult& result, const CalcSettings& settings);
+// The title after the name, "; IC50 ...", then ever shorter writings of it
+// (ValueTextsShortening).
+std::vector<std::string> ReportTitleResults(const CompoundResult& result,
+                                            const CalcSettings& settings);
 std::string ReportTableHead(const std::string& units);
 std::string ReportTableRow(const Triplet& dose);
 

@@ -10,7 +10,8 @@
 namespace milvastrin {
 namespace {
 
-constexpr const char* kValueMask = "9.999;_";
+// A fourth decimal may follow: readers give four.
+constexpr const char* kValueMask = "9.9990;_";
 
 }  // namespace
 
@@ -50,16 +51,20 @@ TEditForm::TEditForm(QWidget* parent)
 }
 
 void TEditForm::SetValueText(const QString& text) {
-  static const QRegularExpression fitsMask(QStringLiteral("^[0-9]\\.[0-9]{3}$"));
+  static const QRegularExpression fitsMask(QStringLiteral("^[0-9]\\.[0-9]{3,4}$"));
   if (fitsMask.match(text).hasMatch()) {
     ValueEdit->setInputMask(QString::fromLatin1(kValueMask));
-    ValueEdit->setMaxLength(5);
+    ValueEdit->setMaxLength(6);
   } else {
     ValueEdit->setInputMask(QString());
     ValueEdit->setMaxLength(32767);
   }
   ValueEdit->setText(text);
   OKBtn->setFocus();
+}
+
+void TEditForm::SetWell(const QString& well) {
+  setWindowTitle(QStringLiteral("Edit data: well ") + well);
 }
 
 QString TEditForm::ValueText() const { return ValueEdit->text(); }

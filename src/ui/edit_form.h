@@ -16,11 +16,14 @@ class TEditForm : public QDialog {
  public:
   explicit TEditForm(QWidget* parent = nullptr);
 
-  // A text of the form d.ddd is edited in the "0.000" mask; any other text
-  // (two digits before the period, more decimals, a failed import) is shown
-  // whole without the mask, so the user sees it and can replace it.
+  // A text of the form d.ddd or d.dddd is edited in the "0.0000" mask (the
+  // fourth decimal optional); any other text (two digits before the period,
+  // more decimals, a failed import) is shown whole without the mask, so the
+  // user sees it and can replace it.
   void SetValueText(const QString& text);
   QString ValueText() const;
+  // "B3": named in the caption, "Edit data: well B3".
+  void SetWell(const QString& well);
 
   QLabel* Label1;
   QLineEdit* ValueEdit;

@@ -3,6 +3,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,11 +15,17 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "analysis/calculation_run.h"
+#include "analysis/result_texts.h"
+#include "import/text_helpers.h"
+#include "output/title_fit.h"
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
 #include "ui/plate_quality_label.h"
@@ -30,6 +39,38 @@ bool OnGuiThread() { return QThread::currentThread() == QCoreApplication::instan
 void SetLabel(QLabel* label, const std::string& text) {
   label->setText(QString::fromStdString(text));
   label->adjustSize();
+}
+
+// The first of texts (ever shorter writings of one result) that fits room in
+// the label's own font, else the last in a font made smaller to fit, down to
+// a size still readable.
+void SetFittingLabel(QLabel* label, int room, const std::vector<std::string>& texts) {
+  static const char* const kOwnFont = "milvastrinOwnFont";
+  if (!label->property(kOwnFont).isValid()) label->setProperty(kOwnFont, label->font());
+  QFont font = label->property(kOwnFont).value<QFont>();
+  const auto width = [&room](const QFont& f, const std::string& text) {
+    return QFontMetrics(f).horizontalAdvance(QString::fromStdString(text)) - room;
+  };
+  const auto fits = std::find_if(texts.begin(), texts.end(),
+                                 [&](const std::string& text) { return width(font, text) <= 0; });
+  const std::string& text = fits != texts.end() ? *fits : texts.back();
+  constexpr int kSmallestPixels = 8;
+  for (int pixels = QFontInfo(font).pixelSize(); width(font, text) > 0 && pixels > kSmallestPixels;)
+    font.setPixelSize(--pixels);
+  label->setFont(font);
+  SetLabel(label, text);
+}
+
+// A title of the name and its results in room: the name gives way.
+QString FittedTitle(const QFont& font, int room, const std::string& title,
+                    const std::string& name) {
+  const QFontMetrics metrics(font);
+  const TextWidthMeasure measure = [&metrics](const std::string& text) {
+    return metrics.horizontalAdvance(QString::fromStdString(text));
+  };
+  const std::string results = ResultsAfterName(title, name);
+  const std::string named = title.substr(0, title.size() - results.size());
+  return QString::fromStdString(FitNamedTitle(named, std::span(&results, 1), room, measure));
 }
 
 }  // namespace
@@ -117,8 +158,14 @@ void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& setti
     const RowTexts& row = output.Rows[i];
     GroupBoxes[i]->setVisible(row.Visible);
     if (!row.Visible) continue;
-    GroupBoxes[i]->setTitle(QString::fromStdString(row.Title));
-    SetLabel(IC50Labels[i], row.IC50Text);
+    const CompoundResult& record = state_.results[i];
+    const std::vector<std::string> ic50Texts = WindowIC50Texts(row, record, settings);
+    // The frame's title starts a few pixels in and stops as far before the end.
+    GroupBoxes[i]->setTitle(
+        FittedTitle(GroupBoxes[i]->font(), GroupBoxes[i]->width() - 16, row.Title, record.Name));
+    GroupBoxes[i]->setToolTip(QString::fromStdString(record.Name));
+    SetFittingLabel(IC50Labels[i], IC50Labels[i]->parentWidget()->width() - IC50Labels[i]->x(),
+                    ic50Texts);
     SetLabel(CalcMethodLabels[i], row.IntervalText);
     QTableWidget* grid = ResultGrids[i];
     grid->setColumnWidth(0, 40);
@@ -147,9 +194,14 @@ void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& setti
       widget->setVisible(row.Visible);
     }
     if (!row.Visible) continue;
-    GraphTitleLabels[i]->setText(QString::fromStdString(row.Title));
+    const CompoundResult& record = state_.results[i];
+    QLabel* title = GraphTitleLabels[i];
+    title->setText(FittedTitle(title->font(), title->width(), row.Title, record.Name));
+    title->setToolTip(QString::fromStdString(record.Name));
     SetLabel(CILabels[i], row.IntervalText);
-    SetLabel(GraphLabels[i], row.IC50Text);
+    // Up to the frame around the graph.
+    SetFittingLabel(GraphLabels[i], Bevels[i]->geometry().right() - GraphLabels[i]->x(),
+                    WindowIC50Texts(row, record, settings));
   }
   DrawGraphs(output, settings);
 

@@ -2,10 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "analysis/group_stats.h"
 #include "import/text_helpers.h"
+#include "import/well_reading.h"
 #include "model/number_format.h"
 #include "ui/assessment_colors.h"
 #include "ui/edit_form.h"
@@ -23,6 +28,31 @@ const QColor kDarkBand(221, 221, 221);
 QColor BandColor(int column) {
   const bool light = (column >= 1 && column <= 3) || (column >= 7 && column <= 9);
   return light ? kLightBand : kDarkBand;
+}
+
+// The text whole, at the usual place when it fits there; a longer one (a
+// four-decimal reading) moves left, then gets smaller, rather than lose digits.
+void DrawWholeText(QPainter& painter, const QRect& rect, const QString& text) {
+  constexpr int kIndent = 5;
+  int indent = kIndent;
+  if (QFontMetrics(painter.font()).horizontalAdvance(text) > rect.width() - kIndent) {
+    indent = 1;
+    QFont font = painter.font();
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(text) > rect.width() - 2 * indent)
+      font.setPixelSize(--pixels);
+    painter.setFont(font);
+  }
+  painter.drawText(rect.adjusted(indent, kIndent, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// Decimals as typed: "0.1394" keeps its fourth.
+int TypedDecimals(const QString& text) {
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  if (point < 0) return 0;
+  int decimals = 0;
+  for (qsizetype i = point + 1; i < text.size() && text[i].isDigit(); ++i) ++decimals;
+  return decimals;
 }
 
 }  // namespace
@@ -83,7 +113,7 @@ void TMainForm::PlateGridDrawCell(QPainter& painter, int column, int row, const 
     painter.drawLine(rect.topLeft(), rect.bottomRight() + QPoint(1, 1));
   }
   painter.setPen(textColor);
-  painter.drawText(rect.adjusted(5, 5, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+  DrawWholeText(painter, rect, text);
 }
 
 void TMainForm::ColorAssessCheckBoxChange() {
@@ -96,6 +126,7 @@ void TMainForm::PlateGridClick() {
   const int row = PlateGrid->Row();
   if (column == 0 || row == 0 || running_) return;
   Well& well = state_.plate.At(row, column);
+  EditForm->SetWell(QString::fromStdString(WellLabel({row, column})));
   EditForm->SetValueText(PlateGrid->Cell(column, row));
   EditForm->DiscardCheckBox->setChecked(well.Discarded);
   if (dialogs_.Exec(*EditForm) != QDialog::Accepted) return;
@@ -109,7 +140,8 @@ void TMainForm::PlateGridClick() {
     if (!well.ChangedManually) well.AbsorbanceBeforeEdit = well.Absorbance;
     well.Absorbance = *value;
     well.ChangedManually = true;
-    PlateGrid->SetCell(column, row, QString::fromStdString(FormatFixed(*value, 3)));
+    const int decimals = std::max(3, TypedDecimals(EditForm->ValueText()));
+    PlateGrid->SetCell(column, row, QString::fromStdString(FormatFixed(*value, decimals)));
   }
   well.Discarded = EditForm->DiscardCheckBox->isChecked();
   PlateGrid->update(PlateGrid->CellRect(column, row));

@@ -121,6 +121,19 @@ QPushButton* Button(QWidget* parent, const QString& text, const QIcon& glyph, co
   return button;
 }
 
+// A window-wide key that presses the button, and only when it could be
+// pressed by hand.
+void AddButtonShortcut(QWidget* window, QPushButton* button, const QKeySequence& keys) {
+  auto* action = new QAction(button->text().remove(QLatin1Char('&')), window);
+  action->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+  action->setShortcut(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(action, &QAction::triggered, button, [button] {
+    if (button->isEnabled() && button->isVisible()) button->click();
+  });
+  window->addAction(action);
+}
+
 QIcon Glyph(const QWidget* widget, const char* themeName, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(themeName), widget->style()->standardIcon(fallback));
 }
@@ -202,10 +215,10 @@ void TMainForm::BuildButtonBar() {
   static_cast<QFrame*>(MainPanel)->setFrameShape(QFrame::StyledPanel);
   MainPanel->setGeometry(0, 0, 786, 46);
 
-  LoadButton = Button(MainPanel, QStringLiteral("Open data file"),
+  LoadButton = Button(MainPanel, QStringLiteral("&Open data file"),
                       Glyph(this, "document-open", QStyle::SP_DialogOpenButton),
                       QStringLiteral("LoadButton"), 8, 8, 112, 30);
-  SaveAnalysisButton = Button(MainPanel, QStringLiteral("Save analysis"),
+  SaveAnalysisButton = Button(MainPanel, QStringLiteral("&Save analysis"),
                               Glyph(this, "document-save", QStyle::SP_DialogSaveButton),
                               QStringLiteral("SaveAnalysisButton"), 128, 8, 104, 30);
   SaveAnalysisButton->setEnabled(false);
@@ -225,20 +238,23 @@ void TMainForm::BuildButtonBar() {
   CalcProgressBar->setValue(0);
   CalcProgressBar->setTextVisible(true);
   CalcProgressBar->hide();
-  CountButton = Button(MainPanel, QStringLiteral("Calculate"),
+  CountButton = Button(MainPanel, QStringLiteral("&Calculate"),
                        Glyph(this, "system-run", QStyle::SP_MediaPlay),
                        QStringLiteral("CountButton"), 432, 8, 80, 30);
   CountButton->setEnabled(false);
-  PrintButton = Button(MainPanel, QStringLiteral("Print"),
+  PrintButton = Button(MainPanel, QStringLiteral("&Print"),
                        Glyph(this, "document-print", QStyle::SP_FileDialogContentsView),
                        QStringLiteral("PrintButton"), 518, 8, 59, 30);
   PrintButton->setEnabled(false);
-  PrinterSetupBtn = Button(MainPanel, QStringLiteral("Printer setup"),
+  PrinterSetupBtn = Button(MainPanel, QStringLiteral("Printer se&tup"),
                            Glyph(this, "printer", QStyle::SP_FileDialogDetailedView),
                            QStringLiteral("PrinterSetupBtn"), 584, 8, 110, 30);
-  AboutButton = Button(MainPanel, QStringLiteral("About"),
+  AboutButton = Button(MainPanel, QStringLiteral("&About"),
                        Glyph(this, "help-about", QStyle::SP_MessageBoxInformation),
                        QStringLiteral("AboutButton"), 702, 8, 75, 30);
+  AddButtonShortcut(this, LoadButton, QKeySequence::Open);
+  AddButtonShortcut(this, CountButton, QKeySequence(Qt::Key_F5));
+  AddButtonShortcut(this, PrintButton, QKeySequence::Print);
 }
 
 void TMainForm::BuildInfoSheet() {

@@ -1,9 +1,11 @@
 #include "ui/plate_grid_widget.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
 
 namespace milvastrin {
@@ -24,8 +26,20 @@ QRect PlateGridWidget::CellRect(int column, int row) const {
 }
 
 void PlateGridWidget::SetCurrentCell(int column, int row) {
+  update(CellRect(col_, row_));
   col_ = column;
   row_ = row;
+  update(CellRect(col_, row_));
+}
+
+void PlateGridWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update(CellRect(col_, row_));
+}
+
+void PlateGridWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update(CellRect(col_, row_));
 }
 
 void PlateGridWidget::paintEvent(QPaintEvent* event) {
@@ -46,6 +60,12 @@ void PlateGridWidget::paintEvent(QPaintEvent* event) {
       }
       painter.restore();
     }
+  }
+  // The keys move and open the current cell: it shows where they act.
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(CellRect(col_, row_).adjusted(1, 1, -2, -2));
   }
 }
 

@@ -25,7 +25,8 @@ class PlateGridWidget : public QWidget {
   void SetCell(int column, int row, const QString& text);
   QRect CellRect(int column, int row) const;
 
-  // The grid's current cell, set by the last click (column, row from 0).
+  // The grid's current cell, set by the last click or arrow key (column, row
+  // from 0); marked while the grid has the focus.
   int Col() const { return col_; }
   int Row() const { return row_; }
   void SetCurrentCell(int column, int row);
@@ -39,6 +40,8 @@ class PlateGridWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   std::array<std::array<QString, kColumns>, kRows> cells_{};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace milvastrin {
 namespace {
 
@@ -77,6 +80,38 @@ TEST(ResultTexts, DigitsAndUnitsReachTheTexts) {
   record.CILow = 2.5e-7L;
   record.CIHigh = 1.5e7L;
   EXPECT_EQ(IntervalLabelText(record, CalcMethod::LinearRegression, 2), "95% CI:  2.5E-7, 1.5E7");
+}
+
+// The window's IC50: flagged outside the doses; a shorter E-notation
+// writing offered only when it is shorter.
+TEST(ResultTexts, WindowIC50Texts) {
+  const struct Case {
+    Extended ic50;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {12.3456L, {"IC50 (Abs.): 12.35 ug/ml"}},
+      {0.001L, {"IC50 (Abs.): 0.00 ug/ml (extrapolated)"}},
+      {1e20L,
+       {"IC50 (Abs.): 100000000000000000000.00 ug/ml (extrapolated)",
+        "IC50 (Abs.): 1.00E20 ug/ml (extrapolated)"}},
+      {0, {"IC50 (Abs.): unavailable"}},
+  };
+  for (const Case& c : cases) {
+    CompoundResult record = RegressionRecord();
+    record.IC50 = c.ic50;
+    const Extended doses[] = {100, 10, 1, 0.1L};
+    for (size_t k = 0; k < 4; ++k) record.Doses[k].Concentration = doses[k];
+    CalcSettings settings;
+    settings.Method = CalcMethod::LinearRegression;
+    const std::vector<std::string> shown =
+        WindowIC50Texts(BuildRowTexts(record, settings), record, settings);
+    EXPECT_EQ(shown.size(), c.expected.size());
+    EXPECT_EQ(shown.front(), c.expected.front());
+    EXPECT_EQ(shown.back(), c.expected.back());
+  }
+  // A title read from a file goes by the name it starts with.
+  EXPECT_EQ(ResultsAfterName("Cisplatin, r2=0.988", "Cisplatin"), ", r2=0.988");
+  EXPECT_EQ(ResultsAfterName("Other", "Cisplatin"), "");
 }
 
 TEST(ResultTexts, GridHasHeaderAndOneRowPerDose) {

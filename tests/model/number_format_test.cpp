@@ -86,6 +86,23 @@ TEST(FormatGeneral, SignificantDigitsAndNotation) {
   }
 }
 
+TEST(FormatScientific, MantissaDecimalsAndExponent) {
+  const struct {
+    Extended value;
+    int decimals;
+    const char* expected;
+  } cases[] = {
+      {1.2345e200L, 2, "1.23E200"}, {1e200L, 2, "1.00E200"},  // the zeros of fixed(2) stay
+      {-4.5e-7L, 1, "-4.5E-7"},     {9.996L, 2, "1.00E1"},  // rounding carries into a new exponent
+      {12.3456L, 0, "1E1"},         {0, 2, "0.00E0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(FormatScientific(c.value, c.decimals), c.expected);
+  }
+  EXPECT_EQ(FormatScientific(std::numeric_limits<Extended>::infinity(), 2), "Inf");
+}
+
 // printf of the C locale rounds the exact binary value, ties to even: an
 // independent reference for both formats over many magnitudes.
 TEST(NumberFormats, AgreeWithPrintfOverManyValues) {

@@ -539,17 +539,15 @@ TEST(Report, LongTextsAreCutWithAnEllipsisAndOverlapNothing) {
       if (op.At.Y >= 4400 && op.At.Y <= 5670) continue;
       const Rect span = TextOutSpan(op);
       EXPECT_LE(span.Right, 4961) << op.Text;
-      const bool leftColumn = op.At.X < 2350 && op.At.Y >= 650 && op.At.Y < 4250;
-      if (leftColumn) {
-        EXPECT_LE(span.Right, 2350) << op.Text;
-      }
+      const bool blocks = op.At.Y >= 650 && op.At.Y < 4250;
+      EXPECT_LE(span.Right, blocks && op.At.X < 2350 ? 2350 : blocks ? 4550 : 4961) << op.Text;
       for (const Rect& other : spans) {
         const bool overlap = span.Left < other.Right && other.Left < span.Right &&
                              span.Top < other.Bottom && other.Top < span.Bottom;
         EXPECT_FALSE(overlap) << op.Text;
       }
       spans.push_back(span);
-      if (op.Text.ends_with("…")) {
+      if (op.Text.find("…") != std::string::npos) {
         ++cut;
         // Whole characters only, and the ellipsis right after them.
         EXPECT_EQ(op.Text.find("é"), std::string::npos) << op.Text;
@@ -557,6 +555,47 @@ TEST(Report, LongTextsAreCutWithAnEllipsisAndOverlapNothing) {
     }
     // 7 header lines, 7 titles, and 4 or 5 lines of the controls.
     EXPECT_GE(cut, 7 + 7 + (c.method == CalcMethod::TwoPoint ? 1 : 0));
+  }
+}
+
+// Seven long names, one of them with an IC50 far beyond the doses: every
+// title keeps its results whole inside its column, the name giving way.
+TEST(Report, LongNamesNeverHideAResult) {
+  for (const size_t length : {55u, 60u, 80u}) {
+    for (const CalcMethod method : {CalcMethod::TwoPoint, CalcMethod::LinearRegression}) {
+      SCOPED_TRACE(std::to_string(length) + " characters, method " +
+                   std::to_string(static_cast<int>(method)));
+      ReportData data = SampleData();
+      data.settings.Method = method;
+      data.settings.Units = "uM";  // room for the results at the recording canvas's wide measure
+      for (int i = 1; i <= kPlateRows; ++i) {
+        if (i == data.settings.ControlRow) continue;
+        std::string name = std::to_string(i) + " compound ";
+        name += std::string(length - name.size(), 'x');
+        data.settings.CompoundRows[static_cast<size_t>(i - 1)] = {true, name, "1000; 100; 10; 1"};
+        CompoundResult& result = data.results[static_cast<size_t>(i - 1)];
+        result = SampleResult(name);
+        result.IC50 = i;
+      }
+      data.results[7].IC50 = 1.25e220L;
+      const auto ops = Report(data);
+
+      int titles = 0;
+      for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::TextOut)) {
+        if (op.Font.Name != "Times New Roman") continue;
+        ++titles;
+        const int row = op.Text[0] - '0';
+        SCOPED_TRACE(op.Text);
+        const std::string ic50 = row == 8 ? "1.25E220" : std::to_string(row) + ".00";
+        const std::string results = method == CalcMethod::TwoPoint
+                                        ? "; IC50: " + ic50 + " uM"
+                                        : "; IC50 (Abs.): " + ic50 + " uM; 95% CI: 10.54, 14.32";
+        EXPECT_TRUE(op.Text.starts_with(std::to_string(row) + " c"));
+        EXPECT_TRUE(op.Text.find("…" + results) != std::string::npos);
+        EXPECT_LE(TextOutSpan(op).Right, op.At.X < 2350 ? 2350 : 4550);
+      }
+      EXPECT_EQ(titles, 7);
+    }
   }
 }
 

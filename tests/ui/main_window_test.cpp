@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
@@ -262,6 +264,75 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(!calendar->isVisible());
     QCOMPARE(box->date(), today.addDays(-5));
+  }
+
+  // Six week rows hold the days of any month; all of them must be there to
+  // be chosen, the buttons below them.
+  void dateBoxCalendarShowsEveryWeek() {
+    QDateEdit* box = form->TestDateEdit;
+    box->setDate(QDate(2026, 8, 31));  // a month over six weeks
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QCalendarWidget* calendar = box->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    auto* days = calendar->findChild<QTableView*>();
+    QVERIFY(days);
+    const int rows = days->model()->rowCount();
+    QCOMPARE(rows, 7);  // the day names and six weeks
+    for (int row = 0; row < rows; ++row) {
+      // Neither scrolled out at the top nor cut at the bottom.
+      QVERIFY2(
+          days->rowViewportPosition(row) >= 0 &&
+              days->rowViewportPosition(row) + days->rowHeight(row) <= days->viewport()->height(),
+          qPrintable(QString::number(row)));
+    }
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : calendar->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Cancel")) cancel = button;
+    QVERIFY(cancel);
+    QVERIFY(cancel->mapTo(calendar, QPoint(0, 0)).y() >=
+            days->mapTo(calendar, QPoint(0, 0)).y() + days->height());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  }
+
+  // Ctrl+O opens, F5 calculates and Ctrl+P prints, as the buttons do and
+  // only when they could be pressed; the buttons have Alt mnemonics.
+  void keyboardShortcuts() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(!form->CountButton->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_F5);  // nothing loaded: nothing to run
+    QVERIFY(presenter->Messages.empty() && presenter->ErrorReports.isEmpty());
+
+    dialogs->OpenFiles.push_back(ExamplePath("genesis_export.txt"));
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(dialogs->OpenFiles.empty());
+    QVERIFY(form->CountButton->isEnabled());
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    form->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
+    Choose(form->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
+    for (int i = 1; i < 7; ++i) form->CheckBoxes[i]->setChecked(false);
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    QVERIFY2(presenter->ErrorReports.isEmpty(), qPrintable(presenter->ErrorReports.join('|')));
+    QVERIFY(form->IC50Labels[0]->text().startsWith(QStringLiteral("IC50 (Abs.): ")));
+
+    // The print itself belongs to printing_test.cpp: here only the press.
+    QObject::disconnect(form->PrintButton, &QPushButton::clicked, nullptr, nullptr);
+    int printPresses = 0;
+    connect(form->PrintButton, &QPushButton::clicked, this, [&printPresses] { ++printPresses; });
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printPresses, 1);
+    form->PrintButton->setEnabled(false);
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printPresses, 1);
+
+    const struct {
+      QPushButton* button;
+      Qt::Key key;
+    } mnemonics[] = {{form->LoadButton, Qt::Key_O},      {form->SaveAnalysisButton, Qt::Key_S},
+                     {form->CountButton, Qt::Key_C},     {form->PrintButton, Qt::Key_P},
+                     {form->PrinterSetupBtn, Qt::Key_T}, {form->AboutButton, Qt::Key_A}};
+    for (const auto& m : mnemonics)
+      QCOMPARE(QKeySequence::mnemonic(m.button->text()), QKeySequence(Qt::ALT | m.key));
   }
 
   void fileTimeWithTheLocaleSeparators_data() {
@@ -684,6 +755,50 @@ class MainWindowTest : public QObject {
         for (int x = 0; x < image.width(); ++x) other += image.pixel(x, y) != background;
       QVERIFY2(other > 300, qPrintable(QString::number(other)));
     }
+  }
+
+  // Long names give way to the results in every title, the whole name a
+  // tooltip; an IC50 beyond the doses is flagged as the tool flags it, in E
+  // notation when its 220 digits have no room (row F of the example).
+  void longNamesNeverHideAResult() {
+    Load(ExamplePath("genesis_export.txt"));
+    Choose(form->ControlComboBox, QStringLiteral("H"));
+    const QString name =
+        QStringLiteral(" systematic name of the test substance with a long chemical name");
+    for (int i = 0; i < 7; ++i) {
+      form->CompoundEdits[i]->setText(QString::number(i) + name);
+      Choose(form->ConcentrationComboBoxes[i], QStringLiteral("100; 10; 1; 0.1"));
+    }
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    QVERIFY2(presenter->ErrorReports.isEmpty(), qPrintable(presenter->ErrorReports.join('|')));
+    for (int i = 0; i < 7; ++i) {
+      const QString full = QString::number(i) + name;
+      const QString title = form->GraphTitleLabels[i]->text();
+      QVERIFY2(title.startsWith(QString::number(i)) && title.contains(QStringLiteral("…, R2=")),
+               qPrintable(title));
+      QCOMPARE(form->GraphTitleLabels[i]->toolTip(), full);
+      const QFontMetrics metrics(form->GraphTitleLabels[i]->font());
+      QVERIFY(metrics.horizontalAdvance(title) <= form->GraphTitleLabels[i]->width());
+      QVERIFY2(form->GroupBoxes[i]->title().contains(QStringLiteral("…, R2=")),
+               qPrintable(form->GroupBoxes[i]->title()));
+    }
+    const struct {
+      int row;
+      const char* start;
+      const char* end;
+    } ic50s[] = {{0, "IC50 (Abs.): 2.53", " ug/ml"},
+                 {5, "IC50 (Abs.): 1.57E221", " ug/ml (extrapolated)"}};
+    for (const auto& c : ic50s) {
+      for (const QLabel* label : {form->IC50Labels[c.row], form->GraphLabels[c.row]}) {
+        QVERIFY2(label->text().startsWith(QLatin1String(c.start)) &&
+                     label->text().endsWith(QLatin1String(c.end)),
+                 qPrintable(label->text()));
+      }
+    }
+    // Within its graph's frame and its box, clear of the next.
+    QVERIFY(form->GraphLabels[5]->geometry().right() < form->Bevels[6]->geometry().left());
+    const QLabel* ic50 = form->IC50Labels[5];
+    QVERIFY(ic50->geometry().right() < ic50->parentWidget()->width());
   }
 
   void aboutBoxLinks() {

@@ -76,6 +76,7 @@ class PlateGridTest : public QObject {
   std::unique_ptr<ScriptedDialogs> dialogs;
   std::unique_ptr<TMainForm> form;
   std::unique_ptr<QTemporaryDir> dir;
+  QString editCaption;  // of the last edit
 
   void LoadAssessmentPlate() {
     const QString path = WriteFile(*dir, QStringLiteral("assessment.csv"), AssessmentPlate());
@@ -94,8 +95,9 @@ class PlateGridTest : public QObject {
   // Edits well (row, column) as the user does: click, type, tick, OK.
   void EditWell(int row, int column, const QString& value, bool discard,
                 int result = QDialog::Accepted, QString* shown = nullptr, QString* mask = nullptr) {
-    dialogs->Scripts.push_back([=](QDialog& dialog) {
+    dialogs->Scripts.push_back([=, this](QDialog& dialog) {
       auto& edit = static_cast<TEditForm&>(dialog);
+      editCaption = edit.windowTitle();
       if (shown) *shown = edit.ValueEdit->text();
       if (mask) *mask = edit.ValueEdit->inputMask();
       edit.ValueEdit->selectAll();
@@ -245,6 +247,66 @@ class PlateGridTest : public QObject {
     QTest::mouseClick(form->PlateGrid, Qt::LeftButton, {}, QPoint(10, 30));
     QTest::mouseClick(form->PlateGrid, Qt::LeftButton, {}, QPoint(100, 10));
     QCOMPARE(dialogs->ExecutedDialogs.size(), before);
+  }
+
+  // A reader's fourth decimal is shown whole and can be typed; the editor
+  // names its well.
+  void fourDecimalReadings() {
+    LoadAssessmentPlate();
+    const Well& well = form->State().plate.At(3, 7);
+    QString shown, mask;
+    EditWell(3, 7, QStringLiteral("0.1394"), false);
+    QCOMPARE(editCaption, QStringLiteral("Edit data: well C7"));
+    QCOMPARE(static_cast<double>(well.Absorbance), 0.1394);
+    QCOMPARE(form->PlateGrid->Cell(7, 3), QStringLiteral("0.1394"));
+
+    EditWell(3, 7, QStringLiteral("0.1395"), false, QDialog::Accepted, &shown, &mask);
+    QCOMPARE(shown, QStringLiteral("0.1394"));
+    QVERIFY(!mask.isEmpty());
+    QCOMPARE(static_cast<double>(well.Absorbance), 0.1395);
+    EditWell(3, 7, QStringLiteral("0.200"), false, QDialog::Accepted, &shown, &mask);
+    QVERIFY(!mask.isEmpty());  // three decimals still in the mask
+    QCOMPARE(static_cast<double>(well.Absorbance), 0.2);
+    QCOMPARE(form->PlateGrid->Cell(7, 3), QStringLiteral("0.200"));
+    EditWell(1, 2, QStringLiteral("0.4321"), false);
+    QCOMPARE(editCaption, QStringLiteral("Edit data: well A2"));
+
+    // Drawn whole: no ink in the cell's last pixels, where a cut digit ends.
+    const QImage grid = GrabGrid();
+    const auto inkIn = [&grid](int left, int right) {
+      for (int x = left; x <= right; ++x)
+        for (int y = 22; y < 44; ++y)
+          if (qGray(grid.pixel(x, y)) < 180) return true;  // grey text too
+      return false;
+    };
+    QVERIFY(!inkIn(36 * 2 + 34, 36 * 2 + 35));
+    QVERIFY(inkIn(36 * 2 + 24, 36 * 2 + 33));  // the last digit
+  }
+
+  // The keys act on the current cell: it is marked while the grid has the
+  // focus, and the mark follows the arrows.
+  void currentCellIsMarkedWithTheFocus() {
+    LoadAssessmentPlate();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->PlateGrid->setFocus();
+    QTRY_VERIFY(form->PlateGrid->hasFocus());
+    // The mark runs along the cell's top, a pixel in; the text starts lower.
+    const auto marked = [this](int column, int row) {
+      const QImage grid = GrabGrid();
+      for (int x = 36 * column + 2; x < 36 * column + 33; ++x)
+        if (qGray(grid.pixel(x, 22 * row + 1)) < 110) return true;
+      return false;
+    };
+    QVERIFY(marked(1, 1));
+    QVERIFY(!marked(2, 1));
+    QTest::keyClick(form->PlateGrid, Qt::Key_Right);
+    QTest::keyClick(form->PlateGrid, Qt::Key_Down);
+    QVERIFY(marked(2, 2));
+    QVERIFY(!marked(1, 1));
+    form->PlateGrid->clearFocus();
+    QTRY_VERIFY(!form->PlateGrid->hasFocus());
+    QVERIFY(!marked(2, 2));
   }
 
   void controlRowChoice() {
