@@ -335,14 +335,7 @@ class AnalysisFileWindowTest : public QObject {
   // four-parameter curve keeps it through Calculate and Save, and a plate
   // loaded afterwards is fitted with three parameters again.
   void keepsTheModelOfAnOpenedAnalysis() {
-    QFile::copy(ExamplePath("genesis_export.txt"), dir->filePath(QStringLiteral("plate.txt")));
-    Open(*form, dir->filePath(QStringLiteral("plate.txt")));
-    Choose(form->ControlComboBox, QStringLiteral("H"));
-    form->CompoundEdits[0]->setText(QStringLiteral("Cisplatin"));
-    Choose(form->ConcentrationComboBoxes[0], QStringLiteral("100; 10; 1; 0.1"));
-    for (int i : {1, 2, 3, 4, 5, 6}) form->CheckBoxes[i]->setChecked(false);
-    Choose(form->CalculationMethodComboBox, QStringLiteral("Nonlinear regression"));
-    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    PrepareNonlinear();
     const Extended hill3IC50 = form->State().results[0].IC50;
     const QString hill3Path = dir->filePath(QStringLiteral("hill3.mva"));
     dialogs->SaveFiles.push_back(hill3Path);
