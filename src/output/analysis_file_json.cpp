@@ -86,7 +86,19 @@ void WriteSource(JsonWriter& json, const PlateSource& source) {
   json.EndObject();
 }
 
+// A reading or edit the file holds as a double: one beyond a double would be
+// written null and the file could never be opened again, so it is refused.
+void CheckSavable(Extended value, const std::string& what) {
+  if (!MachineNumber(value))
+    throw AnalysisFileError(what +
+                            " is beyond the range of a double; the analysis cannot be saved");
+}
+
 void WritePlate(JsonWriter& json, const PlateAsRead& plate) {
+  for (int r = 1; r <= kPlateRows; ++r)
+    for (int c = 1; c <= kPlateColumns; ++c)
+      CheckSavable(plate.Absorbances[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)],
+                   "the reading of well " + WellName({r, c}));
   json.Key("plate");
   json.BeginObject();
   json.Key("column_captions");
@@ -636,6 +648,8 @@ std::string AnalysisFileToJson(const AnalysisFile& file) {
   json.Key("edits");
   json.BeginArray();
   for (const WellEditRecord& edit : file.Edits) {
+    CheckSavable(edit.Before, "the reading of well " + WellName(edit.Well));
+    CheckSavable(edit.After, "the value typed for well " + WellName(edit.Well));
     json.BeginObject(true);
     json.Key("well");
     json.String(WellName(edit.Well));

@@ -5,7 +5,6 @@
 
 #include "import/plate_file.h"
 #include "model/json_writer.h"
-#include "model/machine_number.h"
 #include "output/analysis_file_json.h"
 #include "output/compound_fields.h"
 #include "runs/output_files.h"
@@ -51,12 +50,6 @@ void CompareText(std::vector<std::string>& out, const std::string& where, const 
 
 void SaveRunAnalysis(const std::string& path, const RunOptions& options, const PlateRun& run,
                      const TestInfo& testInfo) {
-  // The file keeps doubles; a value beyond them could never be read back.
-  for (const WellEdit& edit : options.Edits)
-    if (!MachineNumber(edit.Value))
-      throw std::runtime_error("--save-analysis: the value " + edit.ValueText + " of well " +
-                               WellName(edit.Well) +
-                               " is beyond the range of a double and cannot be saved");
   // A date of our own is stored as ISO 8601, which reads the same under any
   // locale; one typed with --test-date is kept as typed.
   TestInfo info = testInfo;
