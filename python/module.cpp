@@ -78,10 +78,12 @@ PYBIND11_MODULE(_milvastrin, m) {
       .def_property_readonly("kind", [](const LoadedPlate& p) { return ImportKindName(p.kind); })
       .def_property_readonly("absorbance",
                              [](const LoadedPlate& p) { return AbsorbanceRows(p.plate); })
-      .def_property_readonly("test_name", [](const LoadedPlate& p) { return Optional(p.testName); })
+      .def_property_readonly("test_name",
+                             [](const LoadedPlate& p) { return Optional(p.import.TestName); })
       .def_property_readonly("wavelength",
-                             [](const LoadedPlate& p) { return Optional(p.waveLength); })
-      .def_property_readonly("comments", [](const LoadedPlate& p) { return Optional(p.comments); })
+                             [](const LoadedPlate& p) { return Optional(p.import.WaveLength); })
+      .def_property_readonly("comments",
+                             [](const LoadedPlate& p) { return Optional(p.import.Comments); })
       .def_property_readonly("time", [](const LoadedPlate& p) { return p.modificationTime; });
 
   m.def(

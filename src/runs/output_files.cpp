@@ -94,13 +94,13 @@ std::vector<GraphFile> GraphFiles(const RunOptions& options) {
 
 TestInfo ReportTestInfo(const RunOptions& options, const LoadedPlate& loaded) {
   TestInfo info;
-  info.TestName = Either(options.TestName, loaded.testName);
+  info.TestName = Either(options.TestName, loaded.import.TestName);
   info.TestDate = options.TestDate.value_or(Today());
   info.CellLine = options.CellLine.value_or("");
   info.Researcher = options.Researcher.value_or("");
   info.CellConcentration = options.CellConcentration.value_or("");
-  info.WaveLength = Either(options.WaveLength, loaded.waveLength);
-  info.Comments = Either(options.Comments, loaded.comments);
+  info.WaveLength = Either(options.WaveLength, loaded.import.WaveLength);
+  info.Comments = Either(options.Comments, loaded.import.Comments);
   return info;
 }
 

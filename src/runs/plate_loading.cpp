@@ -105,9 +105,6 @@ LoadedPlate ReadPlate(const std::string& path, const PlateFileText& file,
   loaded.sha256 = file.Sha256;
   if (import.HasPlate) ApplyPlateImport(import, loaded.plate);
   loaded.plate.LoadedFileName = path;
-  loaded.waveLength = import.WaveLength;
-  loaded.comments = import.Comments;
-  loaded.testName = import.TestName;
   loaded.modificationTime = file.ModificationTime;
   loaded.import = std::move(import);
   return loaded;

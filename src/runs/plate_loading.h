@@ -47,10 +47,9 @@ struct LoadedPlate {
   PlateImport import;
   ImportKind kind = ImportKind::DelimitedText;
   PlateReading reading;
-  std::string path;          // as given ("-" for standard input)
-  std::string absolutePath;  // of the file read; empty for standard input
-  std::string sha256;        // of the bytes read
-  std::optional<std::string> waveLength, comments, testName;
+  std::string path;              // as given ("-" for standard input)
+  std::string absolutePath;      // of the file read; empty for standard input
+  std::string sha256;            // of the bytes read
   std::string modificationTime;  // "DD/MM/YYYY hh:nn"
 };
 

@@ -4,7 +4,6 @@ namespace milvastrin {
 
 PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrapThreads) {
   PlateRun run;
-  run.Kind = loaded.kind;
   run.State.plate = loaded.plate;
   run.State.settings = options.Settings;
   run.State.layout = options.Layout;
@@ -28,7 +27,7 @@ PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrap
 
 RunRecord RecordOf(const RunOptions& options, const PlateRun& run) {
   RunRecord record = UnusableFileRecord(options);
-  record.ImportKind = ImportKindName(run.Kind);
+  record.ImportKind = ImportKindName(run.Source.kind);
   record.Seed = run.Seed;
   record.Completed = run.Completed();
   record.Error = run.Error;

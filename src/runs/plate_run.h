@@ -15,7 +15,6 @@
 namespace milvastrin {
 
 struct PlateRun {
-  ImportKind Kind = ImportKind::DelimitedText;
   // The plate as read, before hand edits and discards: what an analysis
   // file saves.
   LoadedPlate Source;

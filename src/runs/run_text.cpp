@@ -42,7 +42,7 @@ std::string GridText(const std::vector<std::array<std::string, 3>>& grid) {
 }  // namespace
 
 std::string RunToText(const RunOptions& options, const PlateRun& run) {
-  std::string text = "File: " + options.PlateFile + " (" + ImportKindName(run.Kind) + ")\n";
+  std::string text = "File: " + options.PlateFile + " (" + ImportKindName(run.Source.kind) + ")\n";
   if (run.ControlsComputed) {
     if (const std::optional<int> control = ControlsPlateRow(run.State))
       text += "Control row: " + RowName(*control) + "\n";
