@@ -60,7 +60,8 @@ Output:
                             left out and counted apart by default)
   --threads N               plates run at once, 0 = all cores (default 0)
   --quiet, -q               no progress line on a terminal
-  --report FILE.pdf         also write the one-page report as an A4 PDF
+  --report FILE.pdf         also write the report as an A4 PDF (one page, or
+                            with --layout as many as the compounds need)
   --graphs DIR              also write each compound's graph as DIR/<row>.<format>
                             (with --layout DIR/<NN>_<name>.<format>, NN its
                             place in the map)
@@ -70,8 +71,7 @@ Output:
                             it again and checks that its results reproduce
                             (--report, --graphs and --save-analysis take one
                             plate file and write only to a regular file or a
-                            new name; --report and --save-analysis not with
-                            --layout)
+                            new name; --save-analysis not with --layout)
   --help, --version
 Test information of the report (defaults: what the file gives, today's date):
   --test-name T  --test-date D  --cell-line L  --researcher R

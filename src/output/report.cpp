@@ -8,61 +8,17 @@
 #include "import/plate_file.h"
 #include "model/number_format.h"
 #include "output/dose_response_graph.h"
+#include "output/report_map.h"
+#include "output/report_parts.h"
 #include "output/report_text.h"
-#include "output/title_fit.h"
 
 namespace milvastrin {
 namespace {
 
-constexpr int kLeft = 200;
-constexpr int kRight = 4550;
-constexpr int kColumnRule = 2350;
-// Between a clipped text and whatever stands after it.
-constexpr int kGap = 30;
-
-// The text whole when it is at most maxWidth wide in the current font, else
-// as many of its leading characters as fit with "…" after them.
-std::string FitToWidth(Canvas& canvas, const std::string& text, int maxWidth) {
-  if (canvas.TextWidth(text) <= maxWidth) return text;
-  static const std::string kEllipsis = "…";
-  std::string kept = text;
-  while (!kept.empty()) {
-    // Drop one whole UTF-8 character.
-    size_t end = kept.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0) == 0x80) --end;
-    kept.erase(end);
-    if (canvas.TextWidth(kept + kEllipsis) <= maxWidth) break;
-  }
-  return kept + kEllipsis;
-}
-
-// A text at (x, y) that ends before limit.
-void TextOutBefore(Canvas& canvas, int x, int y, const std::string& text, int limit) {
-  canvas.TextOut(x, y, FitToWidth(canvas, text, limit - kGap - x));
-}
-
-// The printable edge of the page, or the end of the rules on a page too
-// narrow for them.
-int PageEdge(const Canvas& canvas) { return std::max(canvas.Width(), kRight); }
-
-void SetFont(Canvas& canvas, const char* name, int size, FontStyle style, Rgb color) {
-  canvas.SetFontName(name);
-  canvas.SetFontSize(size);
-  canvas.SetFontStyle(style);
-  canvas.SetFontColor(color);
-}
-
-void DrawHeader(Canvas& canvas, const TestInfo& info) {
-  SetFont(canvas, "Arial", 12, {}, colors::kBlack);
-  const int edge = PageEdge(canvas) + kGap;
-  TextOutBefore(canvas, 200, 220, "Name of test:  " + info.TestName, 3000);
-  TextOutBefore(canvas, 3000, 220, "Date of test:  " + info.TestDate, edge);
-  TextOutBefore(canvas, 200, 360, "Comments:  " + info.Comments, 3000);
-  TextOutBefore(canvas, 3000, 360, "Researcher:  " + info.Researcher, edge);
-  TextOutBefore(canvas, 200, 500, "Cell line:  " + info.CellLine, 1500);
-  TextOutBefore(canvas, 1500, 500, "Cell concentration:  " + info.CellConcentration, 3300);
-  TextOutBefore(canvas, 3300, 500, "Filter wavelength:  " + info.WaveLength, edge);
-}
+constexpr int kLeft = kReportLeft;
+constexpr int kRight = kReportRight;
+constexpr int kColumnRule = kReportColumnRule;
+constexpr int kGap = kReportGap;
 
 void DrawRules(Canvas& canvas) {
   canvas.SetPenWidth(5);
@@ -71,31 +27,14 @@ void DrawRules(Canvas& canvas) {
   canvas.Line(kColumnRule, 650, kColumnRule, 4250);
 }
 
-// The name gives way to the results; results too long even for the whole
-// room take a smaller font rather than run into the next column.
-void DrawCompoundTitle(Canvas& canvas, int x, int y, const CompoundResult& result,
-                       const CalcSettings& settings, int room) {
-  constexpr int kSmallestSize = 5;
-  const TextWidthMeasure measure = [&canvas](const std::string& text) {
-    return canvas.TextWidth(text);
-  };
-  const std::vector<std::string> results = ReportTitleResults(result, settings);
-  std::string title = FitNamedTitle(result.Name, results, room, measure);
-  while (measure(title) > room && canvas.Font().Size > kSmallestSize) {
-    canvas.SetFontSize(canvas.Font().Size - 1);
-    title = FitNamedTitle(result.Name, results, room, measure);
-  }
-  canvas.TextOut(x, y, title);
-}
-
 void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& result,
                        const CalcSettings& settings) {
-  SetFont(canvas, "Times New Roman", 8, {.Bold = true}, colors::kBlack);
+  SetReportFont(canvas, "Times New Roman", 8, {.Bold = true}, colors::kBlack);
   // The left title ends at the column rule, the right one with the rules.
   const int titleEnd = x0 < kColumnRule ? kColumnRule : kRight + kGap;
   DrawCompoundTitle(canvas, x0, y0, result, settings, titleEnd - kGap - x0);
 
-  SetFont(canvas, "Courier New", 8, {.Italic = true}, colors::kBlack);
+  SetReportFont(canvas, "Courier New", 8, {.Italic = true}, colors::kBlack);
   canvas.SetFontPitch(FontPitch::Fixed);
   canvas.TextOut(x0, y0 + 150, ReportTableHead(settings.Units));
 
@@ -110,60 +49,12 @@ void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& res
   canvas.SetFontStyle({});
   canvas.SetFontColor(colors::kBlack);
 
-  if (result.IC50 != 0) {
-    switch (result.MethodUsed) {
-      case static_cast<int32_t>(CalcMethod::TwoPoint):
-        canvas.TextOut(x0, y0 + 775, "Method: simple (two points)");
-        break;
-      case static_cast<int32_t>(CalcMethod::LinearRegression):
-        canvas.TextOut(x0, y0 + 775, "Method: linear regression");
-        canvas.TextOut(x0 + 1700, y0 + 775, "r2: " + FormatFixed(result.FitR2, 3));
-        break;
-      case static_cast<int32_t>(CalcMethod::NonlinearRegression):
-        canvas.TextOut(x0, y0 + 775, "Method: nonlinear regression");
-        canvas.TextOut(x0 + 1700, y0 + 775, "R2: " + FormatFixed(result.FitR2, 3));
-        break;
-      default:
-        break;
-    }
-  }
+  DrawMethodLine(canvas, x0, y0 + 775, result);
 
   const auto image = canvas.CreateImage(kGraphWidth, kGraphHeight);
   DrawDoseResponseGraph(image->ImageCanvas(), result, settings.XScale, settings.YScale,
                         colors::kWhite, settings.ShowIndividualValues);
   canvas.StretchDraw({x0 + 1200, y0 + 100, x0 + 2100, y0 + 730}, *image);
-}
-
-const char* OptionText(auto const& texts, int value) {
-  const int index = value - 1;
-  if (index < 0 || index >= static_cast<int>(texts.size())) return "";
-  return texts[static_cast<size_t>(index)];
-}
-
-void DrawControlsBlock(Canvas& canvas, int x0, int y0, const ControlStats& controls,
-                       const CalcSettings& settings) {
-  SetFont(canvas, "Courier New", 8, {}, colors::kBlack);
-  canvas.SetFontPitch(FontPitch::Fixed);
-  const auto meanSd = [](Extended mean, Extended sd) {
-    return FormatFixed(mean, 3) + " ± " + FormatFixed(sd, 3);
-  };
-  // Each line ends at its column's end: the rule between the columns or the
-  // end of the rules.
-  const int end = x0 < kColumnRule ? kColumnRule : kRight + kGap;
-  TextOutBefore(canvas, x0, y0 + 150,
-                "Control of cells:     " + meanSd(controls.CellsMean, controls.CellsSD), end);
-  TextOutBefore(canvas, x0, y0 + 300,
-                "Control of medium:    " + meanSd(controls.MediumMean, controls.MediumSD), end);
-  TextOutBefore(canvas, x0, y0 + 450, ControlsOutlierText(settings), end);
-  TextOutBefore(canvas, x0, y0 + 600, ControlsMethodText(settings), end);
-  TextOutBefore(
-      canvas, x0, y0 + 750,
-      std::string("Y axis:  ") + OptionText(kResponseScaleTexts, static_cast<int>(settings.YScale)),
-      x0 + 1100);
-  TextOutBefore(
-      canvas, x0 + 1100, y0 + 750,
-      std::string("X axis:  ") + OptionText(kDoseScaleTexts, static_cast<int>(settings.XScale)),
-      end);
 }
 
 void DrawRowBlocks(Canvas& canvas, const ReportData& data) {
@@ -179,45 +70,8 @@ void DrawRowBlocks(Canvas& canvas, const ReportData& data) {
   }
 }
 
-void DrawLegend(Canvas& canvas) {
-  struct Entry {
-    int Y;
-    const char* Text;
-    Rgb Color;
-    FontStyle Style;
-  };
-  const Entry entries[] = {
-      {4400, "Legend:", colors::kBlack, {}},
-      {4600, "Accepted", colors::kBlack, {}},
-      {4700, "Outliers", colors::kRed, {.Bold = true}},
-      {4800, "Unused", colors::kGrey, {.Italic = true}},
-      {4900, "CC", colors::kBlue, {.Underline = true}},
-      {5000, "CM", colors::kGreen, {.Italic = true, .Underline = true}},
-      {5200, "Values", colors::kBlack, {}},
-      {5270, "changed", colors::kBlack, {}},
-      {5340, "manually:", colors::kBlack, {}},
-      {5450, "o: original", colors::kBlack, {}},
-      {5520, "absorbance", colors::kBlack, {}},
-      {5600, "n: new", colors::kBlack, {}},
-      {5670, "absorbance", colors::kBlack, {}},
-  };
-  canvas.SetFontName("Arial");
-  canvas.SetFontSize(8);
-  canvas.SetFontPitch(FontPitch::Default);
-  for (const Entry& entry : entries) {
-    canvas.SetFontColor(entry.Color);
-    canvas.SetFontStyle(entry.Style);
-    canvas.TextOut(200, entry.Y, entry.Text);
-  }
-}
-
 Rect CellBox(int r, int c) {
   return {600 + 300 * c, 4300 + 170 * r, 900 + 300 * c, 4470 + 170 * r};
-}
-
-Rgb AssessmentColorOf(int level, AssessmentColor color) {
-  const auto a = static_cast<uint8_t>(255 - level);
-  return color == AssessmentColor::Yellow ? Rgb{255, 255, a} : Rgb{255, a, 255};
 }
 
 void DrawCaptionCell(Canvas& canvas, const Plate& plate, int r, int c) {
@@ -303,25 +157,21 @@ void DrawPlateTable(Canvas& canvas, ReportData& data, const AnalysisContext& con
 }  // namespace
 
 void DrawReport(Canvas& canvas, ReportData& data, const AnalysisContext& context) {
-  DrawHeader(canvas, data.testInfo);
+  DrawReportPage(canvas, data, 0, context);
+}
+
+int ReportPageCount(const ReportData& data) { return data.layout ? MapReportPageCount(data) : 1; }
+
+void DrawReportPage(Canvas& canvas, ReportData& data, int page, const AnalysisContext& context) {
+  if (data.layout) {
+    DrawMapReportPage(canvas, data, page, context);
+    return;
+  }
+  DrawReportHeader(canvas, data.testInfo);
   DrawRules(canvas);
-
-  SetFont(canvas, "Arial", 8, {}, colors::kBlack);
-  const TextWidthMeasure measure = [&canvas](const std::string& text) {
-    return canvas.TextWidth(text);
-  };
-  canvas.TextOut(
-      200, 5900,
-      FileLabelText(data.plate.LoadedFileName, 3000, measure, data.fileModificationTime));
-
-  canvas.SetFontSize(9);
-  canvas.SetFontStyle({.Italic = true});
-  canvas.TextOut(
-      200, 6040,
-      std::string("This report was produced by Milvastrin ") + kVersionText + " software ");
-
+  DrawReportFoot(canvas, data.plate, data.fileModificationTime);
   DrawRowBlocks(canvas, data);
-  DrawLegend(canvas);
+  DrawLegend(canvas, 0);
   DrawPlateTable(canvas, data, context);
 }
 

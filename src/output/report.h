@@ -1,15 +1,19 @@
 #pragma once
-// The printed one-page report: test information, one block per plate row
-// (compound results with their graphs, or the controls and options), the
-// legend, the annotated plate, the data file line and the footer. Positions
-// are device units of a 600-dpi A4 page; fonts are in points.
+// The printed report. The fixed design's one page: test information, one
+// block per plate row (compound results with their graphs, or the controls
+// and options), the legend, the annotated plate, the data file line and the
+// footer. A plate map's pages: the same header, the controls, one block per
+// compound as many as fit on a page, the legend and plate on the last page.
+// Positions are device units of a 600-dpi A4 page; fonts are in points.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_context.h"
 #include "model/assay_model.h"
+#include "model/plate_layout.h"
 #include "output/canvas.h"
 
 namespace milvastrin {
@@ -27,9 +31,17 @@ struct ReportData {
   // Last modification of plate.LoadedFileName, "DD/MM/YYYY hh:nn", read when
   // printing; a file that can no longer be read should end the print.
   std::string fileModificationTime;
+  // A plate map; results then hold one record per compound of the map.
+  std::optional<PlateLayout> layout;
 };
 
 // Messages of the control statistics (absorbance colours) go through context.
+// DrawReport draws the first page.
 void DrawReport(Canvas& canvas, ReportData& data, const AnalysisContext& context);
+
+// 1 for the fixed design.
+int ReportPageCount(const ReportData& data);
+// page counts from 0; each page on a canvas of its own.
+void DrawReportPage(Canvas& canvas, ReportData& data, int page, const AnalysisContext& context);
 
 }  // namespace milvastrin

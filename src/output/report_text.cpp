@@ -53,6 +53,13 @@ std::string ReportTitleText(const CompoundResult& result, const CalcSettings& se
   return result.Name + ReportTitleResults(result, settings).front();
 }
 
+std::string BottomText(const CompoundResult& result, const CalcSettings& settings) {
+  if (settings.Model != CurveModel::Hill4 || result.IC50 == 0 ||
+      result.MethodUsed != static_cast<int32_t>(CalcMethod::NonlinearRegression))
+    return {};
+  return "Bottom: " + FormatFixed(result.Bottom, 1) + "%";
+}
+
 std::string ReportTableHead(const std::string& units) {
   return PadRight(units, 5) + "  | Avg ± SD    | % inh";
 }

@@ -21,6 +21,8 @@ std::string ReportTitleText(const CompoundResult& result, const CalcSettings& se
 std::vector<std::string> ReportTitleResults(const CompoundResult& result,
                                             const CalcSettings& settings);
 std::string ReportTableHead(const std::string& units);
+// "Bottom: 4.3%" for a four-parameter Hill fit that gave an IC50, else empty.
+std::string BottomText(const CompoundResult& result, const CalcSettings& settings);
 std::string ReportTableRow(const Triplet& dose);
 
 // Lines of the controls block, top to bottom; the last two (the axes) share

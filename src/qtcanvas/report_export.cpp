@@ -3,10 +3,12 @@
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <stdexcept>
+#include <string>
 
 #include "output/dose_response_graph.h"
 #include "output/safe_file.h"
@@ -26,8 +28,16 @@ void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisCo
   QPainter painter;
   if (!painter.begin(&device)) throw std::runtime_error("Cannot start drawing the report");
   try {
-    QPainterCanvas canvas(painter, device.width(), device.height());
-    DrawReport(canvas, data, context);
+    auto* paged = dynamic_cast<QPagedPaintDevice*>(&device);
+    // A device without pages (an image) shows the first one.
+    const int pages = paged != nullptr ? ReportPageCount(data) : 1;
+    for (int page = 0; page < pages; ++page) {
+      if (page > 0 && !paged->newPage())
+        throw std::runtime_error("Cannot start page " + std::to_string(page + 1) +
+                                 " of the report");
+      QPainterCanvas canvas(painter, device.width(), device.height());
+      DrawReportPage(canvas, data, page, context);
+    }
   } catch (...) {
     if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
     painter.end();

@@ -14,12 +14,12 @@
 namespace milvastrin {
 
 // Draws the report on the device in its own device units (a 600-dpi A4
-// printer gives the page it is laid out for). Throws std::runtime_error when
-// the device cannot be painted on; an error while drawing aborts a QPrinter's
-// job and propagates.
+// printer gives the page it is laid out for), every page on a paged device. Throws
+// std::runtime_error when the device cannot be painted on; an error while drawing aborts a
+// QPrinter's job and propagates.
 void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisContext& context);
 
-// One A4 portrait page at 600 dpi, no margins. Throws std::runtime_error
+// A4 portrait pages at 600 dpi, no margins. Throws std::runtime_error
 // when the file cannot be written; no partial file is left.
 void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisContext& context);
 

@@ -62,6 +62,7 @@ void PaintReportFiles(const RunOptions& options, const PlateRun& run, const Test
     data.results = state.results;
     data.testInfo = testInfo;
     data.fileModificationTime = modificationTime;
+    data.layout = state.layout;
     // The report's control statistics repeat messages the run already gave.
     WriteReportPdf(options.ReportFile, data, AnalysisContext{});
   }

@@ -143,9 +143,6 @@ void ReadLayout(RunOptions& options, bool controlGiven, bool analysisFile) {
   if (!options.Compounds.empty())
     Fail("--compound", "is not accepted with --layout: the plate map names the compounds");
   if (analysisFile) Fail("--layout", "an analysis file holds its own rows");
-  if (!options.ReportFile.empty())
-    Fail("--report",
-         "is not available with --layout: the one-page report holds the 96-well design");
   try {
     options.Layout = ReadPlateLayoutFile(options.LayoutFile);
   } catch (const std::runtime_error& e) {

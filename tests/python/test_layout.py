@@ -46,3 +46,19 @@ def test_layout_refusals_are_the_tools(cli):
     assert status == 2 and str(raised.value) == tool_error(err)
     with pytest.raises(ValueError, match="needs a delimited text file"):
         milvastrin.read_plate(EXAMPLES / "genesis_export.txt", layout=MAP384)
+
+
+def test_write_report_with_a_map_draws_the_tools_pages(tmp_path, cli):
+    import subprocess
+    result = milvastrin.run(PLATE96, layout=MAP96, seed=1)
+    result.write_report(tmp_path / "mine.pdf", test_info={"test_date": "01/02/2024"})
+    status, _, err = cli(PLATE96, "--layout", MAP96, "--seed", "1", "--report",
+                         tmp_path / "tool.pdf", "--test-date", "01/02/2024")
+    assert status == 0, err
+
+    def text(name):
+        return subprocess.run(["pdftotext", "-layout", tmp_path / name, "-"], check=True,
+                              capture_output=True, text=True).stdout
+
+    assert "Page 2 of 2" in text("mine.pdf")
+    assert text("mine.pdf") == text("tool.pdf")
