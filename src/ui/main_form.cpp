@@ -124,6 +124,8 @@ void TMainForm::ConnectHandlers() {
           [this] { Guarded([this] { CalculationMethodComboBoxChange(); }); });
   connect(OutlierComboBox, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { OutlierComboBoxChange(); }); });
+  connect(CurveModelComboBox, &QComboBox::currentIndexChanged, this,
+          [this](int index) { model_ = index == 1 ? CurveModel::Hill4 : CurveModel::Hill3; });
   connect(OutlierCheckBox, &QCheckBox::toggled, this,
           [this] { Guarded([this] { BadEliminateCheckBoxChange(); }); });
 }

@@ -72,6 +72,7 @@ class TMainForm : public QWidget {
   void MeasureUnitsComboChange();
   void CalculationMethodComboBoxChange();
   void OutlierComboBoxChange();
+  void ShowCurveModel();
   void BadEliminateCheckBoxChange();
 
   // The settings of the controls, as a run takes them.
@@ -141,6 +142,9 @@ class TMainForm : public QWidget {
   QComboBox* AbsorbColorBox;
   QCheckBox* AbsorbancesPrintCheckBox;
   QCheckBox* IndividualValuesCheckBox;
+  // Under nonlinear regression: "3 parameters (bottom 0)" or "4 parameters
+  // (fitted bottom)".
+  QComboBox* CurveModelComboBox = nullptr;
 
   // Results.
   std::array<QGroupBox*, kPlateRows> GroupBoxes{};

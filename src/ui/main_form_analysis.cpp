@@ -171,6 +171,7 @@ void TMainForm::OpenAnalysisFile(const std::string& path) {
 void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& path) {
   ResetForLoad();
   model_ = file.Settings.Model;
+  ShowCurveModel();
   CompletePlateLoad(ImportFromAnalysisFile(file), file.Source.FileName,
                     file.Source.ModificationTime,
                     file.Source.Kind == ImportKind::DelimitedText ? 350 : 340);

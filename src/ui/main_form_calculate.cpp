@@ -2,6 +2,7 @@
 // the results and graphs pages.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
@@ -25,6 +26,7 @@
 #include "analysis/calculation_run.h"
 #include "analysis/result_texts.h"
 #include "import/text_helpers.h"
+#include "output/report_text.h"
 #include "output/title_fit.h"
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
@@ -146,6 +148,10 @@ void TMainForm::CountButtonClick() {
   UpdateTitle();
 }
 
+void TMainForm::ShowCurveModel() {
+  CurveModelComboBox->setCurrentIndex(model_ == CurveModel::Hill4 ? 1 : 0);
+}
+
 void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& settings) {
   const int results = MainPageControl->indexOf(ResultsSheet);
   MainPageControl->setTabVisible(results, true);
@@ -161,8 +167,12 @@ void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& setti
     const CompoundResult& record = state_.results[i];
     const std::vector<std::string> ic50Texts = WindowIC50Texts(row, record, settings);
     // The frame's title starts a few pixels in and stops as far before the end.
+    // A four-parameter fit's bottom joins the results of the title, where
+    // the name gives way to it.
+    const std::string bottom = BottomText(record, settings);
+    const std::string title = bottom.empty() ? row.Title : row.Title + "; " + bottom;
     GroupBoxes[i]->setTitle(
-        FittedTitle(GroupBoxes[i]->font(), GroupBoxes[i]->width() - 16, row.Title, record.Name));
+        FittedTitle(GroupBoxes[i]->font(), GroupBoxes[i]->width() - 16, title, record.Name));
     GroupBoxes[i]->setToolTip(QString::fromStdString(record.Name));
     SetFittingLabel(IC50Labels[i], IC50Labels[i]->parentWidget()->width() - IC50Labels[i]->x(),
                     ic50Texts);

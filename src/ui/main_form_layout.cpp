@@ -397,6 +397,13 @@ void TMainForm::BuildOptionsSheet() {
   IndividualValuesCheckBox =
       Check(report, QStringLiteral("Show inhibition % for individual absorbance values in graph"),
             QStringLiteral("IndividualValuesCheckBox"), 10, 80, true);
+
+  QWidget* nonlinear = GroupBox(OptionsSheet, QStringLiteral("Nonlinear regression"),
+                                QStringLiteral("NonlinearGroupBox"), 244, 132, 360, 52);
+  Label(nonlinear, QStringLiteral("Curve model:"), 10, 6);
+  CurveModelComboBox = Combo(
+      nonlinear, QStringLiteral("CurveModelComboBox"), 110, 2, 238, false,
+      {QStringLiteral("3 parameters (bottom 0)"), QStringLiteral("4 parameters (fitted bottom)")});
 }
 
 void TMainForm::BuildResultsSheet() {

@@ -93,6 +93,7 @@ void TMainForm::ResetForLoad() {
   analysisPath_.clear();
   savedSeed_.reset();
   model_ = CurveModel::Hill3;
+  ShowCurveModel();
   SaveAnalysisButton->setEnabled(false);
   SaveAnalysisAction->setEnabled(false);
   MainPageControl->hide();

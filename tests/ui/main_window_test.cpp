@@ -9,10 +9,14 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -755,6 +759,48 @@ class MainWindowTest : public QObject {
         for (int x = 0; x < image.width(); ++x) other += image.pixel(x, y) != background;
       QVERIFY2(other > 300, qPrintable(QString::number(other)));
     }
+  }
+
+  // The Options page's curve model reaches the run: the tool's numbers for
+  // --model hill4, the bottom in each title; a new plate starts at hill3.
+  void fourParameterModelFromTheOptions() {
+#ifndef MILVASTRIN_CLI
+    QSKIP("the command-line tool is not built");
+#else
+    QCOMPARE(form->CurveModelComboBox->count(), 2);
+    QCOMPARE(form->CurveModelComboBox->currentText(), QStringLiteral("3 parameters (bottom 0)"));
+    LoadExampleWithCompounds();
+    Choose(form->CurveModelComboBox, QStringLiteral("4 parameters (fitted bottom)"));
+    QTest::mouseClick(form->CountButton, Qt::LeftButton);
+    QVERIFY2(presenter->ErrorReports.isEmpty(), qPrintable(presenter->ErrorReports.join('|')));
+    QCOMPARE(form->State().settings.Model, CurveModel::Hill4);
+
+    QProcess cli;
+    cli.start(QStringLiteral(MILVASTRIN_CLI),
+              {ExamplePath("genesis_export.txt"), "--control", "H", "--compound",
+               "A=Cisplatin@100; 10; 1; 0.1", "--compound", "B=Doxorubicin@10; 1; 0.1; 0.01",
+               "--compound", "C=Etoposide@1000; 100; 10; 1", "--model", "hill4", "--seed", "1",
+               "--format", "json"});
+    QVERIFY(cli.waitForFinished(60000));
+    const QJsonArray compounds =
+        QJsonDocument::fromJson(cli.readAllStandardOutput()).object()["compounds"].toArray();
+    QCOMPARE(compounds.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+      const QJsonObject tool = compounds[i].toObject();
+      const CompoundResult& record = form->State().results[static_cast<size_t>(i)];
+      QCOMPARE(static_cast<double>(record.IC50), tool["ic50"].toDouble());
+      QCOMPARE(static_cast<double>(record.Bottom), tool["bottom"].toDouble());
+      if (record.IC50 != 0) {
+        QVERIFY2(form->GroupBoxes[i]->title().endsWith(
+                     QStringLiteral("; Bottom: %1%").arg(double(record.Bottom), 0, 'f', 1)),
+                 qPrintable(form->GroupBoxes[i]->title()));
+      }
+    }
+
+    Load(ExamplePath("genesis_export.txt"));
+    QCOMPARE(form->CurveModelComboBox->currentIndex(), 0);
+    QCOMPARE(form->SettingsFromControls().Model, CurveModel::Hill3);
+#endif
   }
 
   // Long names give way to the results in every title, the whole name a
