@@ -8,6 +8,7 @@
 #include "model/json_writer.h"
 #include "model/machine_number.h"
 #include "model/number_format.h"
+#include "output/growth_table.h"
 #include "output/run_json.h"
 
 namespace milvastrin {
@@ -144,8 +145,32 @@ std::vector<std::string> WithDoses(std::vector<std::string> cells,
   return cells;
 }
 
-std::vector<std::string> CsvHeader(int doseColumns) {
-  std::vector<std::string> header = WithSeed(ResultTableHeader(), "seed");
+// The area under the curve, and the growth numbers of a run with a
+// time-zero plate, go before the seed.
+struct ExtraColumns {
+  bool Growth = false;
+  int GrowthDoses = 0;
+};
+
+ExtraColumns ExtraColumnsOf(const RunOptions& options) {
+  return {!options.TimeZeroFile.empty(), options.Layout ? MapDoseColumns(options) : kDosesPerRow};
+}
+
+std::vector<std::string> ExtraHeader(const ExtraColumns& extra) {
+  std::vector<std::string> header = CurveAreaHeader();
+  if (extra.Growth) WithDoses(header, GrowthHeader(extra.GrowthDoses)).swap(header);
+  return header;
+}
+
+std::vector<std::string> WithExtra(std::vector<std::string> cells,
+                                   const std::vector<std::string>& extra) {
+  cells.insert(cells.end() - 1, extra.begin(), extra.end());
+  return cells;
+}
+
+std::vector<std::string> CsvHeader(int doseColumns, const ExtraColumns& extra) {
+  std::vector<std::string> header =
+      WithSeed(WithExtra(ResultTableHeader(), ExtraHeader(extra)), "seed");
   return doseColumns > 0 ? WithDoses(header, TripletTableHeader(doseColumns)) : header;
 }
 
@@ -154,28 +179,36 @@ std::string SeedCell(const PlateRun& run) { return run.Seed ? std::to_string(*ru
 // A plate without compound lines still gets one line: its file and why.
 std::vector<std::string> PlateOnlyCells(const std::string& file, const std::string& zPrime,
                                         const std::string& messages, const std::string& seed,
-                                        int doseColumns) {
+                                        int doseColumns, const ExtraColumns& extra) {
   std::vector<std::string> cells(ResultTableHeader().size());
   cells.front() = file;
   cells[cells.size() - 2] = zPrime;
   cells.back() = messages;
-  cells = WithSeed(cells, seed);
+  cells = WithSeed(WithExtra(cells, std::vector<std::string>(ExtraHeader(extra).size())), seed);
   cells.resize(cells.size() + TripletTableHeader(doseColumns).size());
   return cells;
 }
 
-std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
+std::string PlateCsv(const PlateOutcome& plate, int doseColumns, const ExtraColumns& extra) {
   if (!plate.Run)
-    return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, "", doseColumns));
+    return CsvLine(
+        PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, "", doseColumns, extra));
   const PlateRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State);
   std::string lines;
   for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
     if (!run.RowsWritten[i]) continue;
+    std::vector<std::string> extraCells = CurveAreaCells(run.State.results[i], run.State.settings);
+    if (extra.Growth) {
+      const GrowthMetrics* growth =
+          i < run.Growth.size() && run.Growth[i] ? &*run.Growth[i] : nullptr;
+      extraCells = WithDoses(extraCells, GrowthCells(growth, extra.GrowthDoses));
+    }
     std::vector<std::string> cells =
-        WithSeed(ResultTableCells(plate.File, CompoundPlateRow(run.State, i).value_or(0),
-                                  run.State.results[i], run.State.settings, quality,
-                                  CompoundMessages(run.Messages, run.Output, i)),
+        WithSeed(WithExtra(ResultTableCells(plate.File, CompoundPlateRow(run.State, i).value_or(0),
+                                            run.State.results[i], run.State.settings, quality,
+                                            CompoundMessages(run.Messages, run.Output, i)),
+                           extraCells),
                  SeedCell(run));
     if (doseColumns > 0)
       cells = WithDoses(cells, TripletTableCells(run.State.results[i], doseColumns));
@@ -188,11 +221,12 @@ std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
     const std::string zPrime =
         run.ControlsComputed && quality.ZPrime ? TableNumber(*quality.ZPrime) : "";
     return lines +
-           CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns));
+           CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns, extra));
   }
   if (lines.empty())
-    lines = CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
-                                   JoinedMessages(run.Messages), SeedCell(run), doseColumns));
+    lines =
+        CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
+                               JoinedMessages(run.Messages), SeedCell(run), doseColumns, extra));
   return lines;
 }
 
@@ -209,7 +243,9 @@ std::string OutputOpening(const RunOptions& options, size_t plateCount) {
       if (options.Pool) return "{\n  \"plates\": [";
       return plateCount > 1 ? "[" : "";
     case OutputFormat::Csv:
-      return options.NoHeader ? "" : CsvLine(CsvHeader(MapDoseColumns(options)));
+      return options.NoHeader
+                 ? ""
+                 : CsvLine(CsvHeader(MapDoseColumns(options), ExtraColumnsOf(options)));
     case OutputFormat::Jsonl:
     case OutputFormat::Text:
       break;
@@ -229,7 +265,7 @@ std::string PlatePiece(const RunOptions& options, const PlateOutcome& plate, siz
     case OutputFormat::Jsonl:
       return PlateJson(options, plate, 0, true);
     case OutputFormat::Csv:
-      return PlateCsv(plate, MapDoseColumns(options));
+      return PlateCsv(plate, MapDoseColumns(options), ExtraColumnsOf(options));
     case OutputFormat::Text:
       break;
   }
