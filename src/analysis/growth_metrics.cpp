@@ -65,11 +65,15 @@ std::string DoseList(const CompoundResult& record, const std::vector<size_t>& do
 
 }  // namespace
 
-double TimeZeroReading(Plate& timeZero, const PlateLayout& layout, const CalcSettings& settings) {
+std::optional<double> TimeZeroReading(Plate& timeZero, const PlateLayout& layout,
+                                      const CalcSettings& settings) {
   AnalysisContext silent;
   const ControlStats controls =
       ComputeControlStats(timeZero, layout.CellsWells, layout.MediumWells, settings, false, silent);
-  return static_cast<double>(controls.CellsMean - controls.MediumMean);
+  const Extended tz = controls.CellsMean - controls.MediumMean;
+  // Equal readings can leave their means a few ulps apart: no growth signal.
+  if (!(tz > 1e-12L * std::fabs(controls.CellsMean))) return std::nullopt;
+  return static_cast<double>(tz);
 }
 
 double PercentGrowth(double ti, double tz, double c) {

@@ -42,8 +42,10 @@ struct GrowthMetrics {
 };
 
 // Tz: mean cells − mean medium of the time-zero plate, its outliers flagged by
-// the rule of the main plate's controls (no messages).
-double TimeZeroReading(Plate& timeZero, const PlateLayout& layout, const CalcSettings& settings);
+// the rule of the main plate's controls (no messages); none when the cells are
+// not above the medium by more than the rounding of their means.
+std::optional<double> TimeZeroReading(Plate& timeZero, const PlateLayout& layout,
+                                      const CalcSettings& settings);
 
 // 100 (Ti − Tz) / (C − Tz) when Ti ≥ Tz, 100 (Ti − Tz) / Tz below.
 double PercentGrowth(double ti, double tz, double c);

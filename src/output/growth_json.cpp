@@ -69,4 +69,32 @@ void WriteGrowthField(JsonWriter& json, const GrowthMetrics& growth) {
   json.EndObject();
 }
 
+std::vector<std::pair<std::string, std::string>> GrowthFieldTexts(const GrowthMetrics& growth) {
+  const auto number = [](const std::optional<double>& value) {
+    return value ? JsonNumber(*value) : std::string("null");
+  };
+  const auto level = [&](const LevelDose& dose) {
+    if (dose.Dose) return JsonNumber(*dose.Dose);
+    if (!dose.Beyond) return std::string("null");
+    return (*dose.Beyond == BeyondDoses::Highest ? ">" : "<") + JsonNumber(dose.BeyondDose);
+  };
+  std::vector<std::pair<std::string, std::string>> fields{{"tz", number(growth.Tz)}};
+  for (size_t d = 0; d < growth.PG.size(); ++d)
+    fields.emplace_back("pg " + std::to_string(d + 1), number(growth.PG[d]));
+  for (size_t d = 0; d < growth.GR.size(); ++d)
+    fields.emplace_back("gr " + std::to_string(d + 1), number(growth.GR[d]));
+  fields.emplace_back("gi50", level(growth.GI50));
+  fields.emplace_back("tgi", level(growth.TGI));
+  fields.emplace_back("lc50", level(growth.LC50));
+  fields.emplace_back("gr50", level(growth.GR50));
+  fields.emplace_back("gec50", level(growth.GEC50));
+  fields.emplace_back("grinf", number(growth.GRinf));
+  fields.emplace_back("hgr", number(growth.HGR));
+  fields.emplace_back("grmax", number(growth.GRmax));
+  fields.emplace_back("gr_aoc", number(growth.GRAOC));
+  fields.emplace_back("gr_fit", growth.GRFit);
+  fields.emplace_back("gr_r2", number(growth.GRR2));
+  return fields;
+}
+
 }  // namespace milvastrin

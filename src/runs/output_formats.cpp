@@ -9,11 +9,18 @@
 #include "model/machine_number.h"
 #include "model/number_format.h"
 #include "output/growth_table.h"
+#include "output/pooled_growth.h"
 #include "output/run_json.h"
 
 namespace milvastrin {
 
 namespace {
+
+std::vector<std::string> WithDoses(std::vector<std::string> cells,
+                                   const std::vector<std::string>& doseCells) {
+  cells.insert(cells.end(), doseCells.begin(), doseCells.end());
+  return cells;
+}
 
 std::string PooledText(const std::vector<PooledCompound>& pooled, const std::string& units,
                        int digits) {
@@ -34,6 +41,7 @@ std::string PooledText(const std::vector<PooledCompound>& pooled, const std::str
       text += "   95% CI:  " + FormatGeneral(*compound.CILow, digits) + ", " +
               FormatGeneral(*compound.CIHigh, digits) +
               "; SD of log10 IC50: " + FormatGeneral(*compound.SDLog10, 4) + "\n";
+    text += PooledGrowthText(compound, units);
   }
   return text;
 }
@@ -61,6 +69,7 @@ void WritePooledCompound(JsonWriter& json, const PooledCompound& compound,
   json.Number(compound.SDLog10);
   json.Key("units");
   json.String(units);
+  if (!compound.Growth.empty()) WritePooledGrowth(json, compound);
   json.EndObject();
 }
 
@@ -89,17 +98,30 @@ std::string PooledJsonLines(const std::vector<PooledCompound>& pooled, const std
 std::string PooledCsv(const std::vector<PooledCompound>& pooled, const std::string& units,
                       bool header) {
   std::string csv;
-  if (header)
-    csv += CsvLine({"name", "plates", "k", "unavailable", "extrapolated", "ic50", "ci_low",
-                    "ci_high", "sd_log10", "units"});
+  // Growth columns only when some plate had a time-zero plate.
+  const bool growth = std::any_of(pooled.begin(), pooled.end(),
+                                  [](const PooledCompound& c) { return !c.Growth.empty(); });
+  std::vector<std::string> names{"name", "plates", "k",       "unavailable", "extrapolated",
+                                 "ic50", "ci_low", "ci_high", "sd_log10",    "units"};
+  if (growth) names = WithDoses(names, PooledGrowthHeader());
+  if (header) csv += CsvLine(names);
   const auto cell = [](const std::optional<Extended>& value) {
     return value ? TableNumber(*value) : std::string();
   };
-  for (const PooledCompound& compound : pooled)
-    csv += CsvLine({compound.Name, std::to_string(compound.Plates), std::to_string(compound.K),
-                    std::to_string(compound.Unavailable), std::to_string(compound.Extrapolated),
-                    cell(compound.IC50), cell(compound.CILow), cell(compound.CIHigh),
-                    cell(compound.SDLog10), units});
+  for (const PooledCompound& compound : pooled) {
+    std::vector<std::string> cells{compound.Name,
+                                   std::to_string(compound.Plates),
+                                   std::to_string(compound.K),
+                                   std::to_string(compound.Unavailable),
+                                   std::to_string(compound.Extrapolated),
+                                   cell(compound.IC50),
+                                   cell(compound.CILow),
+                                   cell(compound.CIHigh),
+                                   cell(compound.SDLog10),
+                                   units};
+    if (growth) cells = WithDoses(cells, PooledGrowthCells(compound));
+    csv += CsvLine(cells);
+  }
   return csv;
 }
 
@@ -137,12 +159,6 @@ int MapDoseColumns(const RunOptions& options) {
   for (const CompoundLayout& compound : options.Layout->Compounds)
     doses = std::max(doses, compound.Doses.size());
   return static_cast<int>(doses);
-}
-
-std::vector<std::string> WithDoses(std::vector<std::string> cells,
-                                   const std::vector<std::string>& doseCells) {
-  cells.insert(cells.end(), doseCells.begin(), doseCells.end());
-  return cells;
 }
 
 // The area under the curve, and the growth numbers of a run with a
@@ -301,7 +317,8 @@ std::vector<PoolEntry> PoolEntries(const PlateRun& run) {
     const CompoundResult& record = run.State.results[i];
     const bool available = record.IC50 != 0;
     entries.push_back({record.Name, available ? MachineNumber(record.IC50) : std::nullopt,
-                       available && IsExtrapolated(record)});
+                       available && IsExtrapolated(record), std::nullopt});
+    if (i < run.Growth.size() && run.Growth[i]) entries.back().Growth = PoolGrowth(*run.Growth[i]);
   }
   return entries;
 }

@@ -1,7 +1,6 @@
 #include "runs/time_zero.h"
 
 #include "analysis/fixed_design.h"
-#include "model/number_format.h"
 
 namespace milvastrin {
 
@@ -17,12 +16,11 @@ std::optional<double> TimeZeroOf(const LoadedPlate& timeZero, const RunOptions& 
     layout = FixedDesignLayout(settings);
   }
   Plate plate = timeZero.plate;
-  const double tz = TimeZeroReading(plate, *layout, settings);
-  if (!(tz > 0))
+  const std::optional<double> tz = TimeZeroReading(plate, *layout, settings);
+  if (!tz)
     throw InputError(timeZero.path +
                      ": the time-zero plate's control of cells is not above its control of "
-                     "medium (cells - medium = " +
-                     FormatGeneral(tz, 4) + "), so it holds no reading of the cells");
+                     "medium, so it gives no reading of the cells when the drug was added");
   return tz;
 }
 
