@@ -240,12 +240,12 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
   const auto csv = ReadCsv(results[0].out);
   const QJsonObject json = JsonOf(results[1]).object();
   const std::vector<std::string> header{
-      "file",   "row",          "name",    "method", "ic50",
-      "ci_low", "ci_high",      "imax",    "r2",     "response_level",
-      "units",  "extrapolated", "z_prime", "seed",   "messages"};
+      "file",    "row",  "name",     "method",         "ic50",    "ci_low",
+      "ci_high", "imax", "r2",       "response_level", "units",   "extrapolated",
+      "z_prime", "auc",  "auc_from", "seed",           "messages"};
   ASSERT_GE(csv.size(), 11u);
   EXPECT_EQ(csv[0], header);
-  for (const auto& record : csv) EXPECT_TRUE(record.size() == 15 || record.size() <= 10);
+  for (const auto& record : csv) EXPECT_TRUE(record.size() == 17 || record.size() <= 10);
 
   // Every compound line against the JSON of the same run: 17 digits both.
   const std::string medium =
