@@ -280,8 +280,10 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
       const QJsonValue seed = plate["settings"]["seed"];
       // Two runs, two seeds from the clock: a whole number in both.
       EXPECT_TRUE(seed.isDouble());
-      EXPECT_EQ(record[13].find_first_not_of("0123456789"), std::string::npos) << record[13];
-      const std::string& messages = record[14];
+      EXPECT_EQ(std::stod(record[13]), compound["auc"].toDouble());
+      EXPECT_EQ(record[14], "observed");
+      EXPECT_EQ(record[15].find_first_not_of("0123456789"), std::string::npos) << record[15];
+      const std::string& messages = record[16];
       EXPECT_EQ(messages.rfind(medium, 0), 0u) << messages;
       EXPECT_EQ(messages.find("[Row: B Columns: 4,5,6]") != std::string::npos, record[1] == "B")
           << messages;

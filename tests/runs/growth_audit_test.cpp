@@ -27,8 +27,10 @@ TEST(GrowthAudit, TheSavedTimeZeroReadingsReproduceTheGrowthNumbers) {
 
   // A higher time-zero control of cells moves Tz and every growth number.
   AnalysisFile changed = file;
-  for (size_t column = 0; column < 9; ++column)
-    changed.TimeZero->Plate.Absorbances[7][column] += 0.01;
+  for (size_t column = 0; column < 9; ++column) {
+    changed.TimeZero->Plate.Absorbances[7][column] = 0.5;
+    changed.TimeZero->Plate.WellTexts[7][column] = "0.5";
+  }
   const std::vector<std::string> differences = SavedResultDifferences(changed);
   EXPECT_TRUE(Mentions(differences, "B Cytotoxic: tz saved")) << differences.size();
   EXPECT_TRUE(Mentions(differences, "B Cytotoxic: gi50 saved"));
