@@ -21,6 +21,9 @@ Plate layout:
   --layout FILE             a plate map (CSV: well,type,name,dose) in place of
                             --control and --compound: any layout of a 96- or
                             384-well plate (see docs/layouts.md)
+  --time-zero FILE          the plate read when the drug was added, read like
+                            the plate: GI50, TGI, LC50 and GR metrics per
+                            compound (see docs/growth.md)
 Calculation:
   --method M                two-point | linear | nonlinear (default nonlinear)
   --model C                 curve of the nonlinear method: hill3 (no bottom,

@@ -25,6 +25,7 @@ _VALUED = {
     "method": "--method",
     "model": "--model",
     "layout": "--layout",
+    "time_zero": "--time-zero",
     "y_scale": "--y-scale",
     "x_scale": "--x-scale",
     "ic50": "--ic50",
@@ -46,6 +47,8 @@ _TEST_INFO = {
     "wavelength": "--wavelength",
     "comments": "--comments",
 }
+# Columns of a run with a time-zero plate that hold numbers only.
+_GROWTH_NUMBERS = {"tz", "grinf", "hgr", "grmax", "gr_aoc", "gr_r2"}
 _RUN_KEYWORDS = set(_VALUED) | set(_CSV) | {"discard_outliers", "discard", "set"}
 
 
@@ -197,14 +200,18 @@ class Result:
 
         import pandas
 
+        text = self.to_csv()
+        header = text.split("\r\n", 1)[0].split(",")
+        # Growth numbers that may be empty; gi50 and the like keep ">100" as text.
+        growth = [c for c in header if c in _GROWTH_NUMBERS or c[:3] in ("pg_", "gr_")]
         return pandas.read_csv(
-            io.StringIO(self.to_csv()),
-            dtype={"file": str, "row": str, "name": str, "messages": str},
+            io.StringIO(text),
+            dtype={"file": str, "row": str, "name": str, "messages": str, "auc_from": str},
             keep_default_na=False,
             na_values={
                 column: [""]
                 for column in ("ic50", "ci_low", "ci_high", "imax", "r2", "response_level",
-                               "z_prime", "extrapolated")
+                               "z_prime", "extrapolated", "auc", *growth)
             },
             float_precision="round_trip",
         )
@@ -246,7 +253,8 @@ def _stop_text(file_run):
 def run(plate_or_path, control=None, compounds=None, **options):
     """Runs one plate (a Plate or a file path) with the tool's options:
     layout (a plate map file, in place of control and compounds; a Plate
-    must be read with the same map), method, model, y_scale, x_scale, ic50,
+    must be read with the same map), time_zero (the plate read when the drug
+    was added: growth numbers in each compound's "growth"), method, model, y_scale, x_scale, ic50,
     upper, lower, outlier_sd,
     discard_outliers, units, digits, discard (well names), set (well ->
     absorbance), seed, threads (of the bootstrap), and for a path csv_line,

@@ -80,6 +80,8 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
     record.CurveX = curveX;
     record.CurveY = curveY;
     record.CurveFitted = true;
+    record.CurveParams = {B[0], B[1], B[2], B[3]};
+    record.CurveShift = shift;
     for (j = 1; j <= n; ++j) Ycalc[j] = HillModelValue(X[j], B);
 
     if (B[3] > kSmallestAcceptedSlope) {

@@ -7,6 +7,35 @@
 
 namespace milvastrin {
 
+namespace {
+
+struct GeometricMean {
+  std::optional<Extended> Value, SDLog10, CILow, CIHigh;
+};
+
+GeometricMean OfLogs(const std::vector<Extended>& logs) {
+  GeometricMean result;
+  const int k = static_cast<int>(logs.size());
+  if (k < 1) return result;
+  Extended sum = 0;
+  for (const Extended value : logs) sum += value;
+  const Extended mean = sum / k;
+  result.Value = std::pow(10.0L, mean);
+  if (k >= 2) {
+    Extended squares = 0;
+    for (const Extended value : logs) squares += (value - mean) * (value - mean);
+    const Extended sd = std::sqrt(squares / (k - 1));
+    const Extended t = StudentQuantile(k - 1, 0.975);
+    const Extended half = t * sd / std::sqrt(static_cast<Extended>(k));
+    result.SDLog10 = sd;
+    result.CILow = std::pow(10.0L, mean - half);
+    result.CIHigh = std::pow(10.0L, mean + half);
+  }
+  return result;
+}
+
+}  // namespace
+
 void PlatePool::AddPlate(const std::vector<PoolEntry>& compounds) {
   std::set<std::string> counted;
   for (const PoolEntry& compound : compounds) {
@@ -23,6 +52,18 @@ void PlatePool::AddPlate(const std::vector<PoolEntry>& compounds) {
       replicates.logs.push_back(std::log10(static_cast<Extended>(*compound.IC50)));
     else
       ++replicates.unavailable;
+    if (!compound.Growth) continue;
+    replicates.growth.resize(kPooledGrowthKeys.size());
+    for (size_t g = 0; g < kPooledGrowthKeys.size(); ++g) {
+      const PoolDose& dose = (*compound.Growth)[g];
+      auto& counts = replicates.growth[g];
+      if (dose.Beyond)
+        ++counts.beyond;
+      else if (dose.Dose && *dose.Dose > 0)
+        counts.logs.push_back(std::log10(static_cast<Extended>(*dose.Dose)));
+      else
+        ++counts.undefined;
+    }
   }
 }
 
@@ -37,21 +78,17 @@ std::vector<PooledCompound> PlatePool::Pooled() const {
     compound.K = static_cast<int>(replicates.logs.size());
     compound.Unavailable = replicates.unavailable;
     compound.Extrapolated = replicates.extrapolated;
-    if (compound.K >= 1) {
-      Extended sum = 0;
-      for (const Extended value : replicates.logs) sum += value;
-      const Extended mean = sum / compound.K;
-      compound.IC50 = std::pow(10.0L, mean);
-      if (compound.K >= 2) {
-        Extended squares = 0;
-        for (const Extended value : replicates.logs) squares += (value - mean) * (value - mean);
-        const Extended sd = std::sqrt(squares / (compound.K - 1));
-        const Extended t = StudentQuantile(compound.K - 1, 0.975);
-        const Extended half = t * sd / std::sqrt(static_cast<Extended>(compound.K));
-        compound.SDLog10 = sd;
-        compound.CILow = std::pow(10.0L, mean - half);
-        compound.CIHigh = std::pow(10.0L, mean + half);
-      }
+    const GeometricMean ic50 = OfLogs(replicates.logs);
+    compound.IC50 = ic50.Value;
+    compound.SDLog10 = ic50.SDLog10;
+    compound.CILow = ic50.CILow;
+    compound.CIHigh = ic50.CIHigh;
+    for (size_t g = 0; g < replicates.growth.size(); ++g) {
+      const auto& counts = replicates.growth[g];
+      const GeometricMean mean = OfLogs(counts.logs);
+      compound.Growth.push_back({kPooledGrowthKeys[g], static_cast<int>(counts.logs.size()),
+                                 counts.beyond, counts.undefined, mean.Value, mean.SDLog10,
+                                 mean.CILow, mean.CIHigh});
     }
     pooled.push_back(compound);
   }

@@ -14,6 +14,17 @@
 
 namespace milvastrin {
 
+// One growth number over the plates whose run had a time-zero plate.
+struct PooledGrowth {
+  const char* Key = "";  // "gi50", "tgi", "lc50", "gr50"
+  int K = 0;             // doses in the mean
+  int Beyond = 0;        // beyond the tested doses: counted apart
+  int Undefined = 0;
+  std::optional<Extended> Value;  // geometric mean, K ≥ 1
+  std::optional<Extended> SDLog10;
+  std::optional<Extended> CILow, CIHigh;  // K ≥ 2
+};
+
 struct PooledCompound {
   std::string Name;
   int Plates = 0;        // completed plates with a row of this name
@@ -26,6 +37,9 @@ struct PooledCompound {
   // of Student's t with K − 1 degrees of freedom; set when K ≥ 2.
   std::optional<Extended> SDLog10;
   std::optional<Extended> CILow, CIHigh;
+  // With time-zero plates: one per kPooledGrowthKeys; empty when no plate of
+  // the compound had one.
+  std::vector<PooledGrowth> Growth;
 };
 
 class PlatePool {
@@ -43,6 +57,12 @@ class PlatePool {
     int unavailable = 0;
     int extrapolated = 0;
     std::vector<Extended> logs;
+    struct GrowthCounts {
+      int beyond = 0;
+      int undefined = 0;
+      std::vector<Extended> logs;
+    };
+    std::vector<GrowthCounts> growth;  // kPooledGrowthKeys, once a plate has them
   };
   bool includeExtrapolated_;
   std::vector<std::string> order_;

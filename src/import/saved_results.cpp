@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,29 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& file, const std::string& what) {
   throw ResultsError(file + ": " + what);
+}
+
+// GI50, TGI, LC50 and GR50 of a compound's "growth": a number, {"beyond":
+// ..., "dose": d}, or null.
+std::array<PoolDose, kPooledGrowthKeys.size()> ReadPoolGrowth(const std::string& file,
+                                                              const JsonValue& growth) {
+  std::array<PoolDose, kPooledGrowthKeys.size()> doses;
+  for (size_t g = 0; g < kPooledGrowthKeys.size(); ++g) {
+    const JsonValue* value = growth.Find(kPooledGrowthKeys[g]);
+    if (value && value->IsNumber()) {
+      doses[g].Dose = value->number;
+    } else if (value && value->IsObject()) {
+      const JsonValue* side = value->Find("beyond");
+      if (!side || !side->IsString() || (side->text != "highest" && side->text != "lowest"))
+        Fail(file, std::string("a \"") + kPooledGrowthKeys[g] +
+                       "\" beyond the doses without "
+                       "\"beyond\": \"highest\" or \"lowest\"");
+      doses[g].Beyond = true;
+    } else if (!value || !value->IsNull()) {
+      Fail(file, std::string("a \"growth\" without \"") + kPooledGrowthKeys[g] + "\"");
+    }
+  }
+  return doses;
 }
 
 bool ReadPlate(const std::string& file, const JsonValue& plate, SavedResults& results) {
@@ -46,8 +70,11 @@ bool ReadPlate(const std::string& file, const JsonValue& plate, SavedResults& re
     if (!name || !name->IsString() || !ic50 || !(ic50->IsNumber() || ic50->IsNull()) ||
         !extrapolated || !(extrapolated->IsBool() || extrapolated->IsNull()))
       Fail(file, "a compound without \"name\", \"ic50\" or \"extrapolated\"");
-    PoolEntry entry{name->text, std::nullopt, extrapolated->IsBool() && extrapolated->boolean};
+    PoolEntry entry{name->text, std::nullopt, extrapolated->IsBool() && extrapolated->boolean,
+                    std::nullopt};
     if (ic50->IsNumber()) entry.IC50 = ic50->number;
+    if (const JsonValue* growth = compound.Find("growth"); growth && !growth->IsNull())
+      entry.Growth = ReadPoolGrowth(file, *growth);
     entries.push_back(std::move(entry));
   }
   results.Plates.push_back(std::move(entries));

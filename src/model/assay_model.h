@@ -113,6 +113,10 @@ struct CompoundResult {
   std::array<Extended, kCurvePoints> CurveX{};
   std::array<Extended, kCurvePoints> CurveY{};
   bool CurveFitted = false;  // CurveX and CurveY hold a fitted Hill curve
+  // The fitted Hill curve's parameters (bottom, top, X50, slope) on the dose
+  // scale shifted by CurveShift, when CurveFitted.
+  std::array<Extended, 4> CurveParams{};
+  Extended CurveShift = 0;
   Extended Intercept = 0;
   Extended Slope = 0;
   Extended FitR2 = 0;

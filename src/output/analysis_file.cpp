@@ -73,14 +73,18 @@ AssayState StateFromAnalysisFile(const AnalysisFile& file) {
 }
 
 PlateImport ImportFromAnalysisFile(const AnalysisFile& file) {
+  return ImportFromPlateAsRead(file.Source, file.Plate);
+}
+
+PlateImport ImportFromPlateAsRead(const PlateSource& source, const PlateAsRead& plate) {
   PlateImport import;
-  import.Kind = file.Source.Kind;
+  import.Kind = source.Kind;
   import.HasPlate = true;
-  import.ColumnCaptions = file.Plate.ColumnCaptions;
-  import.RowCaptions = file.Plate.RowCaptions;
-  import.WellTexts = file.Plate.WellTexts;
-  import.Absorbances = file.Plate.Absorbances;
-  import.FailedWells = file.Plate.FailedWells;
+  import.ColumnCaptions = plate.ColumnCaptions;
+  import.RowCaptions = plate.RowCaptions;
+  import.WellTexts = plate.WellTexts;
+  import.Absorbances = plate.Absorbances;
+  import.FailedWells = plate.FailedWells;
   return import;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/calculation_run.h"
+#include "analysis/growth_metrics.h"
 #include "analysis/result_texts.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
@@ -76,6 +77,15 @@ struct SavedRun {
   std::vector<CompoundResult> Records = std::vector<CompoundResult>(kPlateRows);
   // The run's messages, in order.
   std::vector<ReportedMessage> Messages;
+  // With a time-zero plate: each shown row's growth numbers, one per plate
+  // row (older files and runs without one: none).
+  std::vector<std::optional<GrowthMetrics>> Growth;
+};
+
+// The plate read when the drug was added: where it came from and its readings.
+struct TimeZeroPlate {
+  PlateSource Source;
+  PlateAsRead Plate;
 };
 
 struct AnalysisFile {
@@ -88,6 +98,7 @@ struct AnalysisFile {
   CalcSettings Settings;  // control row, compound rows and every option
   TestInfo Info;
   std::optional<SavedRun> Results;
+  std::optional<TimeZeroPlate> TimeZero;  // absent in older files
 };
 
 // A file that cannot be used: why, in one line (a newer format, not valid).
@@ -109,6 +120,8 @@ AssayState StateFromAnalysisFile(const AnalysisFile& file);
 
 // The plate as read, again as the import result the window shows.
 PlateImport ImportFromAnalysisFile(const AnalysisFile& file);
+// The same of another plate the file holds (the time-zero plate).
+PlateImport ImportFromPlateAsRead(const PlateSource& source, const PlateAsRead& plate);
 
 // SHA-256 of a file's bytes; nullopt when it cannot be read.
 std::optional<std::string> FileSha256(const std::string& path);

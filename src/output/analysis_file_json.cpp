@@ -18,6 +18,7 @@
 #include "model/json_writer.h"
 #include "model/machine_number.h"
 #include "output/compound_fields.h"
+#include "output/growth_json.h"
 #include "output/run_json.h"
 #include "output/safe_file.h"
 
@@ -29,6 +30,8 @@ const std::array<const char*, 3> kKindNames{"genesis", "procedure-summary", "del
 const std::array<const char*, 2> kICTypeNames{"absolute", "relative"};
 const std::array<const char*, 2> kColorNames{"yellow", "fuchsia"};
 const std::array<const char*, 2> kMessageKindNames{"warning", "error"};
+const std::array<const char*, 2> kBeyondNames{"highest", "lowest"};
+const std::array<const char*, 2> kGRFitNames{"sigmoid", "flat"};
 
 void WriteWells(JsonWriter& json, const char* key, const std::vector<WellPosition>& wells) {
   json.Key(key);
@@ -173,7 +176,8 @@ void WriteTestInfo(JsonWriter& json, const TestInfo& info) {
   json.EndObject();
 }
 
-void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts) {
+void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts,
+                 const GrowthMetrics* growth) {
   json.BeginObject();
   json.Key("row");
   json.String(RowName(row));
@@ -204,6 +208,7 @@ void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const 
   WriteNumbers(json, record.CurveY);
   json.Key("curve_fitted");
   json.Bool(record.CurveFitted);
+  if (growth) WriteGrowthField(json, *growth);
   json.EndObject();
 }
 
@@ -219,6 +224,8 @@ void WriteRunObject(JsonWriter& json, const AnalysisFile& file) {
   record.Completed = true;
   record.ControlsComputed = true;
   record.RowsWritten = file.Results->RowShown;
+  if (file.TimeZero) record.TimeZero = file.TimeZero->Source.FileName;
+  record.Growth = file.Results->Growth;
   json.Key("run");
   WriteRunJson(json, record, StateFromAnalysisFile(file), RunOutputFromAnalysisFile(file),
                file.Results->Messages);
@@ -256,7 +263,9 @@ void WriteResults(JsonWriter& json, const AnalysisFile& file) {
   json.BeginArray();
   for (int row = 1; row <= kPlateRows; ++row) {
     const size_t i = static_cast<size_t>(row - 1);
-    if (saved->RowShown[i]) WriteRecord(json, row, saved->Records[i], saved->Texts[i]);
+    const GrowthMetrics* growth =
+        i < saved->Growth.size() && saved->Growth[i] ? &*saved->Growth[i] : nullptr;
+    if (saved->RowShown[i]) WriteRecord(json, row, saved->Records[i], saved->Texts[i], growth);
   }
   json.EndArray();
   json.Key("messages");
@@ -342,6 +351,7 @@ class Field {
     return size;
   }
   bool Null() const { return IsNull(value_); }
+  bool Object() const { return IsObject(value_); }
   std::string Text() const {
     if (!IsString(value_)) Refuse(path_, "is not a text");
     return AsString(value_);
@@ -579,6 +589,45 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
                                                        std::ranges::any_of(record.CurveY, nonzero);
 }
 
+std::optional<double> OptionalNumber(const Field& field) {
+  if (field.Null()) return std::nullopt;
+  return static_cast<double>(field.Number());
+}
+
+LevelDose ReadLevelDose(const Field& field) {
+  LevelDose dose;
+  if (field.Null()) return dose;
+  if (!field.Object()) {
+    dose.Dose = static_cast<double>(field.Number());
+    return dose;
+  }
+  dose.Beyond =
+      field["beyond"].Choice(kBeyondNames) == 1 ? BeyondDoses::Highest : BeyondDoses::Lowest;
+  dose.BeyondDose = static_cast<double>(field["dose"].Number());
+  return dose;
+}
+
+GrowthMetrics ReadGrowth(const Field& field) {
+  GrowthMetrics growth;
+  growth.Tz = static_cast<double>(field["tz"].Number());
+  for (const auto& [key, values] : {std::pair{"pg", &growth.PG}, std::pair{"gr", &growth.GR}}) {
+    const Field array = field[key];
+    for (size_t k = 0, n = array.Size(); k < n; ++k) values->push_back(OptionalNumber(array[k]));
+  }
+  for (const auto& [key, dose] : {std::pair{"gi50", &growth.GI50}, std::pair{"tgi", &growth.TGI},
+                                  std::pair{"lc50", &growth.LC50}, std::pair{"gr50", &growth.GR50},
+                                  std::pair{"gec50", &growth.GEC50}})
+    *dose = ReadLevelDose(field[key]);
+  growth.GRinf = OptionalNumber(field["grinf"]);
+  growth.HGR = OptionalNumber(field["hgr"]);
+  growth.GRmax = OptionalNumber(field["grmax"]);
+  growth.GRAOC = OptionalNumber(field["gr_aoc"]);
+  if (!field["gr_fit"].Null())
+    growth.GRFit = kGRFitNames[static_cast<size_t>(field["gr_fit"].Choice(kGRFitNames) - 1)];
+  growth.GRR2 = OptionalNumber(field["gr_r2"]);
+  return growth;
+}
+
 SavedRun ReadResults(const Field& field) {
   SavedRun results;
   results.Seed = field["seed"].Seed();
@@ -595,6 +644,10 @@ SavedRun ReadResults(const Field& field) {
     if (results.RowShown[i]) Refuse(rows[k].Path(), "repeats a row");
     results.RowShown[i] = true;
     ReadRecord(rows[k], results.Records[i], results.Texts[i]);
+    if (rows[k].Has("growth")) {
+      results.Growth.resize(kPlateRows);
+      results.Growth[i] = ReadGrowth(rows[k]["growth"]);
+    }
   }
   const Field messages = field["messages"];
   for (size_t k = 0, n = messages.Size(); k < n; ++k) {
@@ -631,6 +684,10 @@ AnalysisFile AnalysisFileFromJson(std::string_view text) {
   ReadOptions(root, file.Settings);
   file.Info = ReadTestInfo(root["test_information"]);
   if (!root["results"].Null()) file.Results = ReadResults(root["results"]);
+  if (root.Has("time_zero") && !root["time_zero"].Null()) {
+    const Field timeZero = root["time_zero"];
+    file.TimeZero = TimeZeroPlate{ReadSource(timeZero["plate_file"]), ReadPlate(timeZero["plate"])};
+  }
   return file;
 }
 
@@ -664,6 +721,13 @@ std::string AnalysisFileToJson(const AnalysisFile& file) {
   WriteOptions(json, file.Settings);
   WriteTestInfo(json, file.Info);
   WriteResults(json, file);
+  if (file.TimeZero) {
+    json.Key("time_zero");
+    json.BeginObject();
+    WriteSource(json, file.TimeZero->Source);
+    WritePlate(json, file.TimeZero->Plate);
+    json.EndObject();
+  }
   json.EndObject();
   return json.Text() + "\n";
 }

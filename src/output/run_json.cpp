@@ -3,6 +3,7 @@
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
 #include "output/compound_fields.h"
+#include "output/growth_json.h"
 
 namespace milvastrin {
 
@@ -34,6 +35,10 @@ void WriteSettings(JsonWriter& json, const RunRecord& record, const CalcSettings
     json.String(*record.Layout);
   else
     json.Null();
+  if (record.TimeZero) {
+    json.Key("time_zero");
+    json.String(*record.TimeZero);
+  }
   WriteCalcOptionFields(json, settings);
   json.Key("seed");
   if (record.Seed)
@@ -109,7 +114,8 @@ void WritePlateQuality(JsonWriter& json, const RunRecord& record, const AssaySta
 }
 
 void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResult& record,
-                   const RowTexts& texts) {
+                   const RowTexts& texts, const CalcSettings& settings,
+                   const GrowthMetrics* growth) {
   json.BeginObject();
   json.Key("row");
   WriteRow(json, row);
@@ -131,6 +137,8 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
         json.Null();
     }
   }
+  WriteCurveAreaFields(json, record, settings);
+  if (growth) WriteGrowthField(json, *growth);
   json.Key("title");
   json.String(texts.Title);
   json.Key("ic50_text");
@@ -232,10 +240,13 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
   for (size_t i = 0; i < record.RowsWritten.size() && i < state.results.size(); ++i) {
     if (!record.RowsWritten[i]) continue;
     // A stopped run built no texts; those of its finished rows are the same.
+    const GrowthMetrics* growth =
+        i < record.Growth.size() && record.Growth[i] ? &*record.Growth[i] : nullptr;
     WriteCompound(json, CompoundPlateRow(state, i), state.results[i],
                   i < output.Rows.size() && output.Rows[i].Visible
                       ? output.Rows[i]
-                      : BuildRowTexts(state.results[i], state.settings));
+                      : BuildRowTexts(state.results[i], state.settings),
+                  state.settings, growth);
   }
   json.EndArray();
   json.Key("outliers");

@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_context.h"
 #include "analysis/calculation_run.h"
+#include "analysis/growth_metrics.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
 #include "model/json_writer.h"
@@ -40,6 +41,10 @@ struct RunRecord {
   // Rows whose record and texts were complete when the run ended (all
   // enabled rows of a completed run, RunOutput::RowFinished).
   std::vector<bool> RowsWritten = std::vector<bool>(kPlateRows);
+  // The time-zero plate's file, as given, and the growth numbers of each
+  // compound slot (empty without a time-zero plate).
+  std::optional<std::string> TimeZero;
+  std::vector<std::optional<GrowthMetrics>> Growth;
 };
 
 void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,

@@ -7,6 +7,7 @@
 #include "model/json_writer.h"
 #include "output/analysis_file_json.h"
 #include "output/compound_fields.h"
+#include "output/growth_json.h"
 #include "runs/output_files.h"
 #include "runs/output_formats.h"
 #include "runs/plate_source.h"
@@ -46,6 +47,38 @@ void CompareText(std::vector<std::string>& out, const std::string& where, const 
   if (saved != now) out.push_back(where + what + " saved \"" + saved + "\", now \"" + now + "\"");
 }
 
+const GrowthMetrics* GrowthOf(const SavedRun& run, size_t i) {
+  return i < run.Growth.size() && run.Growth[i] ? &*run.Growth[i] : nullptr;
+}
+
+void CompareGrowth(std::vector<std::string>& out, const std::string& where,
+                   const GrowthMetrics* saved, const GrowthMetrics* now) {
+  if (!saved && !now) return;
+  if (!saved || !now) {
+    out.push_back(where + (saved ? "no growth numbers now" : "growth numbers now, none saved"));
+    return;
+  }
+  const auto a = GrowthFieldTexts(*saved);
+  const auto b = GrowthFieldTexts(*now);
+  if (a.size() != b.size()) {
+    out.push_back(where + "growth numbers of another number of doses");
+    return;
+  }
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k].second != b[k].second)
+      out.push_back(where + a[k].first + " saved " + a[k].second + ", now " + b[k].second);
+}
+
+// The time-zero plate of a run and the growth numbers it gave, into its file.
+void AddTimeZero(AnalysisFile& file, const PlateRun& run) {
+  if (!run.TimeZero) return;
+  file.TimeZero = TimeZeroPlate{SourceOf(*run.TimeZero), AsReadOf(*run.TimeZero)};
+  if (file.Results && !run.Growth.empty()) {
+    file.Results->Growth = run.Growth;
+    file.Results->Growth.resize(kPlateRows);
+  }
+}
+
 }  // namespace
 
 void SaveRunAnalysis(const std::string& path, const RunOptions& options, const PlateRun& run,
@@ -54,9 +87,9 @@ void SaveRunAnalysis(const std::string& path, const RunOptions& options, const P
   // locale; one typed with --test-date is kept as typed.
   TestInfo info = testInfo;
   if (!options.TestDate) info.TestDate = TodayIsoDate();
-  const AnalysisFile file =
-      MakeAnalysisFile(SourceOf(run.Source), AsReadOf(run.Source), run.State, info,
-                       run.Completed() ? &run.Output : nullptr, run.Messages);
+  AnalysisFile file = MakeAnalysisFile(SourceOf(run.Source), AsReadOf(run.Source), run.State, info,
+                                       run.Completed() ? &run.Output : nullptr, run.Messages);
+  AddTimeZero(file, run);
   WriteAnalysisFile(path, file);
 }
 
@@ -94,6 +127,7 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
     CompareText(out, where, "ic50 text", saved.Texts[i].IC50Text, now.Texts[i].IC50Text);
     CompareText(out, where, "interval text", saved.Texts[i].IntervalText,
                 now.Texts[i].IntervalText);
+    CompareGrowth(out, where, GrowthOf(saved, i), GrowthOf(now, i));
   }
   if (saved.Messages != now.Messages) out.push_back("the messages differ");
   return out;
@@ -140,7 +174,28 @@ RunOptions SavedAnalysisOptions(const AnalysisFile& file, const RunOptions& comm
   options.CsvStart = file.Source.CsvStartPosition;
   options.CsvDelimiter = file.Source.CsvDelimiter;
   options.ReferenceStart = file.Source.ReferenceStart;
+  if (file.TimeZero) options.TimeZeroFile = file.TimeZero->Source.FileName;
   return options;
+}
+
+std::optional<LoadedPlate> SavedTimeZeroPlate(const AnalysisFile& file, const RunOptions& options) {
+  if (!file.TimeZero) return std::nullopt;
+  const PlateSource& source = file.TimeZero->Source;
+  LoadedPlate loaded;
+  loaded.kind = source.Kind;
+  loaded.import = ImportFromPlateAsRead(source, file.TimeZero->Plate);
+  ApplyPlateImport(loaded.import, loaded.plate);
+  loaded.plate.LoadedFileName = source.FileName;
+  loaded.path = source.FileName;
+  loaded.absolutePath = source.AbsolutePath;
+  loaded.sha256 = source.Sha256;
+  loaded.reading = ReadingOf(options);
+  loaded.reading.CsvLine = source.CsvFirstRow + 1;
+  loaded.reading.CsvStart = source.CsvStartPosition;
+  loaded.reading.CsvDelimiter = source.CsvDelimiter;
+  loaded.reading.ReferenceStart = source.ReferenceStart;
+  loaded.modificationTime = source.ModificationTime;
+  return loaded;
 }
 
 LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options) {
@@ -161,9 +216,10 @@ LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options) {
 std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun& run) {
   if (!file.Results) return {};
   // What this run would save, read back as the saved results were.
-  const AnalysisFile now = AnalysisFileFromJson(
-      AnalysisFileToJson(MakeAnalysisFile(file.Source, file.Plate, run.State, file.Info,
-                                          run.Completed() ? &run.Output : nullptr, run.Messages)));
+  AnalysisFile made = MakeAnalysisFile(file.Source, file.Plate, run.State, file.Info,
+                                       run.Completed() ? &run.Output : nullptr, run.Messages);
+  AddTimeZero(made, run);
+  const AnalysisFile now = AnalysisFileFromJson(AnalysisFileToJson(made));
   if (!now.Results) return {"the run did not complete"};
   return ResultDifferences(*file.Results, *now.Results);
 }
@@ -171,7 +227,8 @@ std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun
 std::vector<std::string> SavedResultDifferences(const AnalysisFile& file) {
   if (!file.Results) return {};
   const RunOptions options = SavedAnalysisOptions(file, RunOptions{});
-  return RunDifferences(file, ExecuteRun(options, SavedPlate(file, options), 0));
+  return RunDifferences(
+      file, ExecuteRun(options, SavedPlate(file, options), 0, SavedTimeZeroPlate(file, options)));
 }
 
 int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostream& err) {
@@ -187,7 +244,8 @@ int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostr
   const RunOptions options = SavedAnalysisOptions(file, commandLine);
   PlateOutcome outcome;
   outcome.File = options.PlateFile;
-  outcome.Run = ExecuteRun(options, SavedPlate(file, options), options.Threads);
+  outcome.Run = ExecuteRun(options, SavedPlate(file, options), options.Threads,
+                           SavedTimeZeroPlate(file, options));
   out << OutputOpening(options, 1) << PlatePiece(options, outcome, 0, 1)
       << OutputClosing(options, {}, 1);
   out.flush();

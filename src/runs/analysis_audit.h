@@ -34,6 +34,9 @@ RunOptions SavedAnalysisOptions(const AnalysisFile& file, const RunOptions& comm
 // The plate as the analysis file saved it, whatever its plate file holds now.
 LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options);
 
+// The time-zero plate as the analysis file saved it; none when it has none.
+std::optional<LoadedPlate> SavedTimeZeroPlate(const AnalysisFile& file, const RunOptions& options);
+
 // The differences between the saved results and those of run; empty when
 // the file holds no results.
 std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun& run);

@@ -173,6 +173,16 @@ void CheckCompounds(const RunOptions& options) {
   }
 }
 
+// Every plate of the command is read against the one time-zero plate, so it
+// must be a file that can be read again.
+void CheckTimeZero(const RunOptions& options) {
+  if (options.TimeZeroFile.empty()) return;
+  if (options.TimeZeroFile == "-")
+    Fail("--time-zero", "needs a file: it is read for every plate of the command");
+  if (options.AnalysisFileRun)
+    Fail("--time-zero", "an analysis file holds its own time-zero plate");
+}
+
 }  // namespace
 
 std::optional<WellPosition> ParseWellName(const std::string& text, int rows, int columns) {
@@ -192,7 +202,8 @@ bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-';
 
 // Options naming one file or folder: a second one would silently replace the
 // first, and the run would read or write another file than meant.
-const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs", "--save-analysis"};
+const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs", "--save-analysis",
+                                            "--time-zero"};
 const std::set<std::string> kSwitches{
     "--discard-outliers", "--pool", "--pool-include-extrapolated", "--no-header", "--quiet", "-q"};
 
@@ -341,6 +352,8 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
        }},
       {"--report", [&](const std::string& v) { options.ReportFile = NonEmpty("--report", v); }},
       {"--layout", [&](const std::string& v) { options.LayoutFile = NonEmpty("--layout", v); }},
+      {"--time-zero",
+       [&](const std::string& v) { options.TimeZeroFile = NonEmpty("--time-zero", v); }},
       {"--save-analysis",
        [&](const std::string& v) { options.SaveAnalysisFile = NonEmpty("--save-analysis", v); }},
       {"--graphs", [&](const std::string& v) { options.GraphsDir = NonEmpty("--graphs", v); }},
@@ -441,6 +454,7 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
   if (analysisFile && files.size() > 1)
     throw UsageError("an analysis file runs alone, without other plate files");
   options.AnalysisFileRun = analysisFile;
+  CheckTimeZero(options);
   if (!options.LayoutFile.empty()) {
     if (!options.SaveAnalysisFile.empty())
       Fail("--save-analysis",

@@ -8,11 +8,19 @@
 #include "model/json_writer.h"
 #include "model/machine_number.h"
 #include "model/number_format.h"
+#include "output/growth_table.h"
+#include "output/pooled_growth.h"
 #include "output/run_json.h"
 
 namespace milvastrin {
 
 namespace {
+
+std::vector<std::string> WithDoses(std::vector<std::string> cells,
+                                   const std::vector<std::string>& doseCells) {
+  cells.insert(cells.end(), doseCells.begin(), doseCells.end());
+  return cells;
+}
 
 std::string PooledText(const std::vector<PooledCompound>& pooled, const std::string& units,
                        int digits) {
@@ -33,6 +41,7 @@ std::string PooledText(const std::vector<PooledCompound>& pooled, const std::str
       text += "   95% CI:  " + FormatGeneral(*compound.CILow, digits) + ", " +
               FormatGeneral(*compound.CIHigh, digits) +
               "; SD of log10 IC50: " + FormatGeneral(*compound.SDLog10, 4) + "\n";
+    text += PooledGrowthText(compound, units);
   }
   return text;
 }
@@ -60,6 +69,7 @@ void WritePooledCompound(JsonWriter& json, const PooledCompound& compound,
   json.Number(compound.SDLog10);
   json.Key("units");
   json.String(units);
+  if (!compound.Growth.empty()) WritePooledGrowth(json, compound);
   json.EndObject();
 }
 
@@ -88,17 +98,30 @@ std::string PooledJsonLines(const std::vector<PooledCompound>& pooled, const std
 std::string PooledCsv(const std::vector<PooledCompound>& pooled, const std::string& units,
                       bool header) {
   std::string csv;
-  if (header)
-    csv += CsvLine({"name", "plates", "k", "unavailable", "extrapolated", "ic50", "ci_low",
-                    "ci_high", "sd_log10", "units"});
+  // Growth columns only when some plate had a time-zero plate.
+  const bool growth = std::any_of(pooled.begin(), pooled.end(),
+                                  [](const PooledCompound& c) { return !c.Growth.empty(); });
+  std::vector<std::string> names{"name", "plates", "k",       "unavailable", "extrapolated",
+                                 "ic50", "ci_low", "ci_high", "sd_log10",    "units"};
+  if (growth) names = WithDoses(names, PooledGrowthHeader());
+  if (header) csv += CsvLine(names);
   const auto cell = [](const std::optional<Extended>& value) {
     return value ? TableNumber(*value) : std::string();
   };
-  for (const PooledCompound& compound : pooled)
-    csv += CsvLine({compound.Name, std::to_string(compound.Plates), std::to_string(compound.K),
-                    std::to_string(compound.Unavailable), std::to_string(compound.Extrapolated),
-                    cell(compound.IC50), cell(compound.CILow), cell(compound.CIHigh),
-                    cell(compound.SDLog10), units});
+  for (const PooledCompound& compound : pooled) {
+    std::vector<std::string> cells{compound.Name,
+                                   std::to_string(compound.Plates),
+                                   std::to_string(compound.K),
+                                   std::to_string(compound.Unavailable),
+                                   std::to_string(compound.Extrapolated),
+                                   cell(compound.IC50),
+                                   cell(compound.CILow),
+                                   cell(compound.CIHigh),
+                                   cell(compound.SDLog10),
+                                   units};
+    if (growth) cells = WithDoses(cells, PooledGrowthCells(compound));
+    csv += CsvLine(cells);
+  }
   return csv;
 }
 
@@ -138,14 +161,32 @@ int MapDoseColumns(const RunOptions& options) {
   return static_cast<int>(doses);
 }
 
-std::vector<std::string> WithDoses(std::vector<std::string> cells,
-                                   const std::vector<std::string>& doseCells) {
-  cells.insert(cells.end(), doseCells.begin(), doseCells.end());
+// The area under the curve, and the growth numbers of a run with a
+// time-zero plate, go before the seed.
+struct ExtraColumns {
+  bool Growth = false;
+  int GrowthDoses = 0;
+};
+
+ExtraColumns ExtraColumnsOf(const RunOptions& options) {
+  return {!options.TimeZeroFile.empty(), options.Layout ? MapDoseColumns(options) : kDosesPerRow};
+}
+
+std::vector<std::string> ExtraHeader(const ExtraColumns& extra) {
+  std::vector<std::string> header = CurveAreaHeader();
+  if (extra.Growth) WithDoses(header, GrowthHeader(extra.GrowthDoses)).swap(header);
+  return header;
+}
+
+std::vector<std::string> WithExtra(std::vector<std::string> cells,
+                                   const std::vector<std::string>& extra) {
+  cells.insert(cells.end() - 1, extra.begin(), extra.end());
   return cells;
 }
 
-std::vector<std::string> CsvHeader(int doseColumns) {
-  std::vector<std::string> header = WithSeed(ResultTableHeader(), "seed");
+std::vector<std::string> CsvHeader(int doseColumns, const ExtraColumns& extra) {
+  std::vector<std::string> header =
+      WithSeed(WithExtra(ResultTableHeader(), ExtraHeader(extra)), "seed");
   return doseColumns > 0 ? WithDoses(header, TripletTableHeader(doseColumns)) : header;
 }
 
@@ -154,28 +195,36 @@ std::string SeedCell(const PlateRun& run) { return run.Seed ? std::to_string(*ru
 // A plate without compound lines still gets one line: its file and why.
 std::vector<std::string> PlateOnlyCells(const std::string& file, const std::string& zPrime,
                                         const std::string& messages, const std::string& seed,
-                                        int doseColumns) {
+                                        int doseColumns, const ExtraColumns& extra) {
   std::vector<std::string> cells(ResultTableHeader().size());
   cells.front() = file;
   cells[cells.size() - 2] = zPrime;
   cells.back() = messages;
-  cells = WithSeed(cells, seed);
+  cells = WithSeed(WithExtra(cells, std::vector<std::string>(ExtraHeader(extra).size())), seed);
   cells.resize(cells.size() + TripletTableHeader(doseColumns).size());
   return cells;
 }
 
-std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
+std::string PlateCsv(const PlateOutcome& plate, int doseColumns, const ExtraColumns& extra) {
   if (!plate.Run)
-    return CsvLine(PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, "", doseColumns));
+    return CsvLine(
+        PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, "", doseColumns, extra));
   const PlateRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State);
   std::string lines;
   for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
     if (!run.RowsWritten[i]) continue;
+    std::vector<std::string> extraCells = CurveAreaCells(run.State.results[i], run.State.settings);
+    if (extra.Growth) {
+      const GrowthMetrics* growth =
+          i < run.Growth.size() && run.Growth[i] ? &*run.Growth[i] : nullptr;
+      extraCells = WithDoses(extraCells, GrowthCells(growth, extra.GrowthDoses));
+    }
     std::vector<std::string> cells =
-        WithSeed(ResultTableCells(plate.File, CompoundPlateRow(run.State, i).value_or(0),
-                                  run.State.results[i], run.State.settings, quality,
-                                  CompoundMessages(run.Messages, run.Output, i)),
+        WithSeed(WithExtra(ResultTableCells(plate.File, CompoundPlateRow(run.State, i).value_or(0),
+                                            run.State.results[i], run.State.settings, quality,
+                                            CompoundMessages(run.Messages, run.Output, i)),
+                           extraCells),
                  SeedCell(run));
     if (doseColumns > 0)
       cells = WithDoses(cells, TripletTableCells(run.State.results[i], doseColumns));
@@ -188,11 +237,12 @@ std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
     const std::string zPrime =
         run.ControlsComputed && quality.ZPrime ? TableNumber(*quality.ZPrime) : "";
     return lines +
-           CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns));
+           CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns, extra));
   }
   if (lines.empty())
-    lines = CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
-                                   JoinedMessages(run.Messages), SeedCell(run), doseColumns));
+    lines =
+        CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
+                               JoinedMessages(run.Messages), SeedCell(run), doseColumns, extra));
   return lines;
 }
 
@@ -209,7 +259,9 @@ std::string OutputOpening(const RunOptions& options, size_t plateCount) {
       if (options.Pool) return "{\n  \"plates\": [";
       return plateCount > 1 ? "[" : "";
     case OutputFormat::Csv:
-      return options.NoHeader ? "" : CsvLine(CsvHeader(MapDoseColumns(options)));
+      return options.NoHeader
+                 ? ""
+                 : CsvLine(CsvHeader(MapDoseColumns(options), ExtraColumnsOf(options)));
     case OutputFormat::Jsonl:
     case OutputFormat::Text:
       break;
@@ -229,7 +281,7 @@ std::string PlatePiece(const RunOptions& options, const PlateOutcome& plate, siz
     case OutputFormat::Jsonl:
       return PlateJson(options, plate, 0, true);
     case OutputFormat::Csv:
-      return PlateCsv(plate, MapDoseColumns(options));
+      return PlateCsv(plate, MapDoseColumns(options), ExtraColumnsOf(options));
     case OutputFormat::Text:
       break;
   }
@@ -265,7 +317,8 @@ std::vector<PoolEntry> PoolEntries(const PlateRun& run) {
     const CompoundResult& record = run.State.results[i];
     const bool available = record.IC50 != 0;
     entries.push_back({record.Name, available ? MachineNumber(record.IC50) : std::nullopt,
-                       available && IsExtrapolated(record)});
+                       available && IsExtrapolated(record), std::nullopt});
+    if (i < run.Growth.size() && run.Growth[i]) entries.back().Growth = PoolGrowth(*run.Growth[i]);
   }
   return entries;
 }

@@ -1,9 +1,36 @@
 #include "runs/plate_run.h"
 
+#include "runs/time_zero.h"
+
 namespace milvastrin {
 
-PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrapThreads) {
+namespace {
+
+// The growth numbers of every compound the run wrote; their messages follow
+// the run's, each also under its compound.
+void AddGrowth(PlateRun& run) {
+  if (!run.Tz || !run.ControlsComputed) return;
+  run.Growth.assign(run.RowsWritten.size(), std::nullopt);
+  for (size_t i = 0; i < run.RowsWritten.size() && i < run.State.results.size(); ++i) {
+    if (!run.RowsWritten[i]) continue;
+    AnalysisContext context;
+    context.ReportMessage = [&run, i](MessageKind kind, const std::string& text) {
+      run.Messages.push_back({kind, text});
+      if (i < run.Output.RowMessages.size()) run.Output.RowMessages[i].push_back({kind, text});
+    };
+    run.Growth[i] =
+        ComputeGrowthMetrics(run.State.results[i], run.State.controls, *run.Tz, context);
+  }
+}
+
+}  // namespace
+
+PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrapThreads,
+                    std::optional<LoadedPlate> timeZero) {
   PlateRun run;
+  if (!timeZero && !options.TimeZeroFile.empty()) timeZero = LoadTimeZeroPlate(options);
+  if (timeZero) run.Tz = TimeZeroOf(*timeZero, options);
+  run.TimeZero = std::move(timeZero);
   run.State.plate = loaded.plate;
   run.State.settings = options.Settings;
   run.State.layout = options.Layout;
@@ -22,6 +49,7 @@ PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrap
   run.Seed = run.Output.Seed;
   run.RowsWritten = run.Output.RowFinished;
   run.Source = std::move(loaded);
+  AddGrowth(run);
   return run;
 }
 
@@ -33,6 +61,8 @@ RunRecord RecordOf(const RunOptions& options, const PlateRun& run) {
   record.Error = run.Error;
   record.ControlsComputed = run.ControlsComputed;
   record.RowsWritten = run.RowsWritten;
+  if (run.TimeZero) record.TimeZero = run.TimeZero->path;
+  record.Growth = run.Growth;
   return record;
 }
 

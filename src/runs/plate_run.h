@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/calculation_run.h"
+#include "analysis/growth_metrics.h"
 #include "output/run_json.h"
 #include "runs/plate_loading.h"
 #include "runs/run_options.h"
@@ -30,10 +31,19 @@ struct PlateRun {
   // Rows whose record was complete when the run ended.
   std::vector<bool> RowsWritten = std::vector<bool>(kPlateRows);
   bool Completed() const { return Output.Completed && !Error; }
+  // With a time-zero plate: the plate as read, its reading Tz, and the growth
+  // numbers of each compound slot whose record was written.
+  std::optional<LoadedPlate> TimeZero;
+  std::optional<double> Tz;
+  std::vector<std::optional<GrowthMetrics>> Growth;
 };
 
 // bootstrapThreads: worker threads of each bootstrap, 0 for all cores.
-PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrapThreads);
+// timeZero: the time-zero plate already read (an analysis file's); otherwise
+// options.TimeZeroFile is read when given. Throws InputError for a time-zero
+// plate that cannot be used.
+PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrapThreads,
+                    std::optional<LoadedPlate> timeZero = std::nullopt);
 
 // What the JSON object of the run says beside the model.
 RunRecord RecordOf(const RunOptions& options, const PlateRun& run);

@@ -65,6 +65,8 @@ struct RunOptions {
   // --layout: the plate map in place of the control and compound rows.
   std::string LayoutFile;
   std::optional<PlateLayout> Layout;
+  // --time-zero: the plate read when the drug was added.
+  std::string TimeZeroFile;
   std::vector<WellPosition> Discards;
   std::vector<WellEdit> Edits;  // in the order given
   std::optional<uint64_t> Seed;

@@ -5,6 +5,8 @@
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
+#include "model/number_format.h"
+#include "output/growth_table.h"
 #include "runs/output_formats.h"
 
 namespace milvastrin {
@@ -49,6 +51,8 @@ std::string RunToText(const RunOptions& options, const PlateRun& run) {
     text += CellsLabelText(run.State.controls) + "\n";
     text += MediumLabelText(run.State.controls) + "\n";
     text += PlateQualityText(ComputePlateQuality(run.State)) + "\n";
+    if (run.TimeZero && run.Tz)
+      text += "Time zero: " + run.TimeZero->path + ", Tz " + FormatFixed(*run.Tz, 3) + "\n";
   }
   if (run.ControlsComputed) {
     text += MethodLabelText(run.State.settings.Method) + "\n";
@@ -64,6 +68,11 @@ std::string RunToText(const RunOptions& options, const PlateRun& run) {
       text += "   " + row.IC50Text + (extrapolated ? " (extrapolated)" : "") + "\n";
       if (!row.IntervalText.empty()) text += "   " + row.IntervalText + "\n";
       text += GridText(row.Grid);
+      if (i < run.Growth.size() && run.Growth[i]) {
+        const std::string& units = run.State.settings.Units;
+        text += "   " + GrowthLevelsLine(*run.Growth[i], units) + "\n";
+        text += "   " + GrowthRateLine(*run.Growth[i], units) + "\n";
+      }
     }
   }
 

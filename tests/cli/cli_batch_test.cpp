@@ -240,12 +240,12 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
   const auto csv = ReadCsv(results[0].out);
   const QJsonObject json = JsonOf(results[1]).object();
   const std::vector<std::string> header{
-      "file",   "row",          "name",    "method", "ic50",
-      "ci_low", "ci_high",      "imax",    "r2",     "response_level",
-      "units",  "extrapolated", "z_prime", "seed",   "messages"};
+      "file",    "row",  "name",     "method",         "ic50",    "ci_low",
+      "ci_high", "imax", "r2",       "response_level", "units",   "extrapolated",
+      "z_prime", "auc",  "auc_from", "seed",           "messages"};
   ASSERT_GE(csv.size(), 11u);
   EXPECT_EQ(csv[0], header);
-  for (const auto& record : csv) EXPECT_TRUE(record.size() == 15 || record.size() <= 10);
+  for (const auto& record : csv) EXPECT_TRUE(record.size() == 17 || record.size() <= 10);
 
   // Every compound line against the JSON of the same run: 17 digits both.
   const std::string medium =
@@ -280,8 +280,10 @@ TEST(CliBatch, CsvReadsBackAsTheJson) {
       const QJsonValue seed = plate["settings"]["seed"];
       // Two runs, two seeds from the clock: a whole number in both.
       EXPECT_TRUE(seed.isDouble());
-      EXPECT_EQ(record[13].find_first_not_of("0123456789"), std::string::npos) << record[13];
-      const std::string& messages = record[14];
+      EXPECT_EQ(std::stod(record[13]), compound["auc"].toDouble());
+      EXPECT_EQ(record[14], "observed");
+      EXPECT_EQ(record[15].find_first_not_of("0123456789"), std::string::npos) << record[15];
+      const std::string& messages = record[16];
       EXPECT_EQ(messages.rfind(medium, 0), 0u) << messages;
       EXPECT_EQ(messages.find("[Row: B Columns: 4,5,6]") != std::string::npos, record[1] == "B")
           << messages;
