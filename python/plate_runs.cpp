@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "import/saved_results.h"
+#include "import/text_lines.h"
 #include "runs/command_line.h"
 #include "runs/ordered_runner.h"
 
@@ -53,6 +55,26 @@ RunOptions ParseFileArguments(const std::vector<std::string>& args) {
 
 LoadedPlate ReadPlate(const RunOptions& options) { return LoadPlateFile(options); }
 
+FileRun RunOneFile(const RunOptions& options) { return RunFile(options, 1); }
+
+LoadedPlate PlateFromRows(const RunOptions& options, const std::string& name,
+                          const std::vector<std::vector<std::string>>& rows) {
+  std::string text;
+  for (const std::vector<std::string>& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) text += (c ? ";" : "") + row[c];
+    text += "\n";
+  }
+  PlateFileText file;
+  file.Lines = SplitLines(text);
+  if (file.Lines.size() == 0) throw InputError(name + ": the plate has no rows");
+  PlateReading reading = ReadingOf(options);
+  reading.CsvLine = 1;
+  reading.CsvStart = 1;
+  reading.CsvDelimiter = ';';
+  reading.ReferenceStart.reset();
+  return ReadPlate(name, file, reading);
+}
+
 FileRun RunLoadedPlate(const RunOptions& options, const LoadedPlate& plate) {
   // A plate read for another size would run on wells that hold no reading.
   const PlateSize size = PlateSizeOf(options);
@@ -89,6 +111,17 @@ std::string PooledJson(const std::vector<const FileRun*>& runs, bool includeExtr
       pool.AddPlate(PoolEntries(*run->Outcome.Run));
   const CalcSettings settings = runs.empty() ? CalcSettings{} : runs.front()->Options.Settings;
   return PooledOutput(OutputFormat::Json, pool.Pooled(), settings.Units, settings.IC50Digits, true);
+}
+
+std::string PooledJsonOfSaved(const std::vector<std::pair<std::string, std::string>>& saved,
+                              bool includeExtrapolated) {
+  SavedResults results;
+  for (const auto& [name, text] : saved) ReadSavedResults(name, text, results);
+  PlatePool pool(includeExtrapolated);
+  for (const std::vector<PoolEntry>& plate : results.Plates) pool.AddPlate(plate);
+  return PooledOutput(OutputFormat::Json, pool.Pooled(),
+                      results.Units.empty() ? CalcSettings{}.Units : results.Units, results.Digits,
+                      true);
 }
 
 }  // namespace milvastrin
