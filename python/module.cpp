@@ -184,13 +184,6 @@ PYBIND11_MODULE(_milvastrin, m) {
       },
       py::arg("saved"), py::arg("include_extrapolated"));
   m.def(
-      "run_files",
-      [](const std::vector<RunOptions>& files, size_t threads) {
-        py::gil_scoped_release unlocked;
-        return RunFiles(files, threads);
-      },
-      py::arg("files"), py::arg("threads"));
-  m.def(
       "pooled_json",
       [](const std::vector<const FileRun*>& runs, bool includeExtrapolated) {
         return PooledJson(runs, includeExtrapolated);

@@ -1,12 +1,9 @@
 #include "python/plate_runs.h"
 
-#include <algorithm>
-#include <thread>
-
+#include "analysis/pooling.h"
 #include "import/saved_results.h"
 #include "import/text_lines.h"
 #include "runs/command_line.h"
-#include "runs/ordered_runner.h"
 
 namespace milvastrin {
 
@@ -84,15 +81,6 @@ FileRun RunLoadedPlate(const RunOptions& options, const LoadedPlate& plate) {
                      " wells; the run's plate has " + std::to_string(size.Rows * size.Columns) +
                      " (read it with the same layout)");
   return Run(options, plate, options.Threads);
-}
-
-std::vector<FileRun> RunFiles(const std::vector<RunOptions>& files, size_t threads) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<FileRun> runs(files.size());
-  RunInOrder<FileRun>(
-      files.size(), threads, 2 * threads, [&](size_t i) { return RunFile(files[i], 1); },
-      [&](size_t i, FileRun&& run) { runs[i] = std::move(run); });
-  return runs;
 }
 
 std::string ResultJson(const FileRun& run) {

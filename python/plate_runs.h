@@ -46,12 +46,6 @@ FileRun RunOneFile(const RunOptions& options);
 LoadedPlate PlateFromRows(const RunOptions& options, const std::string& name,
                           const std::vector<std::vector<std::string>>& rows);
 
-// Every options entry names its file in PlateFile; results in input order.
-// Plates run side by side on threads threads (0: one per processor) with one
-// bootstrap thread each, as the tool runs a batch. A file that cannot be used
-// gives an outcome with its input error.
-std::vector<FileRun> RunFiles(const std::vector<RunOptions>& files, size_t threads);
-
 // What the tool prints for this one file in --format json and csv.
 std::string ResultJson(const FileRun& run);
 std::string ResultCsv(const FileRun& run);

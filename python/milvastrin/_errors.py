@@ -19,8 +19,9 @@ class MilvastrinError(ValueError):
     the tool's one-line text. A ``ValueError``, as the module raised before."""
 
 
-class RunStopped(MilvastrinError):
-    """The run stopped (at the row checks or by a floating-point trap).
+class RunStopped(Exception):
+    """The run stopped (at the row checks or by a floating-point trap). Not a
+    ValueError: the options and the file were sound.
 
     Attributes
     ----------
@@ -35,13 +36,6 @@ class RunStopped(MilvastrinError):
 
     def __reduce__(self) -> Any:
         return (type(self), (str(self), self.result))
-
-
-def missing_file_error(text: str, path: "str | os.PathLike[str] | None") -> Exception:
-    """FileNotFoundError when path names no file, else MilvastrinError."""
-    if path is not None and not os.path.lexists(path):
-        return FileNotFoundError(errno.ENOENT, text, os.fspath(path))
-    return MilvastrinError(text)
 
 
 def tool_call(function: Callable[..., T], *args: Any,

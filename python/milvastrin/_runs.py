@@ -192,7 +192,7 @@ MilvastrinError
     A ValueError with the tool's one-line text, for options or a file the
     tool refuses.
 RunStopped
-    When the run stops (a MilvastrinError); ``.result`` holds what it computed.
+    When the run stops; ``.result`` holds what it computed and ``.result.error`` why.
 TypeError
     When an argument has the wrong type (bytes for a path, a list for
     compounds, ...) or an unknown keyword is given.

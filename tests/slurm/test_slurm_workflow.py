@@ -44,7 +44,8 @@ def run_workflow(folder, config):
     finished = subprocess.run(
         [SNAKEMAKE, "-s", SOURCE / "workflow" / "Snakefile", "--profile",
          SOURCE / "workflow" / "profiles" / "slurm", "--configfile", folder / "config.yaml",
-         "--directory", folder, "--jobs", "4"], capture_output=True, text=True, env=env)
+         "--directory", folder, "--jobs", "4", "--max-status-checks-per-second", "10"],
+        capture_output=True, text=True, env=env)
     assert finished.returncode == 0, finished.stdout + finished.stderr
     jobs = {}
     for line in finished.stderr.splitlines():
@@ -68,9 +69,9 @@ def test_the_workflow_on_a_slurm_cluster(cluster, tmp_path):
         plates.append(plate)
     out = tmp_path / "out"
     config = {"plates": [str(p) for p in plates], "cli_args": ARGS, "outdir": str(out),
-              "chunk_plates": 5}
+              "chunk_plates": 10}
 
-    assert run_workflow(tmp_path, config) == {"chunk": 4, "results_jsonl": 1,
+    assert run_workflow(tmp_path, config) == {"chunk": 2, "results_jsonl": 1,
                                               "results_csv": 1, "pooled": 1, "all": 1}
     status, expected = tool_csv(*ARGS, *plates)
     assert status == 2  # the broken plate
@@ -80,7 +81,7 @@ def test_the_workflow_on_a_slurm_cluster(cluster, tmp_path):
     assert run_workflow(tmp_path, config) == {}
 
     nanomolar = {**config, "cli_args": ARGS + ["--units", "nM"]}
-    assert run_workflow(tmp_path, nanomolar) == {"chunk": 4, "results_jsonl": 1,
+    assert run_workflow(tmp_path, nanomolar) == {"chunk": 2, "results_jsonl": 1,
                                                  "results_csv": 1, "pooled": 1, "all": 1}
     assert (out / "results.csv").read_bytes().decode() == \
         tool_csv(*ARGS, "--units", "nM", *plates)[1]
