@@ -86,15 +86,42 @@ class Result:
                   False)
         return cls(record=record)
 
-    file = property(lambda self: self._dict["file"])
-    completed = property(lambda self: self._dict["completed"])
-    error = property(lambda self: self._dict.get("error"))
-    compounds = property(lambda self: self._dict.get("compounds", []))
-    control = property(lambda self: self._dict.get("control"))
-    plate_quality = property(lambda self: self._dict.get("plate_quality"))
-    messages = property(lambda self: self._dict.get("messages", []))
-    settings = property(lambda self: self._dict.get("settings", {}))
-    seed = property(lambda self: self._dict.get("settings", {}).get("seed"))
+    @property
+    def file(self) -> str:
+        return self._dict["file"]
+
+    @property
+    def completed(self) -> bool:
+        return self._dict["completed"]
+
+    @property
+    def error(self) -> Optional[str]:
+        return self._dict.get("error")
+
+    @property
+    def compounds(self) -> list[dict[str, Any]]:
+        return self._dict.get("compounds", [])
+
+    @property
+    def control(self) -> Optional[dict[str, Any]]:
+        return self._dict.get("control")
+
+    @property
+    def plate_quality(self) -> Optional[dict[str, Any]]:
+        return self._dict.get("plate_quality")
+
+    @property
+    def messages(self) -> list[dict[str, str]]:
+        return self._dict.get("messages", [])
+
+    @property
+    def settings(self) -> dict[str, Any]:
+        return self._dict.get("settings", {})
+
+    @property
+    def seed(self) -> Optional[int]:
+        """The seed of the bootstrap: given, or drawn and reported."""
+        return self.settings.get("seed")
 
     def to_dict(self) -> dict[str, Any]:
         """The tool's JSON object of this plate (a copy)."""

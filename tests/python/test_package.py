@@ -249,3 +249,25 @@ def test_plate_time_and_wavelength_are_values():
     assert plate.wavelength_text is not None
     assert isinstance(plate.wavelength, float)
     assert plate.wavelength == float(plate.wavelength_text.split()[0])
+
+
+def test_every_public_function_and_method_has_type_hints_and_a_docstring():
+    def check(function, name):
+        signature = inspect.signature(function)
+        assert signature.return_annotation is not signature.empty, name
+        for parameter in signature.parameters.values():
+            if parameter.name not in ("self", "cls"):
+                assert parameter.annotation is not parameter.empty, (name, parameter.name)
+        assert function.__doc__ and function.__doc__.strip(), name
+
+    for name in milvastrin.__all__:
+        item = getattr(milvastrin, name)
+        if inspect.isfunction(item):
+            check(item, name)
+        elif inspect.isclass(item) and not issubclass(item, BaseException):
+            assert item.__doc__, name
+            for member, value in vars(item).items():
+                if not member.startswith("_") and inspect.isfunction(value):
+                    check(value, name + "." + member)
+                if isinstance(value, classmethod):
+                    check(value.__func__, name + "." + member)

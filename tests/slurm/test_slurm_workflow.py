@@ -16,7 +16,7 @@ EXAMPLES = SOURCE / "examples"
 TOOL = os.environ.get("MILVASTRIN_CLI")
 SNAKEMAKE = os.environ.get("SNAKEMAKE", "snakemake")
 ARGS = ["--control", "H", "--compound", "A=Cisplatin@100; 10; 1; 0.1",
-        "--compound", "C=Etoposide@1000; 100; 10; 1", "--method", "nonlinear", "--seed", "1"]
+        "--compound", "C=Etoposide@1000; 100; 10; 1", "--method", "linear", "--seed", "1"]
 
 
 @pytest.fixture(scope="module")
@@ -76,7 +76,8 @@ def test_the_workflow_on_a_slurm_cluster(cluster, tmp_path):
     status, expected = tool_csv(*ARGS, *plates)
     assert status == 2  # the broken plate
     assert (out / "results.csv").read_bytes().decode() == expected
-    assert "error: " in expected.splitlines()[8]
+    broken = [line for line in expected.splitlines() if "plate_07" in line]
+    assert len(broken) == 1 and "error: " in broken[0]
 
     assert run_workflow(tmp_path, config) == {}
 
