@@ -54,17 +54,19 @@ def pool(results: Union[Pooled, Iterable[Pooled]], include_extrapolated: bool = 
         raise TypeError("results must be results, dicts or saved files, not %s"
                         % type(results).__name__)
     items = list(results)
-    if all(isinstance(item, Result) and item._run is not None for item in items):
+    live = [item for item in items if isinstance(item, Result) and item._run is not None]
+    if len(live) == len(items):
         # The live runs: exactly --pool of the same plates, in one unit.
         units = None
-        for item in items:
-            theirs = item.settings.get("units")
+        for result in live:
+            theirs = result.settings.get("units")
             if units is not None and theirs != units:
                 raise MilvastrinError("%s: IC50s in %s and in %s cannot be pooled"
-                                      % (item.file, theirs, units))
+                                      % (result.file, theirs, units))
             units = theirs
-        return json.loads(_milvastrin.pooled_json([item._run for item in items],
-                                                  include_extrapolated))["pooled"]
+        pooled: list[dict[str, Any]] = json.loads(_milvastrin.pooled_json(
+            [result._run for result in live], include_extrapolated))["pooled"]
+        return pooled
     saved = []
     for item in items:
         if isinstance(item, Result):
