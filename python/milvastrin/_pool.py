@@ -33,8 +33,11 @@ def pool(results: Union[Pooled, Iterable[Pooled]], include_extrapolated: bool = 
     Returns
     -------
     list of dict
-        The ``"pooled"`` entries of the tool's JSON: "name", "plates",
-        "mean", "sd", "ci_low", "ci_high" and the texts, in the tool's order.
+        The ``"pooled"`` entries of the tool's JSON, in its order: "name",
+        "plates" (completed plates with the compound), "k" (IC50s pooled),
+        "unavailable", "extrapolated" (left out or counted apart), "ic50"
+        (geometric mean), "ci_low", "ci_high", "sd_log10" and "units"; numbers
+        that cannot be computed are None.
 
     Raises
     ------
