@@ -64,7 +64,8 @@ class Result:
             self._dict = copy.deepcopy(dict(record or {}))
             self._json = None
             self._csv = csv
-        self._plate = file_run.plate if file_run is not None else None
+        # The plate a pickled result runs again on; a live one has it in its run.
+        self._plate: Any = None
 
     @classmethod
     def from_dict(cls, record: Mapping[str, Any]) -> "Result":
@@ -259,8 +260,9 @@ class Result:
         csv = self._csv
         if csv is None and self._run is not None:
             csv = self._run.csv()
+        plate = self._plate if self._run is None else self._run.plate
         return {"record": self._dict, "json": self._json, "csv": csv, "args": self._args,
-                "plate": self._plate}
+                "plate": plate}
 
     def __setstate__(self, state: dict[str, Any]) -> None:
         self._run = None
