@@ -446,8 +446,6 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
   if (analysisFile && files.size() > 1)
     throw UsageError("an analysis file runs alone, without other plate files");
   options.AnalysisFileRun = analysisFile;
-  if (analysisFile && !options.CsvFile.empty())
-    Fail("--csv-file", "is for plate files, not an analysis file");
   if (!options.LayoutFile.empty()) {
     if (!options.SaveAnalysisFile.empty())
       Fail("--save-analysis",

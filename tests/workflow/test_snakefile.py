@@ -165,7 +165,3 @@ def test_csv_file_is_the_csv_of_the_same_runs(tmp_path):
         rows = list(csv.DictReader(text))
     assert {row["seed"] for row in rows if row["file"] == str(plates[0])} == {str(seeds[0])}
     assert {row["seed"] for row in rows if row["file"] == str(plates[2])} == {str(seeds[2])}
-    # An analysis file's run has no CSV to give.
-    status, _ = tool("--csv-file", tmp_path / "x.csv", SOURCE / "tests" / "output" / "data" /
-                     "csv_two_point.mva")
-    assert status == 2 and not (tmp_path / "x.csv").exists()
