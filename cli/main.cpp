@@ -14,6 +14,7 @@
 #include "cli/progress_line.h"
 #include "cli/report_module.h"
 #include "cli/usage_text.h"
+#include "output/safe_file.h"
 #include "runs/analysis_audit.h"
 #include "runs/command_line.h"
 #include "runs/output_files.h"
@@ -60,6 +61,14 @@ int RunPlates(const milvastrin::RunOptions& options) {
        [&](size_t done, size_t all, const std::string& file) { progress.Show(done, all, file); }});
   progress.Clear();
 
+  if (!options.CsvFile.empty()) {
+    try {
+      WriteFileSafely(options.CsvFile, "the CSV file", outcome.Csv);
+    } catch (const std::exception& e) {
+      PrintError(e.what());
+      return kExitBadInput;
+    }
+  }
   // --save-analysis, --report and --graphs take one plate file (checked with
   // the options).
   const std::optional<PlateJobResult>& last = outcome.Last;

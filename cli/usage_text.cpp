@@ -69,6 +69,8 @@ Output:
                             (with --layout DIR/<NN>_<name>.<format>, NN its
                             place in the map)
   --graph-format F          png | svg | pdf, the graphs' format (default png)
+  --csv-file FILE.csv       also write the results as --format csv does, from
+                            the same runs (one run gives JSON and CSV)
   --save-analysis FILE.mva  also save the whole analysis (plate as read, edits,
                             options, results); "milvastrin-cli FILE.mva" runs
                             it again and checks that its results reproduce

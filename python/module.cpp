@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "import/saved_results.h"
+#include "model/assay_model.h"
 #include "python/painting.h"
 #include "python/plate_runs.h"
+#include "python/plate_state.h"
 
 namespace py = pybind11;
 using namespace milvastrin;
@@ -25,6 +28,8 @@ auto Checked(Function function) {
   } catch (const UsageError& e) {
     throw py::value_error(e.what());
   } catch (const InputError& e) {
+    throw py::value_error(e.what());
+  } catch (const ResultsError& e) {
     throw py::value_error(e.what());
   }
 }
@@ -57,6 +62,7 @@ py::object Optional(const std::optional<std::string>& text) {
 
 PYBIND11_MODULE(_milvastrin, m) {
   m.doc() = "Milvastrin's calculation engine, driven by the command-line tool's arguments.";
+  m.attr("__version__") = kVersionText;
 
   py::class_<RunOptions>(m, "Options");
   m.def(
@@ -84,7 +90,15 @@ PYBIND11_MODULE(_milvastrin, m) {
                              [](const LoadedPlate& p) { return Optional(p.import.WaveLength); })
       .def_property_readonly("comments",
                              [](const LoadedPlate& p) { return Optional(p.import.Comments); })
-      .def_property_readonly("time", [](const LoadedPlate& p) { return p.modificationTime; });
+      .def_property_readonly("time", [](const LoadedPlate& p) { return p.modificationTime; })
+      .def(py::pickle([](const LoadedPlate& p) { return PlateStateTexts(p); },
+                      [](const std::vector<std::string>& texts) {
+                        try {
+                          return PlateFromStateTexts(texts);
+                        } catch (const std::invalid_argument& e) {
+                          throw py::value_error(e.what());
+                        }
+                      }));
 
   m.def(
       "read_plate",
@@ -105,6 +119,27 @@ PYBIND11_MODULE(_milvastrin, m) {
                                return r.Outcome.Run ? Optional(r.Outcome.Run->Error)
                                                     : py::object(py::none());
                              })
+      .def_property_readonly("plate",
+                             [](const FileRun& r) {
+                               return r.Outcome.Run ? py::cast(r.Outcome.Run->Source)
+                                                    : py::object(py::none());
+                             })
+      // (well, absorbance, discarded, outlier, set by hand) of the plate the run used.
+      .def_property_readonly(
+          "wells",
+          [](const FileRun& r) {
+            py::list wells;
+            if (!r.Outcome.Run) return wells;
+            const Plate& plate = r.Outcome.Run->State.plate;
+            for (int row = 1; row <= plate.Rows; ++row)
+              for (int column = 1; column <= plate.Columns; ++column) {
+                const Well& well = plate.At(row, column);
+                wells.append(py::make_tuple(WellName({row, column}),
+                                            static_cast<double>(well.Absorbance), well.Discarded,
+                                            well.Outlier, well.ChangedManually));
+              }
+            return wells;
+          })
       .def("json", &ResultJson)
       .def("csv", &ResultCsv)
       .def(
@@ -129,12 +164,25 @@ PYBIND11_MODULE(_milvastrin, m) {
       },
       py::arg("options"), py::arg("plate"));
   m.def(
-      "run_files",
-      [](const std::vector<RunOptions>& files, size_t threads) {
+      "run_file",
+      [](const RunOptions& options) {
         py::gil_scoped_release unlocked;
-        return RunFiles(files, threads);
+        return RunOneFile(options);
       },
-      py::arg("files"), py::arg("threads"));
+      py::arg("options"));
+  m.def(
+      "plate_from_rows",
+      [](const RunOptions& options, const std::string& name,
+         const std::vector<std::vector<std::string>>& rows) {
+        return Checked([&] { return PlateFromRows(options, name, rows); });
+      },
+      py::arg("options"), py::arg("name"), py::arg("rows"));
+  m.def(
+      "pooled_json_of_saved",
+      [](const std::vector<std::pair<std::string, std::string>>& saved, bool includeExtrapolated) {
+        return Checked([&] { return PooledJsonOfSaved(saved, includeExtrapolated); });
+      },
+      py::arg("saved"), py::arg("include_extrapolated"));
   m.def(
       "pooled_json",
       [](const std::vector<const FileRun*>& runs, bool includeExtrapolated) {

@@ -1,10 +1,9 @@
 #include "python/plate_runs.h"
 
-#include <algorithm>
-#include <thread>
-
+#include "analysis/pooling.h"
+#include "import/saved_results.h"
+#include "import/text_lines.h"
 #include "runs/command_line.h"
-#include "runs/ordered_runner.h"
 
 namespace milvastrin {
 
@@ -53,6 +52,26 @@ RunOptions ParseFileArguments(const std::vector<std::string>& args) {
 
 LoadedPlate ReadPlate(const RunOptions& options) { return LoadPlateFile(options); }
 
+FileRun RunOneFile(const RunOptions& options) { return RunFile(options, 1); }
+
+LoadedPlate PlateFromRows(const RunOptions& options, const std::string& name,
+                          const std::vector<std::vector<std::string>>& rows) {
+  std::string text;
+  for (const std::vector<std::string>& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) text += (c ? ";" : "") + row[c];
+    text += "\n";
+  }
+  PlateFileText file;
+  file.Lines = SplitLines(text);
+  if (file.Lines.size() == 0) throw InputError(name + ": the plate has no rows");
+  PlateReading reading = ReadingOf(options);
+  reading.CsvLine = 1;
+  reading.CsvStart = 1;
+  reading.CsvDelimiter = ';';
+  reading.ReferenceStart.reset();
+  return ReadPlate(name, file, reading);
+}
+
 FileRun RunLoadedPlate(const RunOptions& options, const LoadedPlate& plate) {
   // A plate read for another size would run on wells that hold no reading.
   const PlateSize size = PlateSizeOf(options);
@@ -62,15 +81,6 @@ FileRun RunLoadedPlate(const RunOptions& options, const LoadedPlate& plate) {
                      " wells; the run's plate has " + std::to_string(size.Rows * size.Columns) +
                      " (read it with the same layout)");
   return Run(options, plate, options.Threads);
-}
-
-std::vector<FileRun> RunFiles(const std::vector<RunOptions>& files, size_t threads) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<FileRun> runs(files.size());
-  RunInOrder<FileRun>(
-      files.size(), threads, 2 * threads, [&](size_t i) { return RunFile(files[i], 1); },
-      [&](size_t i, FileRun&& run) { runs[i] = std::move(run); });
-  return runs;
 }
 
 std::string ResultJson(const FileRun& run) {
@@ -89,6 +99,17 @@ std::string PooledJson(const std::vector<const FileRun*>& runs, bool includeExtr
       pool.AddPlate(PoolEntries(*run->Outcome.Run));
   const CalcSettings settings = runs.empty() ? CalcSettings{} : runs.front()->Options.Settings;
   return PooledOutput(OutputFormat::Json, pool.Pooled(), settings.Units, settings.IC50Digits, true);
+}
+
+std::string PooledJsonOfSaved(const std::vector<std::pair<std::string, std::string>>& saved,
+                              bool includeExtrapolated) {
+  SavedResults results;
+  for (const auto& [name, text] : saved) ReadSavedResults(name, text, results);
+  PlatePool pool(includeExtrapolated);
+  for (const std::vector<PoolEntry>& plate : results.Plates) pool.AddPlate(plate);
+  return PooledOutput(OutputFormat::Json, pool.Pooled(),
+                      results.Units.empty() ? CalcSettings{}.Units : results.Units, results.Digits,
+                      true);
 }
 
 }  // namespace milvastrin

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runs/output_formats.h"
@@ -35,11 +36,15 @@ LoadedPlate ReadPlate(const RunOptions& options);
 // tool's run of one plate.
 FileRun RunLoadedPlate(const RunOptions& options, const LoadedPlate& plate);
 
-// Every options entry names its file in PlateFile; results in input order.
-// Plates run side by side on threads threads (0: one per processor) with one
-// bootstrap thread each, as the tool runs a batch. A file that cannot be used
-// gives an outcome with its input error.
-std::vector<FileRun> RunFiles(const std::vector<RunOptions>& files, size_t threads);
+// One plate file as a plate of a batch runs (one bootstrap thread); a file
+// that cannot be used gives an outcome with its input error.
+FileRun RunOneFile(const RunOptions& options);
+
+// Rows of well texts read as the tool reads a delimited plate file of that
+// text, for the plate size the options ask for; the plate is named name.
+// Throws InputError.
+LoadedPlate PlateFromRows(const RunOptions& options, const std::string& name,
+                          const std::vector<std::vector<std::string>>& rows);
 
 // What the tool prints for this one file in --format json and csv.
 std::string ResultJson(const FileRun& run);
@@ -48,5 +53,10 @@ std::string ResultCsv(const FileRun& run);
 // The tool's pooled compounds of the completed runs in --format json:
 // {"pooled": [...]}.
 std::string PooledJson(const std::vector<const FileRun*>& runs, bool includeExtrapolated);
+
+// The same over saved results (name, text of --format json or jsonl), as
+// "milvastrin-cli pool" reads them. Throws ResultsError.
+std::string PooledJsonOfSaved(const std::vector<std::pair<std::string, std::string>>& saved,
+                              bool includeExtrapolated);
 
 }  // namespace milvastrin

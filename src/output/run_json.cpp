@@ -213,6 +213,18 @@ void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings) {
   json.Integer(settings.IC50Digits);
 }
 
+namespace {
+
+// A run stopped by the row checks told why in its error messages only: a
+// reader checking "error" for the reason of every stopped run gets it too.
+std::string RowCheckStop(std::span<const ReportedMessage> messages) {
+  for (const ReportedMessage& message : messages)
+    if (message.Kind == MessageKind::Error) return "stopped at the row checks: " + message.Text;
+  return "stopped at the row checks";
+}
+
+}  // namespace
+
 void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,
                   const RunOutput& output, std::span<const ReportedMessage> messages) {
   json.BeginObject();
@@ -225,6 +237,8 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
   json.Key("error");
   if (record.Error)
     json.String(*record.Error);
+  else if (!record.Completed)
+    json.String(RowCheckStop(messages));
   else
     json.Null();
   WriteSettings(json, record, state.settings);

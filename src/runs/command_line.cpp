@@ -203,7 +203,7 @@ bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-';
 // Options naming one file or folder: a second one would silently replace the
 // first, and the run would read or write another file than meant.
 const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs", "--save-analysis",
-                                            "--time-zero"};
+                                            "--time-zero", "--csv-file"};
 const std::set<std::string> kSwitches{
     "--discard-outliers", "--pool", "--pool-include-extrapolated", "--no-header", "--quiet", "-q"};
 
@@ -357,6 +357,7 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
       {"--save-analysis",
        [&](const std::string& v) { options.SaveAnalysisFile = NonEmpty("--save-analysis", v); }},
       {"--graphs", [&](const std::string& v) { options.GraphsDir = NonEmpty("--graphs", v); }},
+      {"--csv-file", [&](const std::string& v) { options.CsvFile = NonEmpty("--csv-file", v); }},
       {"--test-name", [&](const std::string& v) { options.TestName = v; }},
       {"--test-date", [&](const std::string& v) { options.TestDate = v; }},
       {"--cell-line", [&](const std::string& v) { options.CellLine = v; }},

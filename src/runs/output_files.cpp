@@ -31,6 +31,7 @@ std::string Either(const std::optional<std::string>& given,
 void CheckOutputsSpareInputs(const RunOptions& options) {
   std::vector<std::pair<std::string, std::string>> outputs;  // option, file
   if (!options.ReportFile.empty()) outputs.emplace_back("--report", options.ReportFile);
+  if (!options.CsvFile.empty()) outputs.emplace_back("--csv-file", options.CsvFile);
   if (!options.SaveAnalysisFile.empty())
     outputs.emplace_back("--save-analysis", options.SaveAnalysisFile);
   for (const GraphFile& file : GraphFiles(options)) outputs.emplace_back("--graphs", file.Path);

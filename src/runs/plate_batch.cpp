@@ -20,6 +20,7 @@ BatchOutcome RunPlateBatch(const RunOptions& options, bool keepRun, const BatchS
   BatchOutcome outcome;
   PlatePool pool(options.PoolIncludeExtrapolated);
   sinks.Write(OutputOpening(options, count));
+  if (!options.CsvFile.empty()) outcome.Csv = OutputOpening(CsvOf(options), count);
   RunInOrder<PlateJobResult>(
       count, threads, 2 * threads,
       [&](size_t index) { return RunPlateJob(options, index, bootstrapThreads, keepRun); },
@@ -28,6 +29,7 @@ BatchOutcome RunPlateBatch(const RunOptions& options, bool keepRun, const BatchS
         // keep a record of every file given, for one-file-a-call schedulers.
         if (!(count == 1 && result.Unusable && options.Format != OutputFormat::Jsonl))
           sinks.Write(result.Piece);
+        outcome.Csv += result.CsvPiece;
         for (const std::string& error : result.Errors) sinks.Error(error);
         outcome.AnyUnusable = outcome.AnyUnusable || result.Unusable;
         outcome.AnyStopped = outcome.AnyStopped || result.Stopped;

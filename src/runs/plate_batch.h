@@ -26,6 +26,7 @@ struct BatchOutcome {
   // The last plate's job, when keepRun: its run for the saved analysis, the
   // report and the graphs.
   std::optional<PlateJobResult> Last;
+  std::string Csv;  // with --csv-file: the CSV of the same runs
 };
 
 // The cores of the machine, at least 1.

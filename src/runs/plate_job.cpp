@@ -5,6 +5,13 @@
 
 namespace milvastrin {
 
+RunOptions CsvOf(RunOptions options) {
+  options.Format = OutputFormat::Csv;
+  options.Pool = false;
+  options.NoHeader = false;
+  return options;
+}
+
 PlateJobResult RunPlateJob(const RunOptions& options, size_t index, int bootstrapThreads,
                            bool keepRun) {
   const size_t count = options.PlateFiles.size();
@@ -28,6 +35,7 @@ PlateJobResult RunPlateJob(const RunOptions& options, size_t index, int bootstra
     plate.InputError = e.what();
   }
   result.Piece = PlatePiece(options, plate, index, count);
+  if (!options.CsvFile.empty()) result.CsvPiece = PlatePiece(CsvOf(options), plate, index, count);
   if (plate.Run) {
     const PlateRun& run = *plate.Run;
     if (run.Completed()) {

@@ -15,6 +15,7 @@ namespace milvastrin {
 struct PlateJobResult {
   std::string File;
   std::string Piece;                 // the plate's output in the command's format
+  std::string CsvPiece;              // its CSV lines, with --csv-file
   std::vector<std::string> Errors;   // lines for stderr
   bool Unusable = false;             // the file could not be used
   bool Stopped = false;              // the run did not complete
@@ -23,6 +24,9 @@ struct PlateJobResult {
   TestInfo Info;
   std::string ModificationTime;
 };
+
+// The options of --csv-file's output: every plate's CSV under one header.
+RunOptions CsvOf(RunOptions options);
 
 // batch: several files, so messages name their file.
 PlateJobResult RunPlateJob(const RunOptions& options, size_t index, int bootstrapThreads,

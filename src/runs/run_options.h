@@ -86,6 +86,7 @@ struct RunOptions {
   // Outputs beyond the printed results.
   std::string ReportFile;  // one-page PDF report
   std::string GraphsDir;   // one graph per compound, named by its row letter
+  std::string CsvFile;     // the CSV of the same runs, beside the output in Format
   GraphFormat GraphFileFormat = GraphFormat::Png;
   // Test information of the report; unset fields come from the plate file
   // (test name, wave length, comments) or are empty (the date is today's).

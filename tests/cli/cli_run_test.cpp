@@ -349,20 +349,23 @@ TEST(PlateRun, StoppedRunsExitWithOne) {
     const char* label;
     QStringList args;
     std::vector<std::string> messages;
-    const char* error;  // the JSON "error", empty for a stop at the checks
+    const char* error;  // the JSON "error"
+    bool atChecks;      // stopped at the row checks: nothing computed
   };
   const QString plate = Fixture("synthetic_plate.csv");
   const Case cases[] = {
       {"no control row",
        {plate, "--format", "json", "--compound", "B=Cmp@1000; 100; 10; 1"},
        {"error: Specify row for control of cells and the medium!"},
-       ""},
+       "stopped at the row checks: Specify row for control of cells and the medium!",
+       true},
       {"name and doses missing",
        {plate, "--format", "json", "--control", "H", "--compound", "C=Cmp@", "--compound",
         "B=@1000; 100; 10; 1"},
        {"error: Specify compound name for row B!",
         "error: Specify highest compound concentration for row C!"},
-       ""},
+       "stopped at the row checks: Specify compound name for row B!",
+       true},
       {"every control well discarded",
        {plate, "--format", "json", "--control", "H", "--compound", "B=Cmp@1000; 100; 10; 1",
         "--discard", "H1,H2,H3,H4,H5,H6,H7,H8,H9,H10,H11,H12"},
@@ -372,7 +375,8 @@ TEST(PlateRun, StoppedRunsExitWithOne) {
         "error: You have manually discarded all values in the control of medium. Unable to "
         "calculate proper mean and SD of absorbances (were set to zero). Please check your "
         "discarded values."},
-       "Division by zero"},
+       "Division by zero",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -383,11 +387,11 @@ TEST(PlateRun, StoppedRunsExitWithOne) {
     EXPECT_EQ(MessageTexts(result.json), c.messages);
     EXPECT_TRUE(result.json["compounds"].toArray().isEmpty());
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    if (*c.error == '\0') {
-      EXPECT_TRUE(result.json["error"].isNull());
+    // A stopped run's "error" always says why, however it stopped.
+    EXPECT_EQ(Text(result.json["error"]), c.error);
+    if (c.atChecks) {
       EXPECT_TRUE(result.json["control"].isNull());
     } else {
-      EXPECT_EQ(Text(result.json["error"]), c.error);
       EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
       EXPECT_EQ(result.json["control"]["cells_mean"].toDouble(), 0);
     }

@@ -2,6 +2,7 @@
 # each against the command-line tool.
 
 import csv
+import datetime
 import io
 import os
 import shutil
@@ -30,7 +31,9 @@ def test_a_delimited_plate_holds_the_files_numbers():
         absorbance = absorbance.tolist()
     assert absorbance == expected
     assert plate.path == str(TITLED)
-    assert len(plate.time) == len("DD/MM/YYYY hh:nn")
+    # The file's modification time, local, to the minute.
+    stamp = datetime.datetime.fromtimestamp(os.stat(TITLED).st_mtime)
+    assert plate.time == stamp.replace(second=0, microsecond=0)
 
 
 @pytest.mark.parametrize("path, kind", [

@@ -99,9 +99,9 @@ def test_run_many_keeps_the_record_of_a_failing_plate(cli):
     assert status == 2
     import json
     assert [r.to_dict() for r in results] == json.loads(out)
-    with pytest.raises(ValueError) as raised:
+    with pytest.raises(FileNotFoundError) as raised:
         milvastrin.run(missing, **options)
-    assert results[1].error == str(raised.value)
+    assert results[1].error == raised.value.strerror
 
 
 @pytest.mark.parametrize("include", [False, True])
@@ -157,7 +157,6 @@ def test_bad_options_raise_the_tools_text(cli, keywords, tool_args):
 
 
 @pytest.mark.parametrize("plate, tool_args", [
-    (CLI_DATA / "no_such_plate.txt", []),
     (CLI_DATA / "bad_wells.csv", []),
     (CLI_DATA / "genesis_without_data.txt", []),
     (EXAMPLES / "plate_with_title.csv", ["--csv-line", "5"]),
@@ -182,8 +181,6 @@ def test_keywords_that_are_no_options_are_refused():
         milvastrin.run(GENESIS, "H", {"A": "Cisplatin"})
     with pytest.raises(ValueError, match="read already"):
         milvastrin.run(milvastrin.read_plate(GENESIS), "H", {"A": CISPLATIN}, csv_line=2)
-    with pytest.raises(ValueError):
-        milvastrin.run_many([GENESIS], threads=0, control="H", compounds={"A": CISPLATIN})
 
 
 # A run that stops: by a trap (both controls discarded, equal means) and at the

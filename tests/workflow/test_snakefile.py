@@ -1,9 +1,11 @@
 # The Snakemake workflow on example plates, one of them unusable and one whose
 # run stops, against the command-line tool on the same plates.
 
+import csv
 import json
 import os
 import pathlib
+import re
 import subprocess
 
 import pytest
@@ -29,12 +31,24 @@ def tool(*args):
 
 
 def run_workflow(folder, config, *targets):
+    """Runs the workflow; returns the jobs it ran, by rule."""
     config_file = folder / "config.yaml"
     config_file.write_text(json.dumps({**config, "cli": TOOL}))
     finished = subprocess.run(
         [SNAKEMAKE, "-s", SOURCE / "workflow" / "Snakefile", "--cores", "2", "--configfile",
          config_file, "--directory", folder, *targets], capture_output=True, text=True)
     assert finished.returncode == 0, finished.stdout + finished.stderr
+    return jobs_run(finished.stderr)
+
+
+def jobs_run(log):
+    """{rule: count} of the jobs Snakemake started, from its log."""
+    jobs = {}
+    for line in log.splitlines():
+        found = re.fullmatch(r"(?:local)?(?:rule|checkpoint) (\w+):", line.strip())
+        if found:
+            jobs[found.group(1)] = jobs.get(found.group(1), 0) + 1
+    return jobs
 
 
 @pytest.fixture(scope="module")
@@ -49,8 +63,10 @@ def workflow(tmp_path_factory):
               SOURCE / "tests" / "cli" / "data" / "genesis_without_data.txt",
               EXAMPLES / "procedure_summary.txt"]
     out = folder / "out"
-    run_workflow(folder, {"plates": [str(p) for p in plates], "cli_args": ARGS,
-                          "outdir": str(out), "reports": True})
+    jobs = run_workflow(folder, {"plates": [str(p) for p in plates], "cli_args": ARGS,
+                                 "outdir": str(out), "reports": True, "chunk_plates": 2})
+    # Three chunks, one tool call each, and a report per completed plate.
+    assert jobs["chunk"] == 3 and jobs["report"] == 3
     return plates, out
 
 
@@ -88,7 +104,7 @@ def test_without_a_seed_the_csv_shows_the_json_interval(tmp_path):
     args = [arg for arg in ARGS if arg not in ("--seed", "1")]
     run_workflow(tmp_path, {"plates": str(EXAMPLES / "genesis_*.txt"), "cli_args": args,
                             "outdir": str(out)}, str(out / "results.csv"))
-    record = json.loads((out / "plates" / "genesis_export.json").read_text())
+    record = json.loads((out / "chunks" / "0.jsonl").read_text())
     lines = (out / "results.csv").read_text().splitlines()
     header = lines[0].split(",")
     rows = [dict(zip(header, line.split(","))) for line in lines[1:]]
@@ -112,3 +128,40 @@ def test_a_plate_map_in_cli_args_gives_the_tools_csv(tmp_path):
     assert status == 2
     assert "dose_10" in expected.splitlines()[0]
     assert (out / "results.csv").read_bytes().decode() == expected
+
+
+def test_a_rerun_does_only_what_a_change_affects(tmp_path):
+    plates = [EXAMPLES / "genesis_export.txt", EXAMPLES / "procedure_summary.txt",
+              EXAMPLES / "plate_with_title.csv"]
+    config = {"plates": [str(p) for p in plates], "cli_args": ARGS, "outdir": str(tmp_path / "out"),
+              "chunk_plates": 2}
+    first = run_workflow(tmp_path, config)
+    assert first["chunk"] == 2 and "report" not in first
+    assert run_workflow(tmp_path, config) == {}
+    # The pool's options rerun the pool only; the tool's options every chunk.
+    assert run_workflow(tmp_path, {**config, "pool_args": ["--pool-include-extrapolated"]}) == \
+        {"pooled": 1, "all": 1}
+    changed = run_workflow(tmp_path, {**config, "pool_args": ["--pool-include-extrapolated"],
+                                      "cli_args": ARGS + ["--units", "nM"]})
+    assert changed["chunk"] == 2 and changed["pooled"] == 1
+    # Reports are outputs of their own: asking for them runs those only.
+    with_reports = run_workflow(tmp_path, {**config, "pool_args": ["--pool-include-extrapolated"],
+                                           "cli_args": ARGS + ["--units", "nM"], "reports": True})
+    assert with_reports == {"report": 3, "all": 1}
+
+
+def test_csv_file_is_the_csv_of_the_same_runs(tmp_path):
+    plates = [EXAMPLES / "genesis_export.txt", SOURCE / "tests" / "cli" / "data" / "bad_wells.csv",
+              EXAMPLES / "procedure_summary.txt"]
+    status, _ = tool(*ARGS, "--format", "jsonl", "--csv-file", tmp_path / "runs.csv", *plates)
+    assert status == 2
+    assert (tmp_path / "runs.csv").read_bytes().decode() == tool(*ARGS, "--format", "csv",
+                                                                 *plates)[1]
+    # Without a seed each plate's CSV lines carry the seed its record drew.
+    args = [arg for arg in ARGS if arg not in ("--seed", "1")]
+    _, jsonl = tool(*args, "--format", "jsonl", "--csv-file", tmp_path / "drawn.csv", *plates)
+    seeds = [json.loads(line)["settings"]["seed"] for line in jsonl.splitlines()]
+    with open(tmp_path / "drawn.csv", newline="") as text:
+        rows = list(csv.DictReader(text))
+    assert {row["seed"] for row in rows if row["file"] == str(plates[0])} == {str(seeds[0])}
+    assert {row["seed"] for row in rows if row["file"] == str(plates[2])} == {str(seeds[2])}
