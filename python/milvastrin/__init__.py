@@ -18,7 +18,7 @@ import os
 
 from . import _milvastrin
 
-__all__ = ["Plate", "Result", "RunStopped", "read_plate", "run", "run_many", "pool"]
+__all__ = ["Plate", "Result", "RunStopped", "read_plate", "run", "run_many", "run_table", "pool"]
 
 # Keyword -> option of milvastrin-cli.
 _VALUED = {
@@ -176,6 +176,8 @@ class Result:
         self._run = file_run
         self._dict = json.loads(file_run.json())
         self.file = self._dict["file"]
+        # The plate's identifier in a long table (run_table), else None.
+        self.plate = self._dict.get("plate")
         self.completed = self._dict["completed"]
         self.error = self._dict["error"]
         self.compounds = self._dict["compounds"]
@@ -280,6 +282,54 @@ def run_many(paths, threads=None, control=None, compounds=None, **options):
     args = _options_args(control, compounds, options)
     parsed = [_parse(args, path) for path in paths]
     return [Result(r) for r in _milvastrin.run_files(parsed, threads or 0)]
+
+
+def _table_args(columns, types, plate_size, unsorted, max_table_size):
+    args = []
+    if columns:
+        args.append("--columns=" + ",".join("%s=%s" % item for item in dict(columns).items()))
+    if types:
+        # A mapping, or pairs (type, pattern) in their order: the first match wins.
+        items = types.items() if hasattr(types, "items") else types
+        args.append("--types=" + ",".join("%s=%s" % (kind, pattern) for kind, pattern in items))
+    if plate_size is not None:
+        args.append("--plate-size=" + _number_text(plate_size))
+    if unsorted:
+        args.append("--unsorted")
+    if max_table_size is not None:
+        args.append("--max-table-size=" + _number_text(max_table_size))
+    return args
+
+
+def run_table(table, columns=None, types=None, plate_size=None, unsorted=False,
+              max_table_size=None, **options):
+    """Runs every plate of a long table, one line per well reading, as
+    ``milvastrin-cli --table`` does: a path or a pandas DataFrame. columns
+    maps plate, well, value, type, name, dose to the table's column names;
+    types maps cells, medium, compound, empty to the table's own words
+    ('*' matches any run of characters; a mapping or pairs in order, the first
+    match wins); plate_size is 96, 384 or 1536 when wells are positions.
+    options are run()'s (method, model, seed, threads, discard, set, ...).
+
+    Returns a generator of one Result per plate in the order of the table
+    (``result.plate`` its identifier); a plate that breaks a map rule or whose
+    run stops gives a Result with completed False and error set. A fault of
+    the table itself raises ValueError when it is met."""
+    args = _options_args(None, None, options)
+    args += _table_args(columns, types, plate_size, unsorted, max_table_size)
+    if hasattr(table, "to_csv"):
+        parsed = _milvastrin.parse(_tool_args(args + ["--table=<DataFrame>"]))
+        data = table.to_csv(index=False).encode("utf-8")
+        runs = _milvastrin.table_runs_of_bytes(parsed, data)
+    else:
+        parsed = _milvastrin.parse(_tool_args(args + ["--table=" + os.fspath(table)]))
+        runs = _milvastrin.table_runs(parsed)
+
+    def results():
+        for file_run in runs:
+            yield Result(file_run)
+
+    return results()
 
 
 def pool(results, include_extrapolated=False):
