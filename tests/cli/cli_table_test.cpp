@@ -207,14 +207,16 @@ TEST(CliTable, A1536WellPlateAsPlateFileWithMapAndAsTableGivesTheSameJson) {
   EXPECT_EQ(mapped.json["settings"]["set"][0]["well"].toString(), "AA10");
   const QJsonArray compounds = mapped.json["compounds"].toArray();
   ASSERT_EQ(compounds.size(), 2);
-  EXPECT_EQ(compounds[0]["row"].toString(), "AE");
-  EXPECT_TRUE(compounds[1]["row"].isNull());
-  EXPECT_EQ(compounds[0]["doses"].toArray().size(), 7);
+  // In the order of their first line: L in rows AA and AB, then K in row AE.
+  EXPECT_TRUE(compounds[0]["row"].isNull());
+  EXPECT_EQ(compounds[0]["doses"].toArray().size(), 6);
+  EXPECT_EQ(compounds[1]["row"].toString(), "AE");
+  EXPECT_EQ(compounds[1]["doses"].toArray().size(), 7);
   // Counts are written with their digits, without decimals of absorbances.
   const QRegularExpression count(R"(^Control of cells:   2\d{4}(\.\d)? ± \d+(\.\d+)?$)");
   EXPECT_TRUE(count.match(mapped.json["control"]["cells_label"].toString()).hasMatch())
       << mapped.json["control"]["cells_label"].toString().toStdString();
-  const QString grid = compounds[0]["grid"][1][1].toString();
+  const QString grid = compounds[1]["grid"][1][1].toString();
   EXPECT_FALSE(grid.contains(".000")) << grid.toStdString();
 }
 
@@ -259,7 +261,9 @@ TEST(CliTable, OneRecordAPlateInOrderAndABrokenPlateDoesNotStopTheOthers) {
     EXPECT_EQ(record["plate"].toString(), "P" + QString::number(i + 1));
     EXPECT_EQ(record["file"].toString(), broken);
     EXPECT_EQ(record["completed"].toBool(), i != 1);
-    if (i == 1) EXPECT_EQ(record["error"].toString(), error);
+    if (i == 1) {
+      EXPECT_EQ(record["error"].toString(), error);
+    }
   }
   EXPECT_EQ(withBroken.err, "milvastrin-cli: " + error.toStdString() + "\n");
 
@@ -276,7 +280,8 @@ TEST(CliTable, OneRecordAPlateInOrderAndABrokenPlateDoesNotStopTheOthers) {
   EXPECT_EQ(pooled.exitCode, 0) << pooled.err;
   const QList<QByteArray> pooledLines = QByteArray::fromStdString(pooled.out).trimmed().split('\n');
   ASSERT_EQ(pooledLines.size(), 7);
-  EXPECT_EQ(QJsonDocument::fromJson(pooledLines[6]).object()["pooled"]["plates"].toInt(), 6);
+  const QJsonObject last = QJsonDocument::fromJson(pooledLines[6]).object();
+  EXPECT_EQ(last["pooled"].toObject()["plates"].toInt(), 6);
 
   const CliResult& csv = results[3];
   EXPECT_EQ(csv.exitCode, 0) << csv.err;
