@@ -113,7 +113,7 @@ def write_plates384(path):
                         kind, value = "medium", rng.gauss(0.07, 0.005)
                     elif 3 <= column <= 10 and row <= 8:
                         compound = (row - 1) // 2
-                        ic50 = 10 ** (-0.5 + 0.6 * compound)
+                        ic50 = 10 ** (0.3 + 0.4 * compound)
                         kind, name, dose = "compound", names[compound], doses[column - 3]
                         inh = inhibition(dose, ic50, 1.2, 98.0, 0.0) / 100.0
                         value = 0.07 + 0.93 * (1.0 - inh) * (1.0 + rng.gauss(0.0, 0.04))
