@@ -23,8 +23,8 @@ def tool_plates(cli, *args):
 
 @pytest.mark.parametrize("table, keywords, tool_args", [
     (SCREEN, dict(columns=SCREEN_COLUMNS, types=SCREEN_TYPES, plate_size=1536, units="uM",
-                  method="two-point"),
-     SCREEN_ARGS + ["--units", "uM", "--method", "two-point"]),
+                  method="two-point", seed=1),
+     SCREEN_ARGS + ["--units", "uM", "--method", "two-point", "--seed", "1"]),
     (EXAMPLES / "plates384_absorbance.csv", dict(method="nonlinear", model="hill4", seed=5,
                                                  discard=["C4"]),
      ["--method", "nonlinear", "--model", "hill4", "--seed", "5", "--discard", "C4"]),
