@@ -58,9 +58,9 @@ int RunTablePlates(const milvastrin::RunOptions& options) {
       paintError = e.what();
     }
   };
-  const BatchOutcome outcome = RunTables(
-      options, {WriteOut, [](const std::string& line) { PrintError(line); }, nullptr}, paintGraphs,
-      paint);
+  const BatchOutcome outcome =
+      RunTables(options, {WriteOut, [](const std::string& line) { PrintError(line); }, nullptr},
+                paintGraphs, paint);
   if (paintError) {
     PrintError(*paintError);
     return kExitBadInput;

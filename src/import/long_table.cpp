@@ -19,8 +19,8 @@ constexpr size_t kLineLimit = 1024 * 1024;
 constexpr size_t kChunk = 1 << 16;
 
 enum Column : size_t { kPlate, kWell, kValue, kType, kName, kDose, kColumnCount };
-constexpr std::array<const char*, kColumnCount> kColumnRoles{"plate", "well",  "value",
-                                                             "type",  "name",  "dose"};
+constexpr std::array<const char*, kColumnCount> kColumnRoles{"plate", "well", "value",
+                                                             "type",  "name", "dose"};
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -162,8 +162,8 @@ struct RawLine {
 };
 
 bool IsPositionText(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 const char* TypeOfRule(const std::vector<TypeRule>& rules, std::string_view text) {
@@ -338,8 +338,8 @@ struct LongTableReader::State {
     if (!pending) pending = std::move(raw);
     std::string id = pending->Fields[kPlate];
     if (const auto seen = firstLines.find(id); seen != firstLines.end())
-      throw TableError(name + ", line " + std::to_string(pending->Line) + ": plate \"" +
-                       Shown(id) + "\" comes back after other plates (its lines from line " +
+      throw TableError(name + ", line " + std::to_string(pending->Line) + ": plate \"" + Shown(id) +
+                       "\" comes back after other plates (its lines from line " +
                        std::to_string(seen->second) +
                        "); a plate's lines must be together, or give --unsorted");
     firstLines.emplace(id, pending->Line);

@@ -67,9 +67,9 @@ inline constexpr int kMaxDosesPerCompound = 24;
 
 // lines: every line of the file; name: what messages call the file. The plate
 // is the smallest of 8 × 12, 16 × 24 and 32 × 48 that holds every listed well
-// (empty ones too; see SmallestPlateHolding). Controls and each dose's wells in row-major order, compounds in the
-// order of their first line, doses highest first. Throws std::runtime_error
-// with the fault's one-line message.
+// (empty ones too; see SmallestPlateHolding). Controls and each dose's wells in row-major order,
+// compounds in the order of their first line, doses highest first. Throws std::runtime_error with
+// the fault's one-line message.
 PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name);
 
 // 8 × 12 when the row and column lie within H12, 16 × 24 within P24, else

@@ -182,7 +182,8 @@ void CheckCompounds(const RunOptions& options) {
 }  // namespace
 
 std::optional<WellPosition> ParseWellName(const std::string& text, int rows, int columns) {
-  const size_t letters = text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[1])) ? 2 : 1;
+  const size_t letters =
+      text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[1])) ? 2 : 1;
   if (text.size() < letters + 1 || text.size() > letters + 2) return std::nullopt;
   const std::optional<int> row = PlateRowOfName(std::string_view(text).substr(0, letters));
   if (!row || *row > rows || text[letters] == '0') return std::nullopt;

@@ -207,12 +207,11 @@ std::string PlateCsv(const PlateOutcome& plate, int doseColumns) {
     if (run.Error) messages += (messages.empty() ? "" : " | ") + ("error: " + *run.Error);
     const std::string zPrime =
         run.ControlsComputed && quality.ZPrime ? TableNumber(*quality.ZPrime) : "";
-    return lines +
-           line(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns));
+    return lines + line(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns));
   }
   if (lines.empty())
     lines = line(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
-                                   JoinedMessages(run.Messages), SeedCell(run), doseColumns));
+                                JoinedMessages(run.Messages), SeedCell(run), doseColumns));
   return lines;
 }
 
@@ -229,7 +228,9 @@ std::string OutputOpening(const RunOptions& options, size_t plateCount) {
       if (options.Pool) return "{\n  \"plates\": [";
       return plateCount > 1 ? "[" : "";
     case OutputFormat::Csv:
-      return options.NoHeader ? "" : CsvLine(CsvHeader(MapDoseColumns(options), !options.TableFiles.empty()));
+      return options.NoHeader
+                 ? ""
+                 : CsvLine(CsvHeader(MapDoseColumns(options), !options.TableFiles.empty()));
     case OutputFormat::Jsonl:
     case OutputFormat::Text:
       break;

@@ -50,7 +50,8 @@ void ParseColumns(const std::string& text, TableColumns& columns) {
       *target = column;
       known = true;
     }
-    if (!known) Fail("--columns", Quoted(key) + " is not one of plate, well, value, type, name, dose");
+    if (!known)
+      Fail("--columns", Quoted(key) + " is not one of plate, well, value, type, name, dose");
   }
 }
 

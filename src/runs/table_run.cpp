@@ -54,8 +54,8 @@ RunOptions OptionsForTablePlate(const RunOptions& options, const std::string& ta
   return forPlate;
 }
 
-PlateJobResult RunTablePlate(const RunOptions& options, const std::string& table,
-                             TablePlate plate, size_t index, int bootstrapThreads, bool keepRun) {
+PlateJobResult RunTablePlate(const RunOptions& options, const std::string& table, TablePlate plate,
+                             size_t index, int bootstrapThreads, bool keepRun) {
   const RunOptions forPlate = OptionsForTablePlate(options, table, plate);
   PlateJobResult result;
   result.File = table;
@@ -88,8 +88,7 @@ PlateJobResult RunTablePlate(const RunOptions& options, const std::string& table
   return result;
 }
 
-std::string TablePlateGraphsDir(const std::string& graphsDir, size_t index,
-                                const std::string& id) {
+std::string TablePlateGraphsDir(const std::string& graphsDir, size_t index, const std::string& id) {
   std::string name = std::to_string(index + 1);
   if (name.size() < 4) name.insert(0, 4 - name.size(), '0');
   name += '_';
@@ -107,8 +106,7 @@ LongTableReader OpenTable(const RunOptions& options, const std::string& table) {
 
 BatchOutcome RunTables(const RunOptions& options, const BatchSinks& sinks,
                        const TablePlateDone& plateDone, bool keepRun) {
-  const size_t threads =
-      options.Threads == 0 ? AllCores() : static_cast<size_t>(options.Threads);
+  const size_t threads = options.Threads == 0 ? AllCores() : static_cast<size_t>(options.Threads);
   // Plates side by side, one bootstrap thread each; one thread spreads nothing.
   const int bootstrapThreads = 1;
 
@@ -142,9 +140,8 @@ BatchOutcome RunTables(const RunOptions& options, const BatchSinks& sinks,
             // its separator, so the job formats it with a placeholder index
             // and the take below fixes the separator.
             RunOptions forPlate = OptionsForTablePlate(options, table, plate);
-            PlateJobResult job =
-                RunTablePlate(options, table, std::move(plate), first + 1, bootstrapThreads,
-                              keepRun);
+            PlateJobResult job = RunTablePlate(options, table, std::move(plate), first + 1,
+                                               bootstrapThreads, keepRun);
             return std::make_pair(std::move(forPlate), std::move(job));
           },
           [&](size_t, std::pair<RunOptions, PlateJobResult>&& done) {

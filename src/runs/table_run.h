@@ -20,8 +20,8 @@ RunOptions OptionsForTablePlate(const RunOptions& options, const std::string& ta
 
 // One plate of a table from its lines to its piece of the output. index:
 // among all plates of the command; keepRun keeps the run (for graphs).
-PlateJobResult RunTablePlate(const RunOptions& options, const std::string& table,
-                             TablePlate plate, size_t index, int bootstrapThreads, bool keepRun);
+PlateJobResult RunTablePlate(const RunOptions& options, const std::string& table, TablePlate plate,
+                             size_t index, int bootstrapThreads, bool keepRun);
 
 // Where --graphs puts the graphs of a table's plate: a folder of its own,
 // "0001_P-0001" (its number in the command, then its identifier with anything

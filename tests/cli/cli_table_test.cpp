@@ -74,8 +74,8 @@ TEST(CliTable, FixedDesignWellsAsATableGiveTheFixedRun) {
   const QList<QByteArray> lines = plateFile.readAll().trimmed().split('\n');
   ASSERT_EQ(lines.size(), 8);
   const QString names[] = {"", "", "P", "", "", "", "Q", ""};
-  const QStringList doses[] = {{}, {}, {"100", "30", "3", "0.3"}, {}, {}, {}, {"8", "4", "2", "1"},
-                               {}};
+  const QStringList doses[] = {{}, {}, {"100", "30", "3", "0.3"}, {},
+                               {}, {}, {"8", "4", "2", "1"},      {}};
   QByteArray named = "plate,well,value,type,name,dose\n";
   QByteArray positions = "PLATE;POS;READING;KIND;DRUG;CONC\n";
   for (int r = 1; r <= 8; ++r) {
@@ -91,20 +91,28 @@ TEST(CliTable, FixedDesignWellsAsATableGiveTheFixedRun) {
       const QByteArray value = values[c - 1];
       named += "one," + RowName(r).toUtf8() + QByteArray::number(c) + "," + value + "," + type +
                "," + name + "," + dose + "\n";
-      positions += "one;" + QByteArray::number((r - 1) * 12 + c) + ";" + value + ";" + type +
-                   ";" + name + ";" + dose + "\n";
+      positions += "one;" + QByteArray::number((r - 1) * 12 + c) + ";" + value + ";" + type + ";" +
+                   name + ";" + dose + "\n";
     }
   }
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString namedTable = WriteFile(dir, "named.csv", named);
   const QString positionTable = WriteFile(dir, "positions.csv", positions);
-  const QStringList positionArgs{"--table",   positionTable,
-                                 "--columns", "plate=PLATE,well=POS,value=READING,type=KIND,"
-                                              "name=DRUG,dose=CONC",
-                                 "--plate-size", "96"};
-  const QStringList fixedArgs{Example("plate96_10doses_duplicate.txt"), "--control", "D",
-                              "--compound", "C=P@100; 30; 3; 0.3", "--compound", "G=Q@8; 4; 2; 1"};
+  const QStringList positionArgs{"--table",
+                                 positionTable,
+                                 "--columns",
+                                 "plate=PLATE,well=POS,value=READING,type=KIND,"
+                                 "name=DRUG,dose=CONC",
+                                 "--plate-size",
+                                 "96"};
+  const QStringList fixedArgs{Example("plate96_10doses_duplicate.txt"),
+                              "--control",
+                              "D",
+                              "--compound",
+                              "C=P@100; 30; 3; 0.3",
+                              "--compound",
+                              "G=Q@8; 4; 2; 1"};
   const QStringList optionSets[] = {
       {},
       {"--model", "hill4", "--ic50", "relative", "--discard", "C3,G12", "--x-scale", "log2"},
@@ -192,9 +200,8 @@ TEST(CliTable, A1536WellPlateAsPlateFileWithMapAndAsTableGivesTheSameJson) {
   const QString plateFile = WriteFile(dir, "plate1536.txt", plate.plateFile);
   const QString map = WriteFile(dir, "plate1536.map.csv", plate.map);
   const QString table = WriteFile(dir, "plate1536.csv", plate.table);
-  const QStringList options{"--method", "nonlinear", "--model",   "hill4",          "--seed",
-                            "3",        "--discard", "AF48,AE5", "--set",          "AA10=21000",
-                            "--format", "json"};
+  const QStringList options{"--method",  "nonlinear", "--model", "hill4",      "--seed",   "3",
+                            "--discard", "AF48,AE5",  "--set",   "AA10=21000", "--format", "json"};
   const std::vector<CliResult> results = RunCliBatch(
       {QStringList{plateFile, "--layout", map} + options, QStringList{"--table", table} + options});
   const CliResult& mapped = results[0];
@@ -241,8 +248,7 @@ TEST(CliTable, OneRecordAPlateInOrderAndABrokenPlateDoesNotStopTheOthers) {
   const QString good = WriteFile(dir, "good.csv", ThreePlates(false));
   const QString broken = WriteFile(dir, "broken.csv", ThreePlates(true));
   // P1 comes back after P2: the table ends there.
-  const QString resumed =
-      WriteFile(dir, "resumed.csv", ThreePlates(false) + "P1,C1,0.5,empty,,\n");
+  const QString resumed = WriteFile(dir, "resumed.csv", ThreePlates(false) + "P1,C1,0.5,empty,,\n");
   const QStringList common{"--method", "two-point", "--format", "jsonl"};
   const std::vector<CliResult> results = RunCliBatch({
       QStringList{"--table", broken} + common,

@@ -66,11 +66,8 @@ TEST(LongTableReader, FaultsOfTheTableAndOfItsPlates) {
       {"plate,well,value,type,name,dose,Dose\n",
        {},
        "table: t.csv, line 1: column \"dose\" appears twice"},
-      {"BARCODE,well,value,type,name,dose\n",
-       {},
-       "table: t.csv, line 1: no column \"plate\""},
-      {kHeader + "P1,A1,0.9,cells,,\n",
-       renamed,
+      {"BARCODE,well,value,type,name,dose\n", {}, "table: t.csv, line 1: no column \"plate\""},
+      {kHeader + "P1,A1,0.9,cells,,\n", renamed,
        "table: t.csv, line 1: no column \"POSITION\" (the well column)"},
       {kHeader + "P1,A1,0.9,cells\n", {}, "table: t.csv, line 2: 4 fields; the header has 6"},
       {kHeader + "P1,A1,\"0.9,cells,,\n", {}, "table: t.csv, line 2: unterminated quoted field"},
@@ -108,11 +105,9 @@ TEST(LongTableReader, FaultsOfTheTableAndOfItsPlates) {
        {},
        "t.csv, plate \"P1\", line 3, well A2: unknown type \"blank\" (cells, medium, compound or "
        "empty)"},
-      {kHeader + "P1,97,0.9,cells,,\n",
-       positions,
+      {kHeader + "P1,97,0.9,cells,,\n", positions,
        "t.csv, plate \"P1\", line 2: position 97 is outside 1..96"},
-      {kHeader + "P1,A13,0.9,cells,,\n",
-       positions,
+      {kHeader + "P1,A13,0.9,cells,,\n", positions,
        "t.csv, plate \"P1\", line 2, well A13: outside A1..H12"},
       {kHeader + GoodPlate("P1") + GoodPlate("P2"), {}, "(none)"},
   };
@@ -153,11 +148,18 @@ TEST(LongTableReader, ReadsTheFilesOwnColumnsTypesAndPositions) {
       "1;\"S;1\";1535;L1-D2-S;\"Drug \"\"7\"\"\";1;12000\r\n"
       "1;\"S;1\";1534;NC-1-extra;NA;NA;1\r\n";
   LongTableOptions options;
-  options.Columns = {.Plate = "barcode", .Well = "POSITION", .Value = "INTENSITY", .Type = "TAG",
-                     .Name = "DRUG_ID", .Dose = "CONC"};
+  options.Columns = {.Plate = "barcode",
+                     .Well = "POSITION",
+                     .Value = "INTENSITY",
+                     .Type = "TAG",
+                     .Name = "DRUG_ID",
+                     .Dose = "CONC"};
   // First match wins: "NC-1-extra" is skipped by the rule before "NC-1*".
-  options.TypeRules = {{"cells", "NC-1"}, {"empty", "NC-1-*"}, {"cells", "NC-1*"},
-                       {"medium", "B"},   {"compound", "L*-D*-S"}};
+  options.TypeRules = {{"cells", "NC-1"},
+                       {"empty", "NC-1-*"},
+                       {"cells", "NC-1*"},
+                       {"medium", "B"},
+                       {"compound", "L*-D*-S"}};
   options.Size = PlateSizeOfWells(1536);
   const std::vector<TablePlate> plates = ReadAll(text, options);
   ASSERT_EQ(plates.size(), 1u);
@@ -205,10 +207,18 @@ TEST(MatchesTypePattern, StarMatchesAnyRun) {
     const char* text;
     bool matches;
   } cases[] = {
-      {"L*", "L1-D1-S", true},   {"L*", "L", true},         {"L*", "XL1", false},
-      {"*-S", "L1-D1-S", true},  {"L*-D*-S", "L1-D1-S", true}, {"L*-D*-S", "L1-D1-X", false},
-      {"NC-1", "NC-1", true},    {"NC-1", "NC-10", false},  {"nc-1", "NC-1", false},
-      {"*", "", true},           {"", "", true},            {"a*a*a*a*b", "aaaaaaaaaaaaaaaa", false},
+      {"L*", "L1-D1-S", true},
+      {"L*", "L", true},
+      {"L*", "XL1", false},
+      {"*-S", "L1-D1-S", true},
+      {"L*-D*-S", "L1-D1-S", true},
+      {"L*-D*-S", "L1-D1-X", false},
+      {"NC-1", "NC-1", true},
+      {"NC-1", "NC-10", false},
+      {"nc-1", "NC-1", false},
+      {"*", "", true},
+      {"", "", true},
+      {"a*a*a*a*b", "aaaaaaaaaaaaaaaa", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchesTypePattern(c.pattern, c.text), c.matches) << c.pattern << " " << c.text;

@@ -283,9 +283,8 @@ TEST(ParsePlateLayout, AnyWellPastH12MakesA384AndPastP24A1536WellPlate) {
                                    "A24,cells,,\n" + "A2,medium,,\n" + TwoDoses("X", "B1", "B2"));
   EXPECT_EQ(layout.CellsWells, (std::vector<WellPosition>{{1, 24}, {16, 1}}));
   // And on a 1536-well plate AA1 after Z48.
-  const PlateLayout large =
-      Parse(std::string("well,type,name,dose\n") + "AA1,cells,,\n" + "Z48,cells,,\n" +
-            "A2,medium,,\n" + TwoDoses("X", "B1", "B2"));
+  const PlateLayout large = Parse(std::string("well,type,name,dose\n") + "AA1,cells,,\n" +
+                                  "Z48,cells,,\n" + "A2,medium,,\n" + TwoDoses("X", "B1", "B2"));
   EXPECT_EQ(large.CellsWells, (std::vector<WellPosition>{{26, 48}, {27, 1}}));
 }
 
