@@ -20,6 +20,7 @@
 #include "runs/output_files.h"
 #include "runs/plate_batch.h"
 #include "runs/pool_run.h"
+#include "runs/table_run.h"
 
 namespace {
 
@@ -43,6 +44,33 @@ void WriteOut(const std::string& text) {
     throw OutputError(std::string("cannot write the output: ") + std::strerror(errno));
 }
 
+// Each plate of the tables streams out as it is done; --graphs paints its
+// graphs into a folder of its own then.
+int RunTablePlates(const milvastrin::RunOptions& options) {
+  using namespace milvastrin;
+  const bool paint = !options.GraphsDir.empty();
+  std::optional<std::string> paintError;
+  const auto paintGraphs = [&](const RunOptions& forPlate, PlateJobResult& job) {
+    if (!paint || paintError || !job.Kept || !job.Kept->Run || !job.Kept->Run->Completed()) return;
+    try {
+      const PlateRun& run = *job.Kept->Run;
+      WriteReportFiles(forPlate, run, ReportTestInfo(forPlate, run.Source), "");
+    } catch (const std::exception& e) {
+      paintError = e.what();
+    }
+  };
+  const BatchOutcome outcome =
+      RunTables(options, {WriteOut, [](const std::string& line) { PrintError(line); }, nullptr},
+                paintGraphs, paint);
+  if (paintError) {
+    PrintError(*paintError);
+    return kExitBadInput;
+  }
+  if (outcome.AnyUnusable) return kExitBadInput;
+  if (outcome.AnyStopped) return kExitStopped;
+  return kExitCompleted;
+}
+
 int RunPlates(const milvastrin::RunOptions& options) {
   using namespace milvastrin;
   try {
@@ -51,6 +79,7 @@ int RunPlates(const milvastrin::RunOptions& options) {
     PrintError(e.what());
     return kExitBadInput;
   }
+  if (!options.TableFiles.empty()) return RunTablePlates(options);
   const size_t count = options.PlateFiles.size();
   const bool paint = !options.ReportFile.empty() || !options.GraphsDir.empty();
   const bool save = !options.SaveAnalysisFile.empty();

@@ -4,11 +4,12 @@ namespace milvastrin {
 
 std::string UsageText() {
   return R"(Usage: milvastrin-cli PLATE_FILE... [options]
+       milvastrin-cli --table TABLE [--table TABLE...] [options]
        milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
 
 Computes the IC50 values of 96-well plate files: plate-reader exports, or any
-delimited text file (8 lines of 12 values, see --csv-*; 16 lines of 24 with a
-384-well plate map, see --layout); - reads one plate from standard input. Several files run with the same options, on all cores,
+delimited text file (8 lines of 12 values, see --csv-*; 16 lines of 24 or 32
+of 48 with a 384- or 1536-well plate map, see --layout); - reads one plate from standard input. Several files run with the same options, on all cores,
 and their results are printed in the order given, each as soon as it is done.
 "pool" pools the results of earlier runs saved with --format json or jsonl.
 
@@ -19,11 +20,24 @@ Plate layout:
                             repeatable, e.g. --compound "B=Cisplatin@1000; 100; 10; 1"
                             (--control and --compound: the fixed design)
   --layout FILE             a plate map (CSV: well,type,name,dose) in place of
-                            --control and --compound: any layout of a 96- or
-                            384-well plate (see docs/layouts.md)
+                            --control and --compound: any layout of a 96-,
+                            384- or 1536-well plate (see docs/layouts.md)
   --time-zero FILE          the plate read when the drug was added, read like
                             the plate: GI50, TGI, LC50 and GR metrics per
                             compound (see docs/growth.md)
+Long tables (one line per well reading of many plates, see docs/tables.md):
+  --table FILE              run each plate of a CSV table (columns plate, well,
+                            value, type, name, dose) with the map its lines
+                            give; repeatable; not with plate files
+  --columns plate=X,...     the table's names of those columns
+  --types cells=W,...       the table's own type words (cells, medium,
+                            compound, empty; * matches any run; first match
+                            wins; a line no rule matches is skipped)
+  --plate-size N            96 | 384 | 1536: the plates' size (needed when
+                            wells are positions counted row-wise from 1)
+  --unsorted                a plate's lines may be spread over the table
+                            (held in memory); by default they are together
+  --max-table-size S        largest table read, e.g. 500M (default 4G)
 Calculation:
   --method M                two-point | linear | nonlinear (default nonlinear)
   --model C                 curve of the nonlinear method: hill3 (no bottom,
@@ -42,7 +56,7 @@ Calculation:
                             the seed used is in every output)
 Wells:
   --discard WELL[,WELL...]  exclude wells by hand, e.g. --discard B3,C12
-                            (A1..H12, A1..P24 with a 384-well map)
+                            (A1..H12; A1..P24, A1..AF48 with larger maps)
   --set WELL=VALUE          replace a well's absorbance, repeatable
 Delimited files:
   --csv-line N              line of plate row A, from 1 (default 1)

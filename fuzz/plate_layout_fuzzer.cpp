@@ -37,9 +37,10 @@ bool RowMajorSorted(const std::vector<WellPosition>& wells) {
 void CheckLayout(const PlateLayout& layout) {
   const bool small =
       layout.Rows == milvastrin::kPlateRows && layout.Columns == milvastrin::kPlateColumns;
+  const bool middle = layout.Rows == 16 && layout.Columns == 24;
   const bool large =
       layout.Rows == milvastrin::kMaxPlateRows && layout.Columns == milvastrin::kMaxPlateColumns;
-  Check(small || large);
+  Check(small || middle || large);
   std::array<std::array<bool, milvastrin::kMaxPlateColumns>, milvastrin::kMaxPlateRows> used{};
   const auto take = [&](const std::vector<WellPosition>& wells) {
     Check(RowMajorSorted(wells));

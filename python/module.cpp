@@ -14,6 +14,7 @@
 #include "python/painting.h"
 #include "python/plate_runs.h"
 #include "python/plate_state.h"
+#include "python/table_binding.h"
 
 namespace py = pybind11;
 using namespace milvastrin;
@@ -189,4 +190,5 @@ PYBIND11_MODULE(_milvastrin, m) {
         return PooledJson(runs, includeExtrapolated);
       },
       py::arg("runs"), py::arg("include_extrapolated"));
+  RegisterTableBinding(m);
 }

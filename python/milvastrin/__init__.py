@@ -18,6 +18,7 @@ from ._plate import Plate, read_plate
 from ._pool import pool
 from ._result import Result
 from ._runs import iter_runs, run, run_many
+from ._table_runs import run_table
 from ._tables import doses_table, to_dataframe, wells_table
 
 __version__: str = _milvastrin.__version__
@@ -33,6 +34,7 @@ __all__ = [
     "read_plate",
     "run",
     "run_many",
+    "run_table",
     "to_dataframe",
     "wells_table",
 ]

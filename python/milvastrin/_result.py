@@ -95,6 +95,11 @@ class Result:
         return self._dict["file"]
 
     @property
+    def plate(self) -> Optional[str]:
+        """The plate's identifier in a long table (:func:`run_table`), else None."""
+        return self._dict.get("plate")
+
+    @property
     def completed(self) -> bool:
         return self._dict["completed"]
 

@@ -113,11 +113,12 @@ std::optional<std::string> FillRecord(Plate& plate, const CompoundLayout& compou
 std::optional<std::string> RunLayoutSteps(Plate& plate, const CalcSettings& settings,
                                           const PlateLayout& layout, ControlStats& controls,
                                           std::vector<CompoundResult>& results,
-                                          const AnalysisContext& context, RunOutput& output) {
+                                          const AnalysisContext& context, RunOutput& output,
+                                          ReadingText style) {
   controls =
       ComputeControlStats(plate, layout.CellsWells, layout.MediumWells, settings, true, context);
-  output.CellsLabel = CellsLabelText(controls);
-  output.MediumLabel = MediumLabelText(controls);
+  output.CellsLabel = CellsLabelText(controls, style);
+  output.MediumLabel = MediumLabelText(controls, style);
 
   for (size_t i = 0; i < layout.Compounds.size(); ++i) {
     const CompoundLayout& compound = layout.Compounds[i];
@@ -130,7 +131,7 @@ std::optional<std::string> RunLayoutSteps(Plate& plate, const CalcSettings& sett
     };
     if (auto error = FillRecord(plate, compound, settings, controls, results[i], compoundContext))
       return error;
-    output.Rows[i] = BuildRowTexts(results[i], settings);
+    output.Rows[i] = BuildRowTexts(results[i], settings, style);
     output.RowFinished[i] = true;
   }
 
@@ -171,7 +172,7 @@ std::optional<std::string> FixedDesignSteps(Plate& plate, const CalcSettings& se
   }
   if (!RowChecksPass(plate, settings, context)) return std::nullopt;
   return RunLayoutSteps(plate, settings, FixedDesignLayout(settings), controls, results, context,
-                        output);
+                        output, ReadingText::Absorbance);
 }
 
 }  // namespace
@@ -201,7 +202,8 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, const Plate
   // What the map's reader noticed belongs with the results it shaped.
   for (const std::string& note : layout.Notes) ReportMessage(seeded, MessageKind::Warning, note);
   try {
-    if (auto error = RunLayoutSteps(plate, settings, layout, controls, results, seeded, output))
+    if (auto error = RunLayoutSteps(plate, settings, layout, controls, results, seeded, output,
+                                    ReadingText::Any))
       output.StopError = std::move(*error);
   } catch (const FloatingPointError& trap) {
     output.StopError = trap.what();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/machine_number.h"
+#include "model/plate_layout.h"
 
 namespace milvastrin {
 
@@ -30,8 +31,7 @@ std::vector<std::string> ResultTableCells(const std::string& file, int row,
   const bool available = record.IC50 != 0;
   const bool regression = IsRegression(record.MethodUsed);
   return {file,
-          row >= 1 && row <= kMaxPlateRows ? std::string(1, static_cast<char>('A' + row - 1))
-                                           : std::string(),
+          row >= 1 && row <= kMaxPlateRows ? PlateRowName(row) : std::string(),
           record.Name,
           MethodName(record.MethodUsed),
           available ? TableNumber(record.IC50) : std::string(),

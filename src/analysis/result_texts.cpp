@@ -1,5 +1,8 @@
 #include "analysis/result_texts.h"
 
+#include <algorithm>
+
+#include "analysis/calculation_run.h"
 #include "analysis/result_table.h"
 #include "model/number_format.h"
 
@@ -11,8 +14,15 @@ bool IsRegression(CalcMethod method) {
   return method == CalcMethod::LinearRegression || method == CalcMethod::NonlinearRegression;
 }
 
-std::string MeanPlusMinusSD(Extended mean, Extended sd) {
-  return FormatFixed(mean, 3) + " ± " + FormatFixed(sd, 3);
+// general(P) with P at least the integer digits: counts keep every digit.
+std::string ReadingNumber(Extended value) {
+  Extended magnitude = value < 0 ? -value : value;
+  int digits = 1;
+  while (magnitude >= 10 && digits < 17) {
+    magnitude /= 10;
+    ++digits;
+  }
+  return FormatGeneral(value, std::max(6, digits));
 }
 
 std::string RowTitleResults(const CompoundResult& record, CalcMethod method) {
@@ -28,12 +38,24 @@ std::string RowTitleResults(const CompoundResult& record, CalcMethod method) {
 
 }  // namespace
 
-std::string CellsLabelText(const ControlStats& controls) {
-  return "Control of cells:   " + MeanPlusMinusSD(controls.CellsMean, controls.CellsSD);
+ReadingText ReadingTextOf(const AssayState& state) {
+  return state.layout ? ReadingText::Any : ReadingText::Absorbance;
 }
 
-std::string MediumLabelText(const ControlStats& controls) {
-  return "Control of medium:   " + MeanPlusMinusSD(controls.MediumMean, controls.MediumSD);
+std::string MeanPlusMinusSDText(Extended mean, Extended sd, ReadingText style) {
+  const auto small = [](Extended value) { return value > -1000 && value < 1000; };
+  if (style == ReadingText::Absorbance || (small(mean) && small(sd)))
+    return FormatFixed(mean, 3) + " ± " + FormatFixed(sd, 3);
+  return ReadingNumber(mean) + " ± " + ReadingNumber(sd);
+}
+
+std::string CellsLabelText(const ControlStats& controls, ReadingText style) {
+  return "Control of cells:   " + MeanPlusMinusSDText(controls.CellsMean, controls.CellsSD, style);
+}
+
+std::string MediumLabelText(const ControlStats& controls, ReadingText style) {
+  return "Control of medium:   " +
+         MeanPlusMinusSDText(controls.MediumMean, controls.MediumSD, style);
 }
 
 std::string MethodLabelText(CalcMethod method) {
@@ -65,23 +87,26 @@ std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, i
   return text;
 }
 
-std::vector<std::array<std::string, 3>> ResultGridTexts(const CompoundResult& record) {
+std::vector<std::array<std::string, 3>> ResultGridTexts(const CompoundResult& record,
+                                                        ReadingText style) {
   std::vector<std::array<std::string, 3>> grid;
   grid.reserve(record.Doses.size() + 1);
   grid.push_back({"Conc.", "Mean ± SD", "% inh."});
   for (const Triplet& triplet : record.Doses)
     grid.push_back({FormatGeneral(triplet.Concentration, 15),
-                    MeanPlusMinusSD(triplet.Mean, triplet.SD), FormatFixed(triplet.Inhibition, 2)});
+                    MeanPlusMinusSDText(triplet.Mean, triplet.SD, style),
+                    FormatFixed(triplet.Inhibition, 2)});
   return grid;
 }
 
-RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings) {
+RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings,
+                       ReadingText style) {
   RowTexts texts;
   texts.Visible = true;
   texts.Title = RowTitleText(record, settings.Method);
   texts.IC50Text = IC50LabelText(record, settings.Method, settings.Units, settings.IC50Digits);
   texts.IntervalText = IntervalLabelText(record, settings.Method, settings.IC50Digits);
-  texts.Grid = ResultGridTexts(record);
+  texts.Grid = ResultGridTexts(record, style);
   return texts;
 }
 

@@ -21,9 +21,25 @@ struct RowTexts {
   std::vector<std::array<std::string, 3>> Grid;
 };
 
+// How means and SDs of readings are written. Absorbance: fixed(3) always
+// (the fixed design's texts). Any: the same while both lie below 1000 in
+// magnitude, else general(P) each, P the larger of 6 and the integer digits,
+// so that a count of 23093 reads "23093" and 23093.67 "23093.7".
+enum class ReadingText { Absorbance, Any };
+
+struct AssayState;
+
+// The texts of a run on a plate map or a table: readings of any size.
+ReadingText ReadingTextOf(const AssayState& state);
+
+// "0.800 ± 0.050" or "23093 ± 812.5".
+std::string MeanPlusMinusSDText(Extended mean, Extended sd, ReadingText style);
+
 // "Control of cells:   0.800 ± 0.050" and "Control of medium:   ...".
-std::string CellsLabelText(const ControlStats& controls);
-std::string MediumLabelText(const ControlStats& controls);
+std::string CellsLabelText(const ControlStats& controls,
+                           ReadingText style = ReadingText::Absorbance);
+std::string MediumLabelText(const ControlStats& controls,
+                            ReadingText style = ReadingText::Absorbance);
 
 // "Method: " + the item text of the method.
 std::string MethodLabelText(CalcMethod method);
@@ -34,9 +50,11 @@ std::string RowTitleText(const CompoundResult& record, CalcMethod method);
 std::string IC50LabelText(const CompoundResult& record, CalcMethod method, const std::string& units,
                           int digits, bool scientific = false);
 std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, int digits);
-std::vector<std::array<std::string, 3>> ResultGridTexts(const CompoundResult& record);
+std::vector<std::array<std::string, 3>> ResultGridTexts(
+    const CompoundResult& record, ReadingText style = ReadingText::Absorbance);
 
-RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings);
+RowTexts BuildRowTexts(const CompoundResult& record, const CalcSettings& settings,
+                       ReadingText style = ReadingText::Absorbance);
 
 // What title has after the name (RowTitleResults when built by
 // RowTitleText); nothing for a title that does not start with it.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -115,20 +116,29 @@ struct ParsedWell {
   std::string Name;  // "B3": letter in upper case, column without leading zeros
 };
 
-// One letter and a column number; nullopt when the text is not of that form.
-// Positions past P24 are returned for the caller to refuse by name.
+// One or two row letters and a column number; nullopt when the text is not of
+// that form. Positions past AF48 are returned for the caller to refuse by name.
 std::optional<ParsedWell> ParseWellText(std::string_view text) {
-  if (text.size() < 2) return std::nullopt;
-  const char letter =
-      static_cast<char>(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0]);
-  if (letter < 'A' || letter > 'Z') return std::nullopt;
-  std::string_view digits = text.substr(1);
+  size_t letters = 0;
+  while (letters < text.size() && letters < 3 &&
+         ((text[letters] >= 'A' && text[letters] <= 'Z') ||
+          (text[letters] >= 'a' && text[letters] <= 'z')))
+    ++letters;
+  if (letters == 0 || letters > 2 || letters == text.size()) return std::nullopt;
+  std::string_view digits = text.substr(letters);
   for (const char c : digits)
     if (c < '0' || c > '9') return std::nullopt;
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
   // Three digits already lie past every plate; more could overflow.
   const int column = digits.size() > 3 ? 1000 : std::stoi(std::string(digits));
-  return ParsedWell{{letter - 'A' + 1, column}, std::string(1, letter) + std::string(digits)};
+  int row = 0;
+  std::string name;
+  for (const char c : text.substr(0, letters)) {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    row = row * 26 + (upper - 'A' + 1);
+    name.push_back(upper);
+  }
+  return ParsedWell{{row, column}, name + std::string(digits)};
 }
 
 bool RowMajorBefore(const WellPosition& a, const WellPosition& b) {
@@ -160,14 +170,19 @@ void CheckHeader(std::string_view line, const Faults& faults) {
 // Builds the layout from the map's lines, one at a time.
 class LayoutBuilder {
  public:
-  explicit LayoutBuilder(Faults& faults) : faults_(faults) {}
+  LayoutBuilder(Faults& faults, std::optional<PlateSize> size) : faults_(faults), size_(size) {}
 
   void AddLine(std::string_view line, size_t lineNumber) {
-    Faults& faults = faults_;
-    const std::vector<std::string> fields = SplitFields(line, faults);
+    const std::vector<std::string> fields = SplitFields(line, faults_);
     if (fields.size() != kHeaderWords.size())
-      faults.Line(std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
-                  "; a line holds 4 (" + kPlateLayoutHeader + ")");
+      faults_.Line(std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                   "; a line holds 4 (" + kPlateLayoutHeader + ")");
+    AddFields(fields, lineNumber);
+  }
+
+  // fields: well, type, name, dose.
+  void AddFields(const std::vector<std::string>& fields, size_t lineNumber) {
+    Faults& faults = faults_;
     const std::string& wellText = fields[0];
     const std::string& typeText = fields[1];
     const std::string name(Trim(fields[2]));
@@ -177,9 +192,10 @@ class LayoutBuilder {
     if (!well) faults.Line("\"" + Shown(wellText) + "\" is not a well");
     faults.AtWell(well->Name);
     const WellPosition position = well->Position;
-    if (position.Row < 1 || position.Row > kMaxPlateRows || position.Column < 1 ||
-        position.Column > kMaxPlateColumns)
-      faults.Line("outside A1..P24");
+    const PlateSize bound = size_.value_or(PlateSize{kMaxPlateRows, kMaxPlateColumns});
+    if (position.Row < 1 || position.Row > bound.Rows || position.Column < 1 ||
+        position.Column > bound.Columns)
+      faults.Line("outside A1.." + PlateRowName(bound.Rows) + std::to_string(bound.Columns));
     size_t& firstLine = firstLines_[position.Row - 1][position.Column - 1];
     if (firstLine != 0)
       faults.Line("listed twice (first on line " + std::to_string(firstLine) + ")");
@@ -220,9 +236,9 @@ class LayoutBuilder {
                      std::to_string(kMinDosesPerCompound) + " to " +
                      std::to_string(kMaxDosesPerCompound));
     }
-    const bool fitsSmallPlate = lastRow_ <= kPlateRows && lastColumn_ <= kPlateColumns;
-    layout_.Rows = fitsSmallPlate ? kPlateRows : kMaxPlateRows;
-    layout_.Columns = fitsSmallPlate ? kPlateColumns : kMaxPlateColumns;
+    const PlateSize size = size_.value_or(SmallestPlateHolding(lastRow_, lastColumn_));
+    layout_.Rows = size.Rows;
+    layout_.Columns = size.Columns;
     SortRowMajor(layout_.CellsWells);
     SortRowMajor(layout_.MediumWells);
     for (CompoundLayout& compound : layout_.Compounds) {
@@ -301,6 +317,7 @@ class LayoutBuilder {
   }
 
   Faults& faults_;
+  std::optional<PlateSize> size_;
   PlateLayout layout_;
   std::vector<size_t> firstCompoundLines_;  // of each compound, in its order
   std::vector<bool> noted_;                 // a compound whose lines are apart
@@ -315,7 +332,7 @@ class LayoutBuilder {
 
 PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name) {
   Faults faults(name);
-  LayoutBuilder builder(faults);
+  LayoutBuilder builder(faults, std::nullopt);
   bool headerSeen = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
@@ -333,6 +350,39 @@ PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name) {
   if (!headerSeen) faults.File(std::string("no header \"") + kPlateLayoutHeader + "\"");
   return builder.Finish();
 }
+
+PlateSize SmallestPlateHolding(int lastRow, int lastColumn) {
+  if (lastRow <= kPlateRows && lastColumn <= kPlateColumns) return {kPlateRows, kPlateColumns};
+  if (lastRow <= 16 && lastColumn <= 24) return {16, 24};
+  return {kMaxPlateRows, kMaxPlateColumns};
+}
+
+std::optional<WellPosition> ParseMapWell(std::string_view text) {
+  const std::optional<ParsedWell> well = ParseWellText(text);
+  if (!well) return std::nullopt;
+  return well->Position;
+}
+
+struct PlateLayoutLines::Builder {
+  Builder(std::string file, std::optional<PlateSize> size)
+      : File(std::move(file)), Fault(File), Layout(Fault, size) {}
+  std::string File;
+  Faults Fault;
+  LayoutBuilder Layout;
+};
+
+PlateLayoutLines::PlateLayoutLines(std::string name, std::optional<PlateSize> size)
+    : builder_(std::make_unique<Builder>(std::move(name), size)) {}
+PlateLayoutLines::~PlateLayoutLines() = default;
+PlateLayoutLines::PlateLayoutLines(PlateLayoutLines&&) noexcept = default;
+PlateLayoutLines& PlateLayoutLines::operator=(PlateLayoutLines&&) noexcept = default;
+
+void PlateLayoutLines::Add(size_t lineNumber, const std::vector<std::string>& fields) {
+  builder_->Fault.AtLine(lineNumber);
+  builder_->Layout.AddFields(fields, lineNumber);
+}
+
+PlateLayout PlateLayoutLines::Finish() { return builder_->Layout.Finish(); }
 
 PlateLayout ReadPlateLayoutFile(const std::string& path) {
   // Latin-1 re-encoding would make every name valid UTF-8 and hide the bytes.

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a plate map: a CSV file that says what each well of a 96- or
-// 384-well plate holds.
+// Reading a plate map: a CSV file that says what each well of a 96-, 384- or
+// 1536-well plate holds.
 //
 //   well,type,name,dose
 //   A1,cells,,
@@ -11,8 +11,8 @@
 // are case-insensitive. A UTF-8 byte order mark, CR LF or LF line ends, blanks
 // around fields and quoted fields (RFC 4180, within one line) are accepted.
 // Blank lines and lines starting with '#' (after blanks) are skipped. A well is
-// a row letter A..P and a column 1..24 (letters in either case, leading zeros
-// allowed); a type is cells, medium, compound or empty (in either case).
+// one or two row letters A..Z, AA..AF and a column 1..48 (letters in either
+// case, leading zeros allowed); a type is cells, medium, compound or empty (in either case).
 // Wells not listed are empty. A compound is known by its trimmed name: all its
 // lines form it wherever they stand (a note in PlateLayout::Notes says when
 // they stand apart), and two names that differ only in the case of A..Z are
@@ -27,7 +27,7 @@
 //   F, line N: text after a quoted field
 //   F, line N: 3 fields; a line holds 4 (well,type,name,dose)
 //   F, line N: "T" is not a well
-//   F, line N, well W: outside A1..P24
+//   F, line N, well W: outside A1..AF48
 //   F, line N, well W: listed twice (first on line M)
 //   F, line N, well W: unknown type "T" (cells, medium, compound or empty)
 //   F, line N, well W: a compound well needs a name
@@ -46,8 +46,14 @@
 // its Latin-1 letter. The first fault in the file is reported; the checks of
 // the whole map come after every line was read, in the order listed.
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "import/plate_import.h"
 #include "import/text_lines.h"
 #include "model/plate_layout.h"
 
@@ -60,11 +66,40 @@ inline constexpr int kMinDosesPerCompound = 2;
 inline constexpr int kMaxDosesPerCompound = 24;
 
 // lines: every line of the file; name: what messages call the file. The plate
-// is 8 × 12 when every listed well (empty ones too) lies within H12, else
-// 16 × 24. Controls and each dose's wells in row-major order, compounds in the
-// order of their first line, doses highest first. Throws std::runtime_error
-// with the fault's one-line message.
+// is the smallest of 8 × 12, 16 × 24 and 32 × 48 that holds every listed well
+// (empty ones too; see SmallestPlateHolding). Controls and each dose's wells in row-major order,
+// compounds in the order of their first line, doses highest first. Throws std::runtime_error with
+// the fault's one-line message.
 PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name);
+
+// 8 × 12 when the row and column lie within H12, 16 × 24 within P24, else
+// 32 × 48.
+PlateSize SmallestPlateHolding(int lastRow, int lastColumn);
+
+// A map's well text ("B3", "af48", "A01"); nullopt when it is not one. The
+// position may lie past every plate, for the caller to refuse.
+std::optional<WellPosition> ParseMapWell(std::string_view text);
+
+// A map given line by line by another reader (a long table's lines of one
+// plate): the same rules and messages as ParsePlateLayout, name being what
+// messages call the map. With size the plate has that size and a well beyond
+// it is refused ("outside A1..H12"); without, it follows the highest well.
+class PlateLayoutLines {
+ public:
+  explicit PlateLayoutLines(std::string name, std::optional<PlateSize> size = std::nullopt);
+  ~PlateLayoutLines();
+  PlateLayoutLines(PlateLayoutLines&&) noexcept;
+  PlateLayoutLines& operator=(PlateLayoutLines&&) noexcept;
+
+  // fields: well, type, name, dose as written. Throws std::runtime_error.
+  void Add(size_t lineNumber, const std::vector<std::string>& fields);
+  // The map's whole checks; throws std::runtime_error.
+  PlateLayout Finish();
+
+ private:
+  struct Builder;
+  std::unique_ptr<Builder> builder_;
+};
 
 // The file at path, read as a plate file is (the same size limit and checks,
 // the same messages), then parsed; messages name the file by path.

@@ -2,6 +2,7 @@
 
 #include "import/text_helpers.h"
 #include "model/machine_number.h"
+#include "model/plate_layout.h"
 
 namespace milvastrin {
 
@@ -15,7 +16,7 @@ WellReading ReadWell(std::string_view text) {
 }
 
 std::string WellLabel(const WellPosition& well) {
-  return std::string(1, static_cast<char>('A' + well.Row - 1)) + std::to_string(well.Column);
+  return PlateRowName(well.Row) + std::to_string(well.Column);
 }
 
 std::string WellReadingMessage(const WellPosition& well, const std::string& text,

@@ -20,9 +20,10 @@ inline constexpr int kPlateColumns = 12;
 inline constexpr int kDosesPerRow = 4;
 inline constexpr int kPointsPerRow = 12;
 inline constexpr int kWellsPerTriplet = 3;
-// The largest plate a plate map can describe: 384 wells.
-inline constexpr int kMaxPlateRows = 16;
-inline constexpr int kMaxPlateColumns = 24;
+// The largest plate a plate map can describe: 1536 wells, rows A..Z then
+// AA..AF.
+inline constexpr int kMaxPlateRows = 32;
+inline constexpr int kMaxPlateColumns = 48;
 inline constexpr int kCurvePoints = 201;
 inline constexpr const char* kVersionText = "1.2.0";
 
@@ -42,11 +43,12 @@ struct WellPosition {
 };
 
 // Room for the largest plate; Rows × Columns of it are in use (8 × 12 unless a
-// plate map asks for 16 × 24).
+// plate map asks for 16 × 24 or 32 × 48).
 struct Plate {
   std::array<std::array<Well, kMaxPlateColumns>, kMaxPlateRows> Wells{};
-  std::array<std::string, kMaxPlateRows> RowLetters{"A", "B", "C", "D", "E", "F", "G", "H",
-                                                    "I", "J", "K", "L", "M", "N", "O", "P"};
+  std::array<std::string, kMaxPlateRows> RowLetters{
+      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K",  "L",  "M",  "N",  "O",  "P",
+      "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "AA", "AB", "AC", "AD", "AE", "AF"};
   std::string LoadedFileName;
   int Rows = kPlateRows;
   int Columns = kPlateColumns;

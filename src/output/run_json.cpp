@@ -2,6 +2,7 @@
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
+#include "model/plate_layout.h"
 #include "output/compound_fields.h"
 #include "output/growth_json.h"
 
@@ -87,9 +88,9 @@ void WriteControl(JsonWriter& json, const RunRecord& record, const AssayState& s
   json.Key("medium_sd");
   json.Number(controls.MediumSD);
   json.Key("cells_label");
-  json.String(CellsLabelText(controls));
+  json.String(CellsLabelText(controls, ReadingTextOf(state)));
   json.Key("medium_label");
-  json.String(MediumLabelText(controls));
+  json.String(MediumLabelText(controls, ReadingTextOf(state)));
   json.EndObject();
 }
 
@@ -230,6 +231,10 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
   json.BeginObject();
   json.Key("file");
   json.String(record.File);
+  if (record.Plate) {
+    json.Key("plate");
+    json.String(*record.Plate);
+  }
   json.Key("import_kind");
   json.String(record.ImportKind);
   json.Key("completed");
@@ -259,7 +264,7 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
     WriteCompound(json, CompoundPlateRow(state, i), state.results[i],
                   i < output.Rows.size() && output.Rows[i].Visible
                       ? output.Rows[i]
-                      : BuildRowTexts(state.results[i], state.settings),
+                      : BuildRowTexts(state.results[i], state.settings, ReadingTextOf(state)),
                   state.settings, growth);
   }
   json.EndArray();
@@ -288,6 +293,10 @@ void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const Calc
   json.BeginObject();
   json.Key("file");
   json.String(record.File);
+  if (record.Plate) {
+    json.Key("plate");
+    json.String(*record.Plate);
+  }
   json.Key("import_kind");
   json.Null();
   json.Key("completed");
@@ -307,7 +316,7 @@ void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const Calc
   json.EndObject();
 }
 
-std::string RowName(int row) { return std::string(1, static_cast<char>('A' + row - 1)); }
+std::string RowName(int row) { return PlateRowName(row); }
 
 std::string WellName(const WellPosition& well) {
   return RowName(well.Row) + std::to_string(well.Column);

@@ -29,6 +29,8 @@ struct WellValue {
 // edits it ran with and how the run ended.
 struct RunRecord {
   std::string File;
+  // A plate of a long table: its identifier, written beside the file.
+  std::optional<std::string> Plate;
   std::string ImportKind;  // "genesis", "procedure-summary", "delimited"
   std::vector<WellPosition> Discards;
   std::vector<WellValue> Edits;
@@ -67,10 +69,10 @@ void WriteDosesAndPoints(JsonWriter& json, const CompoundResult& record);
 // The option fields "method" to "digits", in this order.
 void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings);
 
-// "B"; row 1..16.
+// "B", "AF"; row 1..32.
 std::string RowName(int row);
 
-// "B3"; row 1..16, column 1..24.
+// "B3", "AF48"; row 1..32, column 1..48.
 std::string WellName(const WellPosition& well);
 
 }  // namespace milvastrin

@@ -1,6 +1,7 @@
 #include "runs/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -12,8 +13,10 @@
 #include "import/text_helpers.h"
 #include "model/dose_sequence.h"
 #include "model/number_format.h"
+#include "model/plate_layout.h"
 #include "output/analysis_file_json.h"
 #include "output/run_json.h"
+#include "runs/table_options.h"
 
 namespace milvastrin {
 
@@ -186,12 +189,14 @@ void CheckTimeZero(const RunOptions& options) {
 }  // namespace
 
 std::optional<WellPosition> ParseWellName(const std::string& text, int rows, int columns) {
-  if (text.size() < 2 || text.size() > 3) return std::nullopt;
-  const std::optional<int> row = ParseRowLetter(text.substr(0, 1), rows);
-  if (!row || text[1] == '0') return std::nullopt;
+  const size_t letters =
+      text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[1])) ? 2 : 1;
+  if (text.size() < letters + 1 || text.size() > letters + 2) return std::nullopt;
+  const std::optional<int> row = PlateRowOfName(std::string_view(text).substr(0, letters));
+  if (!row || *row > rows || text[letters] == '0') return std::nullopt;
   int column = 0;
   const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data() + 1, end, column);
+  const auto [ptr, error] = std::from_chars(text.data() + letters, end, column);
   if (error != std::errc() || ptr != end || column < 1 || column > columns) return std::nullopt;
   return WellPosition{*row, column};
 }
@@ -205,7 +210,8 @@ bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-';
 const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs", "--save-analysis",
                                             "--time-zero", "--csv-file"};
 const std::set<std::string> kSwitches{
-    "--discard-outliers", "--pool", "--pool-include-extrapolated", "--no-header", "--quiet", "-q"};
+    "--discard-outliers", "--pool", "--pool-include-extrapolated", "--no-header", "--quiet", "-q",
+    "--unsorted"};
 
 // --help and --version where they stand as options, not as another option's
 // value (--comments --help): they win over every other option.
@@ -380,7 +386,9 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
   };
 
   FindHelpAndVersion(
-      args, [&valued](const std::string& arg) { return valued.contains(arg); }, options);
+      args,
+      [&valued](const std::string& arg) { return valued.contains(arg) || IsTableOption(arg); },
+      options);
   if (options.Help || options.Version) return options;
 
   std::vector<std::string> files;
@@ -415,8 +423,20 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
       options.Quiet = true;
       continue;
     }
+    if (arg == "--unsorted") {
+      options.Table.Unsorted = true;
+      continue;
+    }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
+    if (IsTableOption(name)) {
+      options.Given.insert(name);
+      if (equals == std::string::npos && i + 1 == args.size())
+        throw UsageError(name + ": needs a value");
+      ParseTableOption(name, equals != std::string::npos ? arg.substr(equals + 1) : args[++i],
+                       options);
+      continue;
+    }
     const auto handler = valued.find(name);
     if (handler == valued.end()) throw UsageError("unknown option " + Quoted(name));
     if (options.Given.contains(name) && kOneFileOptions.contains(name))
@@ -431,6 +451,12 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
     }
   }
 
+  CheckTableOptions(options, files, controlGiven);
+  if (!options.TableFiles.empty()) {
+    if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
+    if (graphFormatGiven && options.GraphsDir.empty()) Fail("--graph-format", "needs --graphs");
+    return options;
+  }
   if (files.empty() && purpose == ArgumentsFor::Run) throw UsageError("no plate file given");
   if (std::count(files.begin(), files.end(), "-") > 1)
     Fail("-", "standard input holds one plate and is given more than once");

@@ -131,12 +131,18 @@ std::string PlateJson(const RunOptions& options, const PlateOutcome& plate, size
                       bool compact) {
   const RunOptions forFile = OptionsForFile(options, plate.File);
   JsonWriter json = compact ? JsonWriter::OneLine() : JsonWriter(depth);
-  if (plate.Run)
-    WriteRunJson(json, RecordOf(forFile, *plate.Run), plate.Run->State, plate.Run->Output,
-                 plate.Run->Messages);
-  else
-    WriteUnusableFileJson(json, UnusableFileRecord(forFile), options.Settings,
-                          plate.InputError.value_or(""));
+  if (plate.Run) {
+    RunRecord record = RecordOf(forFile, *plate.Run);
+    if (plate.Plate) {
+      record.Plate = plate.Plate;
+      record.ImportKind = "table";
+    }
+    WriteRunJson(json, record, plate.Run->State, plate.Run->Output, plate.Run->Messages);
+  } else {
+    RunRecord record = UnusableFileRecord(forFile);
+    record.Plate = plate.Plate;
+    WriteUnusableFileJson(json, record, options.Settings, plate.InputError.value_or(""));
+  }
   return json.Text();
 }
 
@@ -154,7 +160,8 @@ std::vector<std::string> WithSeed(std::vector<std::string> cells, const std::str
 // The per-dose columns of a plate map: as many as its compound of most doses.
 // The fixed design keeps the CSV it always had.
 int MapDoseColumns(const RunOptions& options) {
-  if (!options.Layout) return 0;
+  // A table's plates have maps of their own, known only as they come.
+  if (!options.Layout || !options.TableFiles.empty()) return 0;
   size_t doses = 0;
   for (const CompoundLayout& compound : options.Layout->Compounds)
     doses = std::max(doses, compound.Doses.size());
@@ -184,9 +191,17 @@ std::vector<std::string> WithExtra(std::vector<std::string> cells,
   return cells;
 }
 
-std::vector<std::string> CsvHeader(int doseColumns, const ExtraColumns& extra) {
+// A table's plate: its identifier after the file.
+std::vector<std::string> WithPlate(std::vector<std::string> cells,
+                                   const std::optional<std::string>& plate) {
+  if (plate) cells.insert(cells.begin() + 1, *plate);
+  return cells;
+}
+
+std::vector<std::string> CsvHeader(int doseColumns, const ExtraColumns& extra, bool tables) {
   std::vector<std::string> header =
-      WithSeed(WithExtra(ResultTableHeader(), ExtraHeader(extra)), "seed");
+      WithPlate(WithSeed(WithExtra(ResultTableHeader(), ExtraHeader(extra)), "seed"),
+                tables ? std::optional<std::string>("plate") : std::nullopt);
   return doseColumns > 0 ? WithDoses(header, TripletTableHeader(doseColumns)) : header;
 }
 
@@ -206,8 +221,12 @@ std::vector<std::string> PlateOnlyCells(const std::string& file, const std::stri
 }
 
 std::string PlateCsv(const PlateOutcome& plate, int doseColumns, const ExtraColumns& extra) {
+  // A table's plate: its identifier after the file, on every line.
+  const auto line = [&plate](const std::vector<std::string>& cells) {
+    return CsvLine(WithPlate(cells, plate.Plate));
+  };
   if (!plate.Run)
-    return CsvLine(
+    return line(
         PlateOnlyCells(plate.File, "", "error: " + *plate.InputError, "", doseColumns, extra));
   const PlateRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State);
@@ -228,7 +247,7 @@ std::string PlateCsv(const PlateOutcome& plate, int doseColumns, const ExtraColu
                  SeedCell(run));
     if (doseColumns > 0)
       cells = WithDoses(cells, TripletTableCells(run.State.results[i], doseColumns));
-    lines += CsvLine(cells);
+    lines += line(cells);
   }
   if (!run.Completed()) {
     // The plate's own line says why the run ended.
@@ -237,19 +256,18 @@ std::string PlateCsv(const PlateOutcome& plate, int doseColumns, const ExtraColu
     const std::string zPrime =
         run.ControlsComputed && quality.ZPrime ? TableNumber(*quality.ZPrime) : "";
     return lines +
-           CsvLine(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns, extra));
+           line(PlateOnlyCells(plate.File, zPrime, messages, SeedCell(run), doseColumns, extra));
   }
   if (lines.empty())
-    lines =
-        CsvLine(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
-                               JoinedMessages(run.Messages), SeedCell(run), doseColumns, extra));
+    lines = line(PlateOnlyCells(plate.File, quality.ZPrime ? TableNumber(*quality.ZPrime) : "",
+                                JoinedMessages(run.Messages), SeedCell(run), doseColumns, extra));
   return lines;
 }
 
 }  // namespace
 
 std::string RunToJson(const RunOptions& options, const PlateRun& run) {
-  PlateOutcome plate{options.PlateFile, std::nullopt, run};
+  PlateOutcome plate{options.PlateFile, std::nullopt, run, std::nullopt};
   return PlateJson(options, plate, 0, false);
 }
 
@@ -261,7 +279,8 @@ std::string OutputOpening(const RunOptions& options, size_t plateCount) {
     case OutputFormat::Csv:
       return options.NoHeader
                  ? ""
-                 : CsvLine(CsvHeader(MapDoseColumns(options), ExtraColumnsOf(options)));
+                 : CsvLine(CsvHeader(MapDoseColumns(options), ExtraColumnsOf(options),
+                                     !options.TableFiles.empty()));
     case OutputFormat::Jsonl:
     case OutputFormat::Text:
       break;
@@ -286,9 +305,10 @@ std::string PlatePiece(const RunOptions& options, const PlateOutcome& plate, siz
       break;
   }
   const std::string text =
-      plate.Run
-          ? RunToText(OptionsForFile(options, plate.File), *plate.Run)
-          : "File: " + plate.File + "\nNot calculated: " + plate.InputError.value_or("") + "\n";
+      plate.Run ? RunToText(OptionsForFile(options, plate.File), *plate.Run)
+                : "File: " + plate.File + "\n" +
+                      (plate.Plate ? "Plate: " + *plate.Plate + "\n" : std::string()) +
+                      "Not calculated: " + plate.InputError.value_or("") + "\n";
   return index > 0 ? "\n" + text : text;
 }
 

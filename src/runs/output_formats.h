@@ -18,7 +18,8 @@ namespace milvastrin {
 struct PlateOutcome {
   std::string File;
   std::optional<std::string> InputError;
-  std::optional<PlateRun> Run;  // set when the file was read
+  std::optional<PlateRun> Run;       // set when the file was read
+  std::optional<std::string> Plate;  // the plate's identifier in a long table
 };
 
 std::string RunToText(const RunOptions& options, const PlateRun& run);

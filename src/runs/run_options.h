@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "import/long_table.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
 #include "model/plate_layout.h"
@@ -67,6 +68,13 @@ struct RunOptions {
   std::optional<PlateLayout> Layout;
   // --time-zero: the plate read when the drug was added.
   std::string TimeZeroFile;
+  // --table: long tables of many plates, each plate run with its own map;
+  // how they are read (--columns, --types, --plate-size, --unsorted,
+  // --max-table-size).
+  std::vector<std::string> TableFiles;
+  LongTableOptions Table;
+  // The plate of a table at hand (PlateFile is the table).
+  std::optional<std::string> TablePlate;
   std::vector<WellPosition> Discards;
   std::vector<WellEdit> Edits;  // in the order given
   std::optional<uint64_t> Seed;

@@ -44,12 +44,14 @@ std::string GridText(const std::vector<std::array<std::string, 3>>& grid) {
 }  // namespace
 
 std::string RunToText(const RunOptions& options, const PlateRun& run) {
-  std::string text = "File: " + options.PlateFile + " (" + ImportKindName(run.Source.kind) + ")\n";
+  std::string text = "File: " + options.PlateFile + " (" +
+                     (options.TablePlate ? "table" : ImportKindName(run.Source.kind)) + ")\n";
+  if (options.TablePlate) text += "Plate: " + *options.TablePlate + "\n";
   if (run.ControlsComputed) {
     if (const std::optional<int> control = ControlsPlateRow(run.State))
       text += "Control row: " + RowName(*control) + "\n";
-    text += CellsLabelText(run.State.controls) + "\n";
-    text += MediumLabelText(run.State.controls) + "\n";
+    text += CellsLabelText(run.State.controls, ReadingTextOf(run.State)) + "\n";
+    text += MediumLabelText(run.State.controls, ReadingTextOf(run.State)) + "\n";
     text += PlateQualityText(ComputePlateQuality(run.State)) + "\n";
     if (run.TimeZero && run.Tz)
       text += "Time zero: " + run.TimeZero->path + ", Tz " + FormatFixed(*run.Tz, 3) + "\n";

@@ -30,6 +30,30 @@ TEST(ResultTexts, ControlAndMethodLabels) {
   EXPECT_EQ(MethodLabelText(static_cast<CalcMethod>(7)), "Method: ");
 }
 
+TEST(ResultTexts, ReadingsOfAnySizeKeepTheirDigits) {
+  const struct {
+    Extended mean, sd;
+    const char* absorbance;  // the fixed design's texts, whatever the reading
+    const char* any;         // map and table runs
+  } cases[] = {
+      {0.8L, 0.05L, "0.800 ± 0.050", "0.800 ± 0.050"},
+      {999.9994L, 0.5L, "999.999 ± 0.500", "999.999 ± 0.500"},
+      {23093, 812.5L, "23093.000 ± 812.500", "23093 ± 812.5"},
+      {23093.6666666L, 1204.3333333L, "23093.667 ± 1204.333", "23093.7 ± 1204.33"},
+      {1500, 2000, "1500.000 ± 2000.000", "1500 ± 2000"},
+      {123456789, 0.25L, "123456789.000 ± 0.250", "123456789 ± 0.25"},
+      {-2500.5L, 10, "-2500.500 ± 10.000", "-2500.5 ± 10"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MeanPlusMinusSDText(c.mean, c.sd, ReadingText::Absorbance), c.absorbance);
+    EXPECT_EQ(MeanPlusMinusSDText(c.mean, c.sd, ReadingText::Any), c.any);
+  }
+  ControlStats counts{23093, 812.5L, 1500, 20};
+  EXPECT_EQ(CellsLabelText(counts), "Control of cells:   23093.000 ± 812.500");
+  EXPECT_EQ(CellsLabelText(counts, ReadingText::Any), "Control of cells:   23093 ± 812.5");
+  EXPECT_EQ(MediumLabelText(counts, ReadingText::Any), "Control of medium:   1500 ± 20");
+}
+
 TEST(ResultTexts, RowTextsPerMethod) {
   struct Case {
     CalcMethod method;

@@ -403,13 +403,16 @@ TEST(ApplyPlateImport, ReplacesWellsAndClearsFlags) {
   EXPECT_EQ(plate.RowLetters[0], "A");
 }
 
+constexpr int k384Rows = 16;
+constexpr int k384Columns = 24;
+
 // A 384-well plate: row r (from 1) of well (r, c) holds r + c/100 after a
 // row letter, in 16 lines after a title line.
 Lines Plate384(char delimiter) {
   Lines lines{"title"};
-  for (int r = 1; r <= kMaxPlateRows; ++r) {
+  for (int r = 1; r <= k384Rows; ++r) {
     std::string line(1, static_cast<char>('A' + r - 1));
-    for (int c = 1; c <= kMaxPlateColumns; ++c) line += delimiter + WellText(r, c);
+    for (int c = 1; c <= k384Columns; ++c) line += delimiter + WellText(r, c);
     lines.push_back(line);
   }
   return lines;
@@ -423,8 +426,8 @@ TEST(ReadDelimitedRows, A384WellPlateTakesSixteenLinesOfTwentyFourValues) {
   ASSERT_TRUE(import.HasPlate);
   EXPECT_EQ(import.Rows, 16);
   EXPECT_EQ(import.Columns, 24);
-  for (int r = 1; r <= kMaxPlateRows; ++r) {
-    for (int c = 1; c <= kMaxPlateColumns; ++c) {
+  for (int r = 1; r <= k384Rows; ++r) {
+    for (int c = 1; c <= k384Columns; ++c) {
       if (r == 5 && c == 24) continue;
       EXPECT_EQ(import.Absorbances[r - 1][c - 1], *ParseNumber(WellText(r, c))) << r << "," << c;
     }
@@ -452,20 +455,43 @@ TEST(ReadDelimitedRows, A384WellPlateTakesSixteenLinesOfTwentyFourValues) {
   EXPECT_FALSE(plate.At(5, 24).Discarded);
 }
 
+TEST(ReadDelimitedRows, A1536WellPlateTakesThirtyTwoLinesOfFortyEightValues) {
+  Lines lines;
+  for (int r = 1; r <= 32; ++r) {
+    std::string line;
+    for (int c = 1; c <= 48; ++c) line += (c > 1 ? ";" : "") + std::to_string(1000 * r + c);
+    lines.push_back(line);
+  }
+  const auto import = ReadDelimitedRows(lines, 0, 1, ';', std::nullopt, {32, 48});
+  ASSERT_TRUE(import);
+  EXPECT_TRUE(import->FailedWells.empty());
+  EXPECT_EQ(import->RowCaptions[26], "AA");
+  EXPECT_EQ(import->RowCaptions[31], "AF");
+  EXPECT_EQ(import->ColumnCaptions[47], "48");
+  Plate plate;
+  ApplyPlateImport(*import, plate);
+  EXPECT_EQ(plate.Rows, 32);
+  EXPECT_EQ(plate.Columns, 48);
+  EXPECT_EQ(plate.At(1, 1).Absorbance, 1001);
+  EXPECT_EQ(plate.At(32, 48).Absorbance, 32048);
+  lines.pop_back();
+  EXPECT_FALSE(ReadDelimitedRows(lines, 0, 1, ';', std::nullopt, {32, 48}));
+}
+
 TEST(ReadDelimitedRows, A384WellPlateWithAReferenceBlockAndTabs) {
   // Measurement in fields 2..25, reference in 26..49: every well 1 above it.
   Lines lines;
-  for (int r = 1; r <= kMaxPlateRows; ++r) {
+  for (int r = 1; r <= k384Rows; ++r) {
     std::string line(1, static_cast<char>('A' + r - 1));
-    for (int c = 1; c <= kMaxPlateColumns; ++c) line += "\t" + std::to_string(c + 1);
-    for (int c = 1; c <= kMaxPlateColumns; ++c) line += "\t" + std::to_string(c);
+    for (int c = 1; c <= k384Columns; ++c) line += "\t" + std::to_string(c + 1);
+    for (int c = 1; c <= k384Columns; ++c) line += "\t" + std::to_string(c);
     lines.push_back(line);
   }
   const auto import = ReadDelimitedRows(lines, 0, 2, kTabDelimiter, 26, {16, 24});
   ASSERT_TRUE(import);
   EXPECT_TRUE(import->FailedWells.empty());
-  for (int r = 0; r < kMaxPlateRows; ++r)
-    for (int c = 0; c < kMaxPlateColumns; ++c) EXPECT_EQ(import->Absorbances[r][c], 1);
+  for (int r = 0; r < k384Rows; ++r)
+    for (int c = 0; c < k384Columns; ++c) EXPECT_EQ(import->Absorbances[r][c], 1);
 }
 
 TEST(ReadDelimitedRows, A384WellPlateNeedsSixteenLines) {
@@ -476,7 +502,8 @@ TEST(ReadDelimitedRows, A384WellPlateNeedsSixteenLines) {
   EXPECT_EQ(scanned.Failure, kOutOfBoundsMessage);
   // The same lines hold a 96-well plate from there.
   EXPECT_TRUE(ReadDelimitedRows(lines, 2, 2, ' '));
-  EXPECT_THROW(ScanDelimitedRows(lines, 0, 2, ' ', std::nullopt, {17, 24}), std::invalid_argument);
+  EXPECT_THROW(ScanDelimitedRows(lines, 0, 2, ' ', std::nullopt, {33, 48}), std::invalid_argument);
+  EXPECT_THROW(ScanDelimitedRows(lines, 0, 2, ' ', std::nullopt, {16, 49}), std::invalid_argument);
 }
 
 TEST(ApplyPlateImport, WithoutAPlateChangesNothing) {

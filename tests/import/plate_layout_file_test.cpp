@@ -54,15 +54,16 @@ TEST(ParsePlateLayout, EveryFaultHasItsOneLineMessage) {
       {header + "A1\n", "m.csv, line 2: 1 field; a line holds 4 (well,type,name,dose)"},
       {header + "A1,cells,,,\n", "m.csv, line 2: 5 fields; a line holds 4 (well,type,name,dose)"},
       {header + ",cells,,\n", "m.csv, line 2: \"\" is not a well"},
-      {header + "AA1,cells,,\n", "m.csv, line 2: \"AA1\" is not a well"},
+      {header + "AAA1,cells,,\n", "m.csv, line 2: \"AAA1\" is not a well"},
+      {header + "AG1,cells,,\n", "m.csv, line 2, well AG1: outside A1..AF48"},
+      {header + "ZZ1,cells,,\n", "m.csv, line 2, well ZZ1: outside A1..AF48"},
+      {header + "A49,cells,,\n", "m.csv, line 2, well A49: outside A1..AF48"},
       {header + "1A,cells,,\n", "m.csv, line 2: \"1A\" is not a well"},
       {header + "A 1,cells,,\n", "m.csv, line 2: \"A 1\" is not a well"},
       {header + "A-1,cells,,\n", "m.csv, line 2: \"A-1\" is not a well"},
-      {header + "Q1,cells,,\n", "m.csv, line 2, well Q1: outside A1..P24"},
-      {header + "a025,cells,,\n", "m.csv, line 2, well A25: outside A1..P24"},
-      {header + "B0,cells,,\n", "m.csv, line 2, well B0: outside A1..P24"},
+      {header + "B0,cells,,\n", "m.csv, line 2, well B0: outside A1..AF48"},
       {header + "P99999999999999999999,cells,,\n",
-       "m.csv, line 2, well P99999999999999999999: outside A1..P24"},
+       "m.csv, line 2, well P99999999999999999999: outside A1..AF48"},
       {header + "A1,cells,,\n#\nB3,medium,,\n\na01,empty,,\n",
        "m.csv, line 6, well A1: listed twice (first on line 2)"},
       {header + "B13,cell,,\n",
@@ -256,7 +257,7 @@ TEST(ParsePlateLayout, DosesReadExactlyAsDoseSequencesAre) {
   EXPECT_EQ(layout.Compounds[1].Doses[1].Concentration, 3.3e-7L);
 }
 
-TEST(ParsePlateLayout, AnyWellPastH12MakesA384WellPlate) {
+TEST(ParsePlateLayout, AnyWellPastH12MakesA384AndPastP24A1536WellPlate) {
   const std::string base = std::string("well,type,name,dose\n") + kControls;
   const struct {
     std::string extra;
@@ -266,6 +267,10 @@ TEST(ParsePlateLayout, AnyWellPastH12MakesA384WellPlate) {
       {TwoDoses("X", "H11", "H12") + "I1,empty,,\n", 16, 24},
       {TwoDoses("X", "A13", "B1"), 16, 24},
       {TwoDoses("X", "P24", "B1"), 16, 24},
+      {TwoDoses("X", "P24", "B1") + "Q1,empty,,\n", 32, 48},
+      {TwoDoses("X", "A25", "B1"), 32, 48},
+      {TwoDoses("X", "af48", "B1"), 32, 48},
+      {TwoDoses("X", "Z1", "AA01"), 32, 48},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra);
@@ -277,6 +282,25 @@ TEST(ParsePlateLayout, AnyWellPastH12MakesA384WellPlate) {
   const PlateLayout layout = Parse(std::string("well,type,name,dose\n") + "P1,cells,,\n" +
                                    "A24,cells,,\n" + "A2,medium,,\n" + TwoDoses("X", "B1", "B2"));
   EXPECT_EQ(layout.CellsWells, (std::vector<WellPosition>{{1, 24}, {16, 1}}));
+  // And on a 1536-well plate AA1 after Z48.
+  const PlateLayout large = Parse(std::string("well,type,name,dose\n") + "AA1,cells,,\n" +
+                                  "Z48,cells,,\n" + "A2,medium,,\n" + TwoDoses("X", "B1", "B2"));
+  EXPECT_EQ(large.CellsWells, (std::vector<WellPosition>{{26, 48}, {27, 1}}));
+}
+
+TEST(PlateRowName, EveryWellOfA1536WellPlateRoundTrips) {
+  for (int row = 1; row <= kMaxPlateRows; ++row) {
+    const std::string name = PlateRowName(row);
+    EXPECT_EQ(PlateRowOfName(name), row);
+    for (int column = 1; column <= kMaxPlateColumns; ++column)
+      EXPECT_EQ(ParseMapWell(name + std::to_string(column)), (WellPosition{row, column}));
+  }
+  EXPECT_EQ(PlateRowName(26), "Z");
+  EXPECT_EQ(PlateRowName(27), "AA");
+  EXPECT_EQ(PlateRowName(32), "AF");
+  EXPECT_EQ(PlateRowOfName("af"), 32);
+  EXPECT_EQ(PlateRowOfName("AG"), std::nullopt);
+  EXPECT_EQ(PlateRowOfName("B A"), std::nullopt);
 }
 
 TEST(ReadPlateLayoutFile, ReadsA96AndA384WellMap) {
