@@ -48,11 +48,6 @@ void WriteResultFiles(const FileRun& run, const std::vector<std::string>& toolAr
   if (!run.Outcome.Run || !run.Outcome.Run->Completed())
     throw std::runtime_error("the run did not complete; the tool writes no report or graphs then");
 
-  // Until plate maps have reports, as the tool refuses --report with --layout.
-  if (run.Options.Layout && !asked.ReportFile.empty())
-    throw UsageError(
-        "--report: is not available with --layout: the one-page report holds the 96-well design");
-
   RunOptions options = run.Options;
   options.ReportFile = asked.ReportFile;
   options.GraphsDir = asked.GraphsDir;

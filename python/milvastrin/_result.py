@@ -199,7 +199,8 @@ class Result:
 
     def write_report(self, path: PathLike, test_info: Optional[Mapping[str, str]] = None
                      ) -> None:
-        """Writes the one-page PDF report, drawn as ``--report`` draws it.
+        """Writes the PDF report, drawn as ``--report`` draws it (one page for
+        the fixed design, as many as a plate map's compounds need).
 
         Parameters
         ----------
@@ -212,9 +213,7 @@ class Result:
         Raises
         ------
         MilvastrinError
-            When the run did not complete, ran with a plate map (its report
-            is not available yet, as the tool refuses ``--report`` with
-            ``--layout``), or was rebuilt from a record.
+            When the run did not complete or was rebuilt from a record.
         OSError
             When the file cannot be written.
         """

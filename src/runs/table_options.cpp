@@ -128,10 +128,12 @@ void CheckTableOptions(const RunOptions& options, const std::vector<std::string>
   if (!options.Compounds.empty())
     Fail("--compound", "is not accepted with --table: the table names the compounds");
   if (!options.ReportFile.empty())
-    Fail("--report", "is not available with --table: the one-page report holds the 96-well design");
+    Fail("--report", "is not available with --table: a report holds one plate, a table many");
   if (!options.SaveAnalysisFile.empty())
     Fail("--save-analysis",
          "is not available with --table: the analysis file holds the 96-well design");
+  if (!options.TimeZeroFile.empty())
+    Fail("--time-zero", "is not available with --table: a time-zero plate belongs to one plate");
   // Without --plate-size each plate checks them against its own size.
   const PlateSize size = options.Table.Size.value_or(PlateSize{kMaxPlateRows, kMaxPlateColumns});
   const std::string range = "A1.." + WellName({size.Rows, size.Columns});

@@ -139,16 +139,6 @@ def test_reference_start_is_the_tools(cli_json):
     assert from_plate.to_dict() == expected
 
 
-def test_a_report_of_a_plate_map_run_is_refused_as_the_tool_refuses_it(cli, tmp_path):
-    result = milvastrin.run(PLATE96, layout=MAP96, seed=1)
-    status, _, err = cli(PLATE96, "--layout", MAP96, "--report", tmp_path / "tool.pdf")
-    assert status == 2
-    with pytest.raises(milvastrin.MilvastrinError) as raised:
-        result.write_report(tmp_path / "mine.pdf")
-    assert str(raised.value) == tool_error(err)
-    assert not (tmp_path / "mine.pdf").exists()
-
-
 def test_a_stopped_plate_says_why_in_error():
     paths = [GENESIS, SUMMARY]
     results = milvastrin.run_many(paths, compounds={"A": CISPLATIN}, seed=1)
