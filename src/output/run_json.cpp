@@ -3,6 +3,7 @@
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
 #include "output/compound_fields.h"
+#include "output/hill4_json.h"
 
 namespace milvastrin {
 
@@ -131,6 +132,7 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
         json.Null();
     }
   }
+  WriteHill4Fields(json, record);
   json.Key("title");
   json.String(texts.Title);
   json.Key("ic50_text");
