@@ -18,6 +18,7 @@
 #include "runs/command_line.h"
 #include "runs/output_files.h"
 #include "runs/plate_batch.h"
+#include "runs/fit_run.h"
 #include "runs/pool_run.h"
 
 namespace {
@@ -106,6 +107,20 @@ int Main(const std::vector<std::string>& args) {
   // any other failed write, instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
   try {
+    if (options.Command == RunCommand::Fit) {
+      std::string output;
+      try {
+        RunFitCommand(options, output);
+      } catch (const DoseTableError& e) {
+        PrintError(options.FitTableFile + ": " + e.what());
+        return kExitBadInput;
+      } catch (const ResultsError& e) {
+        PrintError(e.what());
+        return kExitBadInput;
+      }
+      WriteOut(output);
+      return kExitCompleted;
+    }
     if (options.Command == RunCommand::Pool) {
       std::string output;
       try {

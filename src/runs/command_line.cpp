@@ -1,4 +1,5 @@
 #include "runs/command_line.h"
+#include "runs/fit_command_line.h"
 
 #include <algorithm>
 #include <charconv>
@@ -257,6 +258,8 @@ RunOptions ParsePoolCommand(const std::vector<std::string>& args) {
 RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor purpose) {
   if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "pool")
     return ParsePoolCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "fit")
+    return ParseFitCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   RunOptions options;
   CalcSettings& settings = options.Settings;
   bool graphFormatGiven = false;

@@ -16,7 +16,7 @@ namespace {
 // An independent reference: for a fixed log10 EC50 and slope the best bottom
 // and top within their box are a bounded linear least squares (inside, or on
 // one of the four edges); that profile is searched over a dense grid and
-// polished by a shrinking compass search from its best points.
+// polished by zooming into its best points.
 struct Reference {
   std::vector<double> d, y;
   DoseCurveBounds b;
@@ -168,13 +168,12 @@ TEST(DoseCurveFit, ReachesTheOptimumOfAnIndependentSearch) {
       EXPECT_NEAR(fit.RSS, static_cast<double>(rss), 1e-9 * fit.RSS);
       EXPECT_LE(fit.RSS, reference.RSS * (1 + 1e-6));
       EXPECT_EQ(fit.Df, static_cast<int>(doses.size()) - (c.withBottom ? 4 : 3));
-      if (fit.RSS < reference.RSS * (1 - 1e-6)) {
-        ADD_FAILURE() << "the reference missed the optimum: " << reference.RSS << " > " << fit.RSS;
-        continue;
-      }
+      // Where top and EC50 trade off along a long valley the reference may stop
+      // short of it; elsewhere both reach the same optimum.
+      if (!c.determined) continue;
+      EXPECT_NEAR(fit.RSS, reference.RSS, 1e-6 * reference.RSS);
 
       // The same verdict at level 50, and the same dose where there is one.
-      if (!c.determined) continue;
       const LevelDose ours = DoseAtLevel(fit.Curve, 50, doses, bounds.SlopeHigh);
       const LevelDose theirs = DoseAtLevel(reference.Curve, 50, doses, bounds.SlopeHigh);
       EXPECT_EQ(ours.Beyond, theirs.Beyond);
