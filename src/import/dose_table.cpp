@@ -75,6 +75,7 @@ std::vector<DoseSeries> ReadDoseTable(std::string_view text, const DoseTableColu
   size_t doseColumn = 0, responseColumn = 0;
   std::optional<size_t> nameColumn;
   size_t number = 0;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     const size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
@@ -85,7 +86,6 @@ std::vector<DoseSeries> ReadDoseTable(std::string_view text, const DoseTableColu
     std::vector<std::string> fields = Fields(line, number);
     if (header.empty()) {
       header = std::move(fields);
-      if (!header.empty() && header[0].starts_with("\xEF\xBB\xBF")) header[0].erase(0, 3);
       const std::optional<size_t> dose = ColumnOf(header, columns.Dose);
       const std::optional<size_t> response = ColumnOf(header, columns.Response);
       if (!dose) Fail(number, "no column \"" + columns.Dose + "\" in the header");
