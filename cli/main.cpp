@@ -16,9 +16,9 @@
 #include "cli/usage_text.h"
 #include "runs/analysis_audit.h"
 #include "runs/command_line.h"
+#include "runs/fit_run.h"
 #include "runs/output_files.h"
 #include "runs/plate_batch.h"
-#include "runs/fit_run.h"
 #include "runs/pool_run.h"
 
 namespace {

@@ -127,8 +127,8 @@ std::optional<Extended> Hill4RefitEstimate(const BootstrapInput& in, const TVect
       RefitDoseCurve(setup.Doses, std::span<const double>(Ystar.data() + 1, setup.Doses.size()),
                      setup.Bounds, setup.Curve);
   if (!fit.Ok) return std::nullopt;
-  const LevelDose level = DoseAtLevel(fit.Curve, static_cast<double>(in.TargetY), setup.Doses,
-                                      setup.Bounds.SlopeHigh);
+  const LevelDose level =
+      DoseAtLevel(fit.Curve, static_cast<double>(in.TargetY), setup.Doses, setup.Bounds.SlopeHigh);
   if (!level.Dose) return std::nullopt;
   return DoseTransform(in.XScale, *level.Dose) + in.Shift;
 }
@@ -151,7 +151,7 @@ RefitResult RunRefit(const BootstrapInput& in, int k, RefitWork& work) {
   for (int i = 1; i <= in.N; ++i)
     work.Ystar[i] = static_cast<double>(in.Ycalc[i] + in.Residuals[draws[i - 1]]);
   const std::optional<Extended> estimate =
-      in.Hill4                                  ? Hill4RefitEstimate(in, work.Ystar)
+      in.Hill4 ? Hill4RefitEstimate(in, work.Ystar)
       : in.Method == CalcMethod::LinearRegression
           ? LinearRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, work.B, work.V)
           : HillRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, in.ParamTwoHigh, in.Model, work.B,

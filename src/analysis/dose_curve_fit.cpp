@@ -15,10 +15,10 @@ namespace {
 // dose): the problem is then the same, bit for bit up to rounding of the
 // ratios, whatever the dose unit, and EC50's scale matches the others'.
 struct Scaled {
-  std::vector<double> Z;      // −inf for dose 0
+  std::vector<double> Z;  // −inf for dose 0
   std::vector<double> Y;
-  double Reference = 1;       // the highest dose
-  double Lowest = 0;          // the lowest positive dose
+  double Reference = 1;  // the highest dose
+  double Lowest = 0;     // the lowest positive dose
 };
 
 // 1 / (1 + e^w) and its derivative by w, without overflow.
@@ -74,7 +74,8 @@ struct Layout {
   }
 };
 
-BoundedProblem MakeProblem(const Scaled& data, const DoseCurveBounds& bounds, const Layout& layout) {
+BoundedProblem MakeProblem(const Scaled& data, const DoseCurveBounds& bounds,
+                           const Layout& layout) {
   BoundedProblem problem;
   problem.Params = layout.Count();
   problem.Points = data.Y.size();
@@ -116,8 +117,8 @@ struct Linear {
   double B0 = 0, B1 = 0, RSS = 0;
 };
 
-Linear SolveLinear(const Scaled& data, const DoseCurveBounds& bounds, const Layout& layout, double u,
-                   double s) {
+Linear SolveLinear(const Scaled& data, const DoseCurveBounds& bounds, const Layout& layout,
+                   double u, double s) {
   double saa = 0, sac = 0, scc = 0, say = 0, scy = 0, syy = 0;
   for (size_t i = 0; i < data.Y.size(); ++i) {
     double g = 0, dg = 0;
@@ -195,9 +196,7 @@ std::vector<GridStart> GridStarts(const Scaled& data, const DoseCurveBounds& bou
   return starts;
 }
 
-Layout MakeLayout(const DoseCurveBounds& bounds) {
-  return {bounds.WithBottom, bounds.BottomLow};
-}
+Layout MakeLayout(const DoseCurveBounds& bounds) { return {bounds.WithBottom, bounds.BottomLow}; }
 
 BoundedParams PackCurve(const Layout& layout, const Scaled& data, const DoseCurve& c) {
   return layout.Pack(c.Bottom, c.Top, std::log(c.EC50 / data.Reference), c.Slope);

@@ -34,7 +34,7 @@ struct DoseCurveFit {
   DoseCurve Curve;
   double RSS = 0;
   int N = 0;
-  int Df = 0;      // N − fitted parameters
+  int Df = 0;        // N − fitted parameters
   double Sigma = 0;  // √(RSS / Df), 0 without degrees of freedom
   double R2 = 0;
   // Standard errors from the Jacobian at the optimum (bottom, top, EC50,

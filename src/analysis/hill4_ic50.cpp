@@ -78,7 +78,8 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
     for (int k = 0; k < kCurvePoints; ++k) {
       const Extended x = highest * k / (kCurvePoints - 1);
       curveX[k] = x;
-      const Extended dose = xScale == DoseScale::Linear ? x : InverseDoseTransform(xScale, x - shift);
+      const Extended dose =
+          xScale == DoseScale::Linear ? x : InverseDoseTransform(xScale, x - shift);
       curveY[k] = DoseCurveValue(fit.Curve, static_cast<double>(dose));
     }
     record.CurveX = curveX;
@@ -90,8 +91,8 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
     extras.RSS = fit.RSS;
     extras.Sigma = fit.Sigma;
     extras.Df = fit.Df;
-    if (fit.SE) extras.SE = std::array<Extended, 4>{(*fit.SE)[0], (*fit.SE)[1], (*fit.SE)[2],
-                                                    (*fit.SE)[3]};
+    if (fit.SE)
+      extras.SE = std::array<Extended, 4>{(*fit.SE)[0], (*fit.SE)[1], (*fit.SE)[2], (*fit.SE)[3]};
     record.FitR2 = fit.R2;
 
     const DoseCurve& c = fit.Curve;
@@ -110,8 +111,8 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
       record.CIHigh = 0;
       return 0;
     }
-    if (level.Between) extras.Between = std::array<Extended, 2>{(*level.Between)[0],
-                                                                (*level.Between)[1]};
+    if (level.Between)
+      extras.Between = std::array<Extended, 2>{(*level.Between)[0], (*level.Between)[1]};
     const Extended ic50 = *level.Dose;
     record.X50 = DoseTransform(xScale, ic50) + shift;
     const Hill4RefitSetup setup{doses, bounds, c};

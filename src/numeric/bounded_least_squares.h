@@ -14,8 +14,8 @@ inline constexpr size_t kMaxBoundedParams = 4;
 using BoundedParams = std::array<double, kMaxBoundedParams>;
 
 struct BoundedProblem {
-  size_t Params = 0;   // 1..kMaxBoundedParams
-  size_t Points = 0;   // residuals
+  size_t Params = 0;  // 1..kMaxBoundedParams
+  size_t Points = 0;  // residuals
   BoundedParams Low{};
   BoundedParams High{};
   // Residual i at the parameters; with a non-null gradient also its partial

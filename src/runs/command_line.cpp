@@ -1,5 +1,4 @@
 #include "runs/command_line.h"
-#include "runs/fit_command_line.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +14,7 @@
 #include "model/number_format.h"
 #include "output/analysis_file_json.h"
 #include "output/run_json.h"
+#include "runs/fit_command_line.h"
 
 namespace milvastrin {
 

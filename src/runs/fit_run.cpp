@@ -44,8 +44,8 @@ std::string FitText(const std::vector<NamedTableFit>& fits, bool withBottom) {
       text += "dose " + Shown(*at.Dose);
     else
       text += at.Beyond == IC50Beyond::Highest ? "dose > highest dose" : "dose < lowest dose";
-    if (at.Between) text += " (between " + Shown((*at.Between)[0]) + " and " +
-                            Shown((*at.Between)[1]) + ")";
+    if (at.Between)
+      text += " (between " + Shown((*at.Between)[0]) + " and " + Shown((*at.Between)[1]) + ")";
     text += "\n";
   }
   return text;

@@ -1,3 +1,5 @@
+#include "analysis/dose_curve_fit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "analysis/dose_curve_fit.h"
 
 namespace milvastrin {
 namespace {
@@ -26,9 +26,12 @@ struct Reference {
     long double saa = 0, sac = 0, scc = 0, say = 0, scy = 0, syy = 0;
     for (size_t i = 0; i < d.size(); ++i) {
       const long double g =
-          d[i] == 0 ? 0 : 1 / (1 + std::exp(s * (v * std::log(10.0L) - std::log(static_cast<long double>(d[i])))));
+          d[i] == 0 ? 0
+                    : 1 / (1 + std::exp(s * (v * std::log(10.0L) -
+                                             std::log(static_cast<long double>(d[i])))));
       const long double a = 1 - g;
-      saa += a * a, sac += a * g, scc += g * g, say += a * y[i], scy += g * y[i], syy += y[i] * y[i];
+      saa += a * a, sac += a * g, scc += g * g, say += a * y[i], scy += g * y[i],
+          syy += y[i] * y[i];
     }
     const auto rss = [&](long double p, long double q) {
       return syy - 2 * p * say - 2 * q * scy + p * p * saa + 2 * p * q * sac + q * q * scc;
@@ -49,7 +52,8 @@ struct Reference {
       tries.push_back({saa > 0 ? clampBottom((say - q * sac) / saa) : clampBottom(q), q});
     long double best = std::numeric_limits<long double>::infinity();
     for (const auto& t : tries) {
-      if (t[0] < b.BottomLow || t[0] > b.BottomHigh || t[1] < b.TopLow || t[1] > b.TopHigh) continue;
+      if (t[0] < b.BottomLow || t[0] > b.BottomHigh || t[1] < b.TopLow || t[1] > b.TopHigh)
+        continue;
       if (!b.WithBottom && t[0] != b.BottomLow) continue;
       const long double r = rss(t[0], t[1]);
       if (r < best) best = r, b0 = t[0], b1 = t[1];
@@ -70,7 +74,8 @@ struct Reference {
         const long double v = vLow + (vHigh - vLow) * i / 120, ls = sLow + (sHigh - sLow) * j / 40;
         grid.push_back({v, ls, Profile(v, std::pow(10.0L, ls), b0, b1)});
       }
-    std::sort(grid.begin(), grid.end(), [](const Point& a, const Point& c) { return a.rss < c.rss; });
+    std::sort(grid.begin(), grid.end(),
+              [](const Point& a, const Point& c) { return a.rss < c.rss; });
     // Each of the best grid points is zoomed into: a 5 × 5 grid around it,
     // recentred on its best point, halving its spacing when the centre stays best.
     Point best = grid.front();

@@ -76,8 +76,7 @@ CompoundResult DoseRecord(const DoseCurve& curve, double noise = 0, unsigned see
   return record;
 }
 
-Extended Estimate(CompoundResult& record, int icType, MessageRecorder& recorder,
-                  int threads = 2) {
+Extended Estimate(CompoundResult& record, int icType, MessageRecorder& recorder, int threads = 2) {
   record.ICType = icType;
   recorder.Context.Seed = 7;
   recorder.Context.Threads = threads;

@@ -1,9 +1,9 @@
+#include "import/dose_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "import/dose_table.h"
 
 namespace milvastrin {
 namespace {
