@@ -47,6 +47,8 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
     return Extended{0};
   };
 
+  // Four parameters need a fifth point for a residual degree of freedom.
+  if (n < 5) return fail();
   const DoseCurveBounds bounds = PlateHill4Bounds(doses);
   const DoseCurveFit fit = FitDoseCurve(doses, responses, bounds);
   if (!fit.Ok) return fail();
