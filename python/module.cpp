@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "python/fit_binding.h"
 #include "python/painting.h"
 #include "python/plate_runs.h"
 
@@ -141,4 +142,5 @@ PYBIND11_MODULE(_milvastrin, m) {
         return PooledJson(runs, includeExtrapolated);
       },
       py::arg("runs"), py::arg("include_extrapolated"));
+  RegisterFitBinding(m);
 }

@@ -18,7 +18,7 @@ import os
 
 from . import _milvastrin
 
-__all__ = ["Plate", "Result", "RunStopped", "read_plate", "run", "run_many", "pool"]
+__all__ = ["Plate", "Result", "RunStopped", "read_plate", "run", "run_many", "pool", "fit"]
 
 # Keyword -> option of milvastrin-cli.
 _VALUED = {
@@ -296,3 +296,20 @@ def pool(results, include_extrapolated=False):
     pooled = _milvastrin.pooled_json([result._run for result in results],
                                      bool(include_extrapolated))
     return json.loads(pooled)["pooled"]
+
+
+def fit(doses, responses=None, model="hill4", level=None, dose="dose", response="response"):
+    """The four-parameter fit of "milvastrin-cli fit" (hill3: b0 held at 0) of
+    doses and responses (lists or NumPy arrays), or of a DataFrame's columns
+    dose and response. A dict: b0, b1, ec50, slope, se, ec50_ci, rss, df,
+    sigma, r2, n, level, level_dose, level_beyond (see docs/fit.md)."""
+    if responses is None:
+        table = doses
+        doses, responses = table[dose], table[response]
+    doses = [float(d) for d in doses]
+    responses = [float(r) for r in responses]
+    text = _milvastrin.fit_json(doses, responses, model,
+                                None if level is None else float(level))
+    result = json.loads(text)["fits"][0]
+    result.pop("name", None)
+    return result
