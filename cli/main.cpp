@@ -17,6 +17,7 @@
 #include "output/safe_file.h"
 #include "runs/analysis_audit.h"
 #include "runs/command_line.h"
+#include "runs/fit_run.h"
 #include "runs/output_files.h"
 #include "runs/plate_batch.h"
 #include "runs/pool_run.h"
@@ -144,6 +145,20 @@ int Main(const std::vector<std::string>& args) {
   // any other failed write, instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
   try {
+    if (options.Command == RunCommand::Fit) {
+      std::string output;
+      try {
+        RunFitCommand(options, output);
+      } catch (const DoseTableError& e) {
+        PrintError(options.FitTableFile + ": " + e.what());
+        return kExitBadInput;
+      } catch (const ResultsError& e) {
+        PrintError(e.what());
+        return kExitBadInput;
+      }
+      WriteOut(output);
+      return kExitCompleted;
+    }
     if (options.Command == RunCommand::Pool) {
       std::string output;
       try {

@@ -6,12 +6,17 @@ std::string UsageText() {
   return R"(Usage: milvastrin-cli PLATE_FILE... [options]
        milvastrin-cli --table TABLE [--table TABLE...] [options]
        milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
+       milvastrin-cli fit TABLE.csv [--columns dose=C,response=C,name=C]
+                      [--model hill4|hill3] [--level Y] [--format text|json|csv]
 
 Computes the IC50 values of 96-well plate files: plate-reader exports, or any
 delimited text file (8 lines of 12 values, see --csv-*; 16 lines of 24 or 32
 of 48 with a 384- or 1536-well plate map, see --layout); - reads one plate from standard input. Several files run with the same options, on all cores,
 and their results are printed in the order given, each as soon as it is done.
 "pool" pools the results of earlier runs saved with --format json or jsonl.
+"fit" fits the four-parameter curve (hill3: bottom 0) to each series of a
+dose,response[,name] table and gives the dose at --level (default: halfway
+between b0 and b1); see docs/fit.md.
 
 Plate layout:
   --control ROW             row of the controls, A..H: cells in columns 1-9,

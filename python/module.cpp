@@ -11,6 +11,7 @@
 
 #include "import/saved_results.h"
 #include "model/assay_model.h"
+#include "python/fit_binding.h"
 #include "python/painting.h"
 #include "python/plate_runs.h"
 #include "python/plate_state.h"
@@ -191,4 +192,5 @@ PYBIND11_MODULE(_milvastrin, m) {
       },
       py::arg("runs"), py::arg("include_extrapolated"));
   RegisterTableBinding(m);
+  RegisterFitBinding(m);
 }

@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,7 +114,24 @@ struct BootstrapInput {
   Extended TargetY;
   double ParamTwoHigh;
   CurveModel Model;
+  const Hill4RefitSetup* Hill4 = nullptr;
+  DoseScale XScale = DoseScale::Log10;
+  Extended Shift = 0;
 };
+
+// A refit of the four-parameter curve on the dose, as a position on the
+// graph's dose scale; nothing when it finds no IC50.
+std::optional<Extended> Hill4RefitEstimate(const BootstrapInput& in, const TVector& Ystar) {
+  const Hill4RefitSetup& setup = *in.Hill4;
+  const DoseCurveFit fit =
+      RefitDoseCurve(setup.Doses, std::span<const double>(Ystar.data() + 1, setup.Doses.size()),
+                     setup.Bounds, setup.Curve);
+  if (!fit.Ok) return std::nullopt;
+  const LevelDose level =
+      DoseAtLevel(fit.Curve, static_cast<double>(in.TargetY), setup.Doses, setup.Bounds.SlopeHigh);
+  if (!level.Dose) return std::nullopt;
+  return DoseTransform(in.XScale, *level.Dose) + in.Shift;
+}
 
 // The vectors one thread refits with, allocated once.
 struct RefitWork {
@@ -132,7 +151,8 @@ RefitResult RunRefit(const BootstrapInput& in, int k, RefitWork& work) {
   for (int i = 1; i <= in.N; ++i)
     work.Ystar[i] = static_cast<double>(in.Ycalc[i] + in.Residuals[draws[i - 1]]);
   const std::optional<Extended> estimate =
-      in.Method == CalcMethod::LinearRegression
+      in.Hill4 ? Hill4RefitEstimate(in, work.Ystar)
+      : in.Method == CalcMethod::LinearRegression
           ? LinearRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, work.B, work.V)
           : HillRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, in.ParamTwoHigh, in.Model, work.B,
                               work.V);
@@ -238,14 +258,17 @@ int WorkerCount(const AnalysisContext& context) {
 
 }  // namespace
 
-bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
-                 CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
-                 const AnalysisContext& context, CurveModel model) {
+namespace {
+
+bool RunBootstrap(BootstrapInput& in, const TVector& Y, CompoundResult& record, DoseScale xScale,
+                  Extended shift, const AnalysisContext& context) {
+  const CalcMethod method = in.Method;
+  const int n = in.N;
+  const TVector& Ycalc = in.Ycalc;
   const uint64_t seed = context.Seed ? *context.Seed : BootstrapClockSeed();
   std::seed_seq seedSequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
   std::mt19937 generator(seedSequence);
 
-  BootstrapInput in{method, X, Ycalc, {}, {}, n, record.TargetY, paramTwoHigh, model};
   in.Residuals.assign(static_cast<size_t>(n) + 1, 0);
   for (int i = 1; i <= n; ++i)
     in.Residuals[i] = static_cast<Extended>(Y[i]) - static_cast<Extended>(Ycalc[i]);
@@ -271,11 +294,21 @@ bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TV
     for (const RefitResult& r : results)
       if (r.Trap) std::rethrow_exception(r.Trap);
 
-    ok = std::all_of(results.begin(), results.end(), [](const RefitResult& r) { return r.Ok; });
-    if (ok) {
-      std::vector<Extended> estimates(kBootstrapRefits);
-      for (int k = 0; k < kBootstrapRefits; ++k) estimates[k] = results[k].Estimate;
-      SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
+    if (in.Hill4) {
+      std::vector<Extended> estimates;
+      for (const RefitResult& r : results)
+        if (r.Ok) estimates.push_back(r.Estimate);
+      const auto failed = static_cast<int32_t>(kBootstrapRefits - estimates.size());
+      record.Hill4.FailedRefits = failed;
+      ok = failed * 20 <= kBootstrapRefits;
+      if (ok) SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
+    } else {
+      ok = std::all_of(results.begin(), results.end(), [](const RefitResult& r) { return r.Ok; });
+      if (ok) {
+        std::vector<Extended> estimates(kBootstrapRefits);
+        for (int k = 0; k < kBootstrapRefits; ++k) estimates[k] = results[k].Estimate;
+        SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
+      }
     }
   } catch (const FloatingPointError&) {
     ok = false;
@@ -291,6 +324,33 @@ bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TV
     record.CIHigh = 0;
   }
   return ok;
+}
+
+}  // namespace
+
+bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
+                 CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
+                 const AnalysisContext& context, CurveModel model) {
+  BootstrapInput in{method, X, Ycalc, {}, {}, n, record.TargetY, paramTwoHigh, model};
+  return RunBootstrap(in, Y, record, xScale, shift, context);
+}
+
+bool BootstrapHill4CI(const Hill4RefitSetup& setup, const TVector& X, const TVector& Y,
+                      const TVector& Ycalc, int n, CompoundResult& record, DoseScale xScale,
+                      Extended shift, const AnalysisContext& context) {
+  BootstrapInput in{CalcMethod::NonlinearRegression,
+                    X,
+                    Ycalc,
+                    {},
+                    {},
+                    n,
+                    record.TargetY,
+                    0,
+                    CurveModel::Hill4,
+                    &setup,
+                    xScale,
+                    shift};
+  return RunBootstrap(in, Y, record, xScale, shift, context);
 }
 
 }  // namespace milvastrin

@@ -1,5 +1,6 @@
 #include "analysis/calculation_run.h"
 
+#include <cmath>
 #include <optional>
 
 #include "analysis/bootstrap.h"
@@ -63,7 +64,9 @@ void FillDoseGroup(Plate& plate, const DoseGroup& group, int dose, size_t firstP
     const size_t p = firstPoint + k;
     ResponsePoint& point = record.Points[p];
     point.Concentration = triplet.Concentration;
-    point.Inhibition = ClampToPercent(PercentInhibition(well.Absorbance, controls));
+    const Extended unclamped = PercentInhibition(well.Absorbance, controls);
+    point.Inhibition = ClampToPercent(unclamped);
+    if (std::isfinite(unclamped)) point.Unclamped = unclamped;
     const bool excluded = well.Discarded || (well.Outlier && settings.DiscardOutliers);
     triplet.WellInhibition[k] = excluded ? -1 : point.Inhibition;
     record.PointUsed[p] = !excluded;

@@ -87,16 +87,21 @@ std::optional<GRSigmoid> FitGRSigmoid(std::span<const double> doses, std::span<c
   std::stable_sort(grid.begin(), grid.end(),
                    [](const Start& a, const Start& b) { return a.SumOfSquares < b.SumOfSquares; });
 
-  const ResidualsAndJacobian evaluate = [&](std::span<const double> p, std::span<double> r,
-                                            std::span<double> jac) {
-    for (size_t i = 0; i < x.size(); ++i) {
-      const double s = Logistic(p[2] * (x[i] - p[1]) * kLn10);
+  BoundedProblem problem;
+  problem.Params = 3;
+  problem.Points = x.size();
+  std::copy(lower.begin(), lower.end(), problem.Low.begin());
+  std::copy(upper.begin(), upper.end(), problem.High.begin());
+  problem.Residual = [&](const BoundedParams& p, size_t i, double& residual, double* gradient) {
+    const double s = Logistic(p[2] * (x[i] - p[1]) * kLn10);
+    residual = p[0] + (1 - p[0]) * s - gr[i];
+    if (gradient != nullptr) {
       const double slope = (1 - p[0]) * s * (1 - s) * kLn10;
-      r[i] = p[0] + (1 - p[0]) * s - gr[i];
-      jac[3 * i] = 1 - s;
-      jac[3 * i + 1] = slope * p[2];
-      jac[3 * i + 2] = -slope * (x[i] - p[1]);
+      gradient[0] = 1 - s;
+      gradient[1] = slope * p[2];
+      gradient[2] = -slope * (x[i] - p[1]);
     }
+    return std::isfinite(residual);
   };
   constexpr size_t kStarts = 6;
   std::vector<std::array<double, 3>> starts;
@@ -112,13 +117,16 @@ std::optional<GRSigmoid> FitGRSigmoid(std::span<const double> doses, std::span<c
   GRSigmoid best;
   bool found = false;
   for (const auto& start : starts) {
-    const BoundedFitResult fit =
-        MinimizeBoundedLeastSquares(evaluate, x.size(), start, lower, upper);
-    if (!found || fit.SumOfSquares < best.SumOfSquares) {
-      best = {fit.Params[0], std::pow(10.0, fit.Params[1]), fit.Params[2], fit.SumOfSquares};
+    BoundedParams from{};
+    std::copy(start.begin(), start.end(), from.begin());
+    const BoundedFit fit = MinimizeBounded(problem, from, 2000);
+    if (!fit.Ok) continue;
+    if (!found || fit.RSS < best.SumOfSquares) {
+      best = {fit.Params[0], std::pow(10.0, fit.Params[1]), fit.Params[2], fit.RSS};
       found = true;
     }
   }
+  if (!found) return std::nullopt;
   return best;
 }
 

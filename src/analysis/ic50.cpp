@@ -6,6 +6,7 @@ Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScal
                       ResponseScale yScale, int upperPercent, int lowerPercent,
                       const AnalysisContext& context, CurveModel model) {
   record.Bottom = 0;
+  record.Hill4 = {};
   switch (method) {
     case CalcMethod::TwoPoint:
       return EstimateIC50TwoPoint(record, xScale, yScale, upperPercent, lowerPercent);

@@ -2,6 +2,8 @@
 // IC50 of one prepared compound record by the two-point method, linear
 // regression or nonlinear (Hill) regression, with the bootstrap interval.
 
+#include <string>
+
 #include "analysis/analysis_context.h"
 #include "model/assay_model.h"
 
@@ -21,5 +23,14 @@ Extended EstimateIC50Linear(CompoundResult& record, DoseScale xScale, ResponseSc
 Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
                                const AnalysisContext& context,
                                CurveModel model = CurveModel::Hill3);
+
+// The four-parameter curve on the dose itself, fitted to the wells'
+// unclamped inhibitions; no IC50 (and record.Hill4.Beyond set) when the curve
+// does not cross the level within the tested doses widened ten-fold.
+Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
+                           const AnalysisContext& context);
+
+// "IC50 > highest dose" or "IC50 < lowest dose"; empty for None.
+std::string IC50BeyondText(IC50Beyond beyond);
 
 }  // namespace milvastrin

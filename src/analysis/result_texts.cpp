@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/calculation_run.h"
+#include "analysis/ic50.h"
 #include "analysis/result_table.h"
 #include "model/number_format.h"
 
@@ -72,6 +73,8 @@ std::string IC50LabelText(const CompoundResult& record, CalcMethod method, const
                           int digits, bool scientific) {
   std::string text = "IC50";
   if (IsRegression(method)) text += record.ICType == 0 ? " (Abs.)" : " (Rel.)";
+  if (record.IC50 == 0 && record.Hill4.Beyond != IC50Beyond::None)
+    return IC50BeyondText(record.Hill4.Beyond);
   if (record.IC50 == 0) return text + ": unavailable";
   const std::string value =
       scientific ? FormatScientific(record.IC50, digits) : FormatFixed(record.IC50, digits);
@@ -84,6 +87,9 @@ std::string IntervalLabelText(const CompoundResult& record, CalcMethod method, i
                      FormatGeneral(record.CIHigh, digits);
   if (method == CalcMethod::NonlinearRegression && record.IC50 != 0)
     text += "; Imax: " + FormatFixed(record.Imax, 1) + "%";
+  if (record.IC50 != 0 && record.Hill4.Between)
+    text += "; between " + FormatGeneral((*record.Hill4.Between)[0], 15) + " and " +
+            FormatGeneral((*record.Hill4.Between)[1], 15);
   return text;
 }
 

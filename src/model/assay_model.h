@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/extended.h"
+#include "model/hill4_result.h"
 
 namespace milvastrin {
 
@@ -84,6 +86,9 @@ struct Triplet {
 struct ResponsePoint {
   Extended Inhibition = 0;
   Extended Concentration = 0;
+  // Before the clamp to 0..100, what the four-parameter fit uses; the
+  // clamped value when not given.
+  std::optional<Extended> Unclamped;
 };
 
 enum class CalcMethod : int32_t { TwoPoint = 1, LinearRegression = 2, NonlinearRegression = 3 };
@@ -123,6 +128,7 @@ struct CompoundResult {
   Extended Slope = 0;
   Extended FitR2 = 0;
   int32_t MethodUsed = 0;  // a CalcMethod value, 0 before any estimate
+  Hill4Result Hill4;       // the four-parameter fit's extras
 };
 
 enum class AssessmentColor { Yellow, Fuchsia };

@@ -2,114 +2,165 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace milvastrin {
 
 namespace {
 
-double SumOfSquares(std::span<const double> residuals) {
-  double sum = 0;
-  for (const double r : residuals) sum += r * r;
-  return sum;
+using Square = std::array<double, kMaxBoundedParams * kMaxBoundedParams>;
+
+// Solves a·x = y for the first p unknowns by Gaussian elimination with
+// partial pivoting; false when a pivot vanishes.
+bool SolveSmall(Square a, BoundedParams y, size_t p, BoundedParams& x) {
+  const size_t w = kMaxBoundedParams;
+  for (size_t c = 0; c < p; ++c) {
+    size_t pivot = c;
+    for (size_t r = c + 1; r < p; ++r)
+      if (std::fabs(a[r * w + c]) > std::fabs(a[pivot * w + c])) pivot = r;
+    if (!(std::fabs(a[pivot * w + c]) > 0)) return false;
+    if (pivot != c) {
+      for (size_t k = 0; k < p; ++k) std::swap(a[c * w + k], a[pivot * w + k]);
+      std::swap(y[c], y[pivot]);
+    }
+    for (size_t r = c + 1; r < p; ++r) {
+      const double f = a[r * w + c] / a[c * w + c];
+      for (size_t k = c; k < p; ++k) a[r * w + k] -= f * a[c * w + k];
+      y[r] -= f * y[c];
+    }
+  }
+  for (size_t c = p; c-- > 0;) {
+    double s = y[c];
+    for (size_t k = c + 1; k < p; ++k) s -= a[c * w + k] * x[k];
+    x[c] = s / a[c * w + c];
+    if (!std::isfinite(x[c])) return false;
+  }
+  return true;
 }
 
-// Solves A x = b for a small dense system by Gaussian elimination with partial
-// pivoting; false when A is singular.
-bool SolveSmall(std::vector<double> a, std::vector<double> b, size_t n, std::vector<double>& x) {
-  for (size_t k = 0; k < n; ++k) {
-    size_t pivot = k;
-    for (size_t i = k + 1; i < n; ++i)
-      if (std::fabs(a[i * n + k]) > std::fabs(a[pivot * n + k])) pivot = i;
-    if (!(std::fabs(a[pivot * n + k]) > 0)) return false;
-    if (pivot != k) {
-      for (size_t j = 0; j < n; ++j) std::swap(a[k * n + j], a[pivot * n + j]);
-      std::swap(b[k], b[pivot]);
-    }
-    for (size_t i = k + 1; i < n; ++i) {
-      const double factor = a[i * n + k] / a[k * n + k];
-      for (size_t j = k; j < n; ++j) a[i * n + j] -= factor * a[k * n + j];
-      b[i] -= factor * b[k];
+BoundedParams Clamp(const BoundedProblem& problem, BoundedParams b) {
+  for (size_t k = 0; k < problem.Params; ++k)
+    b[k] = std::clamp(b[k], problem.Low[k], problem.High[k]);
+  return b;
+}
+
+// JᵀJ and Jᵀr at b; false when a residual cannot be computed.
+bool NormalEquations(const BoundedProblem& problem, const BoundedParams& b, Square& jtj,
+                     BoundedParams& jtr) {
+  const size_t p = problem.Params;
+  const size_t w = kMaxBoundedParams;
+  jtj.fill(0);
+  jtr.fill(0);
+  for (size_t i = 0; i < problem.Points; ++i) {
+    double r = 0;
+    BoundedParams g{};
+    if (!problem.Residual(b, i, r, g.data()) || !std::isfinite(r)) return false;
+    for (size_t a = 0; a < p; ++a) {
+      jtr[a] += g[a] * r;
+      for (size_t c = 0; c <= a; ++c) jtj[a * w + c] += g[a] * g[c];
     }
   }
-  x.assign(n, 0);
-  for (size_t k = n; k-- > 0;) {
-    double sum = b[k];
-    for (size_t j = k + 1; j < n; ++j) sum -= a[k * n + j] * x[j];
-    x[k] = sum / a[k * n + k];
-  }
-  return std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
+  for (size_t a = 0; a < p; ++a)
+    for (size_t c = 0; c < a; ++c) jtj[c * w + a] = jtj[a * w + c];
+  for (size_t a = 0; a < p; ++a)
+    for (size_t c = 0; c < p; ++c)
+      if (!std::isfinite(jtj[a * w + c])) return false;
+  return true;
 }
 
 }  // namespace
 
-BoundedFitResult MinimizeBoundedLeastSquares(const ResidualsAndJacobian& evaluate, size_t points,
-                                             std::span<const double> start,
-                                             std::span<const double> lower,
-                                             std::span<const double> upper, int maxIterations) {
-  const size_t m = start.size();
-  std::vector<double> p(m);
-  for (size_t j = 0; j < m; ++j) p[j] = std::clamp(start[j], lower[j], upper[j]);
-  std::vector<double> r(points), jac(points * m), trialR(points), trialJac(points * m);
-  evaluate(p, r, jac);
-  double cost = SumOfSquares(r);
-  double lambda = 1e-3;
-  BoundedFitResult result;
-
-  for (int iteration = 0; iteration < maxIterations; ++iteration) {
-    result.Iterations = iteration + 1;
-    std::vector<double> gradient(m, 0), normal(m * m, 0);
-    for (size_t i = 0; i < points; ++i)
-      for (size_t j = 0; j < m; ++j) {
-        gradient[j] += jac[i * m + j] * r[i];
-        for (size_t k = 0; k < m; ++k) normal[j * m + k] += jac[i * m + j] * jac[i * m + k];
-      }
-    // A parameter at a bound that the descent direction pushes outwards stays there.
-    std::vector<size_t> free;
-    for (size_t j = 0; j < m; ++j) {
-      const bool heldLow = p[j] <= lower[j] && gradient[j] > 0;
-      const bool heldHigh = p[j] >= upper[j] && gradient[j] < 0;
-      if (!heldLow && !heldHigh) free.push_back(j);
-    }
-    if (free.empty()) break;
-
-    bool improved = false;
-    while (!improved && lambda < 1e20) {
-      const size_t n = free.size();
-      std::vector<double> a(n * n), b(n), step;
-      for (size_t u = 0; u < n; ++u) {
-        for (size_t v = 0; v < n; ++v) a[u * n + v] = normal[free[u] * m + free[v]];
-        const double diagonal = normal[free[u] * m + free[u]];
-        a[u * n + u] += lambda * std::max(diagonal, 1e-12);
-        b[u] = -gradient[free[u]];
-      }
-      if (!SolveSmall(a, b, n, step)) {
-        lambda *= 10;
-        continue;
-      }
-      std::vector<double> trial = p;
-      for (size_t u = 0; u < n; ++u) {
-        const size_t j = free[u];
-        trial[j] = std::clamp(p[j] + step[u], lower[j], upper[j]);
-      }
-      if (trial == p) break;
-      evaluate(trial, trialR, trialJac);
-      const double trialCost = SumOfSquares(trialR);
-      if (std::isfinite(trialCost) && trialCost < cost) {
-        p = trial;
-        r.swap(trialR);
-        jac.swap(trialJac);
-        cost = trialCost;
-        lambda = std::max(lambda / 10, 1e-12);
-        improved = true;
-      } else {
-        lambda *= 10;
-      }
-    }
-    if (!improved) break;
+double BoundedRSS(const BoundedProblem& problem, const BoundedParams& b) {
+  double sum = 0;
+  for (size_t i = 0; i < problem.Points; ++i) {
+    double r = 0;
+    if (!problem.Residual(b, i, r, nullptr) || !std::isfinite(r))
+      return std::numeric_limits<double>::infinity();
+    sum += r * r;
   }
-  result.Params = p;
-  result.SumOfSquares = cost;
-  return result;
+  return sum;
+}
+
+BoundedFit MinimizeBounded(const BoundedProblem& problem, BoundedParams start, int maxIterations) {
+  const size_t p = problem.Params;
+  const size_t w = kMaxBoundedParams;
+  BoundedFit fit;
+  fit.Params = Clamp(problem, start);
+  fit.RSS = BoundedRSS(problem, fit.Params);
+  if (!std::isfinite(fit.RSS)) return fit;
+  fit.Ok = true;
+
+  double lambda = 1e-3;
+  int smallGains = 0;
+  Square jtj{};
+  BoundedParams jtr{};
+  bool fresh = false;
+  while (fit.Iterations < maxIterations) {
+    if (!fresh) {
+      if (!NormalEquations(problem, fit.Params, jtj, jtr)) break;
+      fresh = true;
+    }
+    // A parameter on a bound whose gradient points outwards stays there.
+    std::array<size_t, kMaxBoundedParams> free{};
+    size_t nFree = 0;
+    for (size_t k = 0; k < p; ++k) {
+      const bool atLow = fit.Params[k] <= problem.Low[k] && jtr[k] > 0;
+      const bool atHigh = fit.Params[k] >= problem.High[k] && jtr[k] < 0;
+      if (!atLow && !atHigh) free[nFree++] = k;
+    }
+    if (nFree == 0) break;
+    double gradient = 0;
+    for (size_t f = 0; f < nFree; ++f) gradient = std::max(gradient, std::fabs(jtr[free[f]]));
+    if (!(gradient > 0)) break;
+
+    Square a{};
+    BoundedParams y{};
+    for (size_t r = 0; r < nFree; ++r) {
+      for (size_t c = 0; c < nFree; ++c) a[r * w + c] = jtj[free[r] * w + free[c]];
+      // Marquardt's scaling, with a floor so that a vanishing column still damps.
+      const double diagonal = std::max(jtj[free[r] * w + free[r]], 1e-12);
+      a[r * w + r] += lambda * diagonal;
+      y[r] = -jtr[free[r]];
+    }
+    BoundedParams step{};
+    BoundedParams trial = fit.Params;
+    bool moved = false;
+    if (SolveSmall(a, y, nFree, step)) {
+      for (size_t f = 0; f < nFree; ++f) trial[free[f]] += step[f];
+      trial = Clamp(problem, trial);
+      for (size_t k = 0; k < p; ++k) moved = moved || trial[k] != fit.Params[k];
+    }
+    ++fit.Iterations;
+    const double rss = moved ? BoundedRSS(problem, trial) : fit.RSS;
+    if (moved && rss < fit.RSS) {
+      const double gain = fit.RSS - rss;
+      fit.Params = trial;
+      fit.RSS = rss;
+      fresh = false;
+      lambda = std::max(lambda / 3, 1e-12);
+      // Two small gains in a row: one alone may come from a heavily damped step.
+      smallGains = gain <= 1e-14 * rss ? smallGains + 1 : 0;
+      if (smallGains == 2 || rss == 0) break;
+    } else {
+      lambda *= 4;
+      if (lambda > 1e14) break;
+    }
+  }
+  return fit;
+}
+
+bool InvertSmallSymmetric(Square& a, size_t p) {
+  const size_t w = kMaxBoundedParams;
+  Square inverse{};
+  for (size_t c = 0; c < p; ++c) {
+    BoundedParams unit{};
+    unit[c] = 1;
+    BoundedParams column{};
+    if (!SolveSmall(a, unit, p, column)) return false;
+    for (size_t r = 0; r < p; ++r) inverse[r * w + c] = column[r];
+  }
+  a = inverse;
+  return true;
 }
 
 }  // namespace milvastrin

@@ -1,32 +1,44 @@
 #pragma once
-// Least squares within box bounds: a Levenberg-Marquardt iteration whose steps
-// are projected onto the box, with parameters held at a bound while the
-// gradient pushes them out of it. Deterministic: no random starts, no clock.
+// Bounded nonlinear least squares for a few parameters: a Levenberg–Marquardt
+// trust region whose steps are projected onto the box, with parameters held
+// on a bound while the gradient pushes them out of it.
 
+#include <array>
 #include <cstddef>
 #include <functional>
-#include <span>
-#include <vector>
 
 namespace milvastrin {
 
-// Fills the residuals (one per point) and the Jacobian (row-major: point by
-// point, parameter by parameter) at params.
-using ResidualsAndJacobian = std::function<void(
-    std::span<const double> params, std::span<double> residuals, std::span<double> jacobian)>;
+inline constexpr size_t kMaxBoundedParams = 4;
 
-struct BoundedFitResult {
-  std::vector<double> Params;
-  double SumOfSquares = 0;
-  int Iterations = 0;
+using BoundedParams = std::array<double, kMaxBoundedParams>;
+
+struct BoundedProblem {
+  size_t Params = 0;  // 1..kMaxBoundedParams
+  size_t Points = 0;  // residuals
+  BoundedParams Low{};
+  BoundedParams High{};
+  // Residual i at the parameters; with a non-null gradient also its partial
+  // derivatives by parameter. Returns false when it cannot be computed.
+  std::function<bool(const BoundedParams&, size_t i, double& residual, double* gradient)> Residual;
 };
 
-// Starts from start (clamped into the box) and stops when no step within the
-// box lowers the sum of squares any more, or after maxIterations steps.
-BoundedFitResult MinimizeBoundedLeastSquares(const ResidualsAndJacobian& evaluate, size_t points,
-                                             std::span<const double> start,
-                                             std::span<const double> lower,
-                                             std::span<const double> upper,
-                                             int maxIterations = 2000);
+struct BoundedFit {
+  BoundedParams Params{};
+  double RSS = 0;
+  int Iterations = 0;
+  bool Ok = false;  // the residuals could be computed at the end point
+};
+
+// Sum of squared residuals at b; infinity when a residual cannot be computed.
+double BoundedRSS(const BoundedProblem& problem, const BoundedParams& b);
+
+// From start (moved into the box), until the sum of squares no longer falls
+// by more than a relative 1e-14 or the step has no length. Deterministic.
+BoundedFit MinimizeBounded(const BoundedProblem& problem, BoundedParams start,
+                           int maxIterations = 500);
+
+// Inverse of the p × p matrix a (row-major); false when it is singular.
+bool InvertSmallSymmetric(std::array<double, kMaxBoundedParams * kMaxBoundedParams>& a, size_t p);
 
 }  // namespace milvastrin

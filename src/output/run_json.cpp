@@ -4,6 +4,7 @@
 #include "analysis/result_table.h"
 #include "model/plate_layout.h"
 #include "output/compound_fields.h"
+#include "output/hill4_json.h"
 #include "output/growth_json.h"
 
 namespace milvastrin {
@@ -138,6 +139,7 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
         json.Null();
     }
   }
+  WriteHill4Fields(json, record);
   WriteCurveAreaFields(json, record, settings);
   if (growth) WriteGrowthField(json, *growth);
   json.Key("title");

@@ -17,6 +17,7 @@
 #include "output/analysis_file_json.h"
 #include "output/run_json.h"
 #include "runs/table_options.h"
+#include "runs/fit_command_line.h"
 
 namespace milvastrin {
 
@@ -271,6 +272,8 @@ RunOptions ParsePoolCommand(const std::vector<std::string>& args) {
 RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor purpose) {
   if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "pool")
     return ParsePoolCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "fit")
+    return ParseFitCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   RunOptions options;
   CalcSettings& settings = options.Settings;
   bool graphFormatGiven = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/long_table.h"
+#include "import/dose_table.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
 #include "model/plate_layout.h"
@@ -40,7 +41,7 @@ enum class OutputFormat { Text, Json, Jsonl, Csv };
 
 // "milvastrin-cli PLATE..." runs plates; "milvastrin-cli pool RESULTS..."
 // pools results saved earlier.
-enum class RunCommand { Run, Pool };
+enum class RunCommand { Run, Pool, Fit };
 
 struct RunOptions {
   bool Help = false;
@@ -100,6 +101,11 @@ struct RunOptions {
   // (test name, wave length, comments) or are empty (the date is today's).
   std::optional<std::string> TestName, TestDate, CellLine, Researcher, CellConcentration,
       WaveLength, Comments;
+  // "milvastrin-cli fit TABLE": the table, its column names, the model and level.
+  std::string FitTableFile;
+  DoseTableColumns FitColumns;
+  bool FitWithBottom = true;
+  std::optional<double> FitLevel;
 };
 
 }  // namespace milvastrin

@@ -16,7 +16,7 @@ inline CompoundResult PointRecord(const std::array<Extended, 4>& doses,
   CompoundResult record;
   record.Name = name;
   for (int p = 0; p < kPointsPerRow; ++p) {
-    record.Points[p] = {inhibitions[p], doses[p / 3]};
+    record.Points[p] = {inhibitions[p], doses[p / 3], {}};
     record.PointUsed[p] = true;
   }
   for (int d = 0; d < kDosesPerRow; ++d) record.Doses[d].Concentration = doses[d];

@@ -194,14 +194,19 @@ TEST(LayoutIC50, TwoPointSkipsAFlatPairInsideTheBand) {
   }
 }
 
-// The Hill curve on the log10 dose scale, bottom included.
+// The Hill curve on the log10 dose scale (hill3), or on the dose itself with
+// log10 EC50 half (hill4), bottom included; x is the log10 dose.
 struct Curve {
   long double bottom, top, half, slope;
+  bool onDose = false;
   long double At(long double x) const {
+    if (onDose) return bottom + (top - bottom) / (1 + std::pow(10.0L, slope * (half - x)));
     return x == 0 ? bottom : bottom + (top - bottom) / (1 + std::pow(half / x, slope));
   }
   long double DoseAt(long double level) const {
-    return half / std::pow((top - bottom) / (level - bottom) - 1, 1 / slope);
+    const long double ratio = (top - bottom) / (level - bottom) - 1;
+    if (onDose) return half - std::log10(ratio) / slope;
+    return half / std::pow(ratio, 1 / slope);
   }
 };
 
@@ -215,8 +220,8 @@ TEST(LayoutIC50, NonlinearRecoversNoiseFreeCurves) {
   };
   const Case cases[] = {
       {"hill3", CurveModel::Hill3, {0, 95, 1.8L, 1.4L}, 0, 50},
-      {"hill4 absolute", CurveModel::Hill4, {12, 88, 1.6L, 1.7L}, 0, 50},
-      {"hill4 relative", CurveModel::Hill4, {12, 88, 1.6L, 1.7L}, 1, 50},
+      {"hill4 absolute", CurveModel::Hill4, {12, 88, 1.6L, 1.7L, true}, 0, 50},
+      {"hill4 relative", CurveModel::Hill4, {12, 88, 1.6L, 1.7L, true}, 1, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -229,7 +234,7 @@ TEST(LayoutIC50, NonlinearRecoversNoiseFreeCurves) {
     EXPECT_TRUE(run.messages.empty());
     const CompoundResult& record = run.record;
 
-    // The simplex stops at a parameter tolerance of 1e-4.
+    // The simplex of hill3 stops at a parameter tolerance of 1e-4.
     EXPECT_NEAR(static_cast<double>(record.Imax), static_cast<double>(c.curve.top), 1e-2);
     EXPECT_NEAR(static_cast<double>(record.Bottom), static_cast<double>(c.curve.bottom), 1e-2);
     EXPECT_NEAR(static_cast<double>(record.FitR2), 1, 1e-8);

@@ -1,0 +1,381 @@
+#include "analysis/dose_curve_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "numeric/bounded_least_squares.h"
+
+namespace milvastrin {
+
+namespace {
+
+// The fit works in u = ln(EC50 / highest dose) and z = ln(dose / highest
+// dose): the problem is then the same, bit for bit up to rounding of the
+// ratios, whatever the dose unit, and EC50's scale matches the others'.
+struct Scaled {
+  std::vector<double> Z;  // −inf for dose 0
+  std::vector<double> Y;
+  double Reference = 1;  // the highest dose
+  double Lowest = 0;     // the lowest positive dose
+};
+
+// 1 / (1 + e^w) and its derivative by w, without overflow.
+void Logistic(double w, double& g, double& dg) {
+  if (w > 0) {
+    const double e = std::exp(-w);
+    g = e / (1 + e);
+  } else {
+    g = 1 / (1 + std::exp(w));
+  }
+  dg = -g * (1 - g);
+}
+
+std::optional<Scaled> ScaleDoses(std::span<const double> doses, std::span<const double> responses) {
+  if (doses.size() != responses.size()) return std::nullopt;
+  Scaled s;
+  double highest = 0;
+  double lowest = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < doses.size(); ++i) {
+    if (!(doses[i] >= 0) || !std::isfinite(doses[i]) || !std::isfinite(responses[i]))
+      return std::nullopt;
+    if (doses[i] > 0) {
+      highest = std::max(highest, doses[i]);
+      lowest = std::min(lowest, doses[i]);
+    }
+  }
+  if (!(highest > lowest)) return std::nullopt;
+  s.Reference = highest;
+  s.Lowest = lowest;
+  for (size_t i = 0; i < doses.size(); ++i) {
+    s.Z.push_back(doses[i] > 0 ? std::log(doses[i] / highest)
+                               : -std::numeric_limits<double>::infinity());
+    s.Y.push_back(responses[i]);
+  }
+  return s;
+}
+
+// Parameters as fitted: (bottom, top, u, slope), or (top, u, slope) with the
+// bottom held.
+struct Layout {
+  bool WithBottom = true;
+  double HeldBottom = 0;
+  size_t Count() const { return WithBottom ? 4 : 3; }
+  BoundedParams Pack(double b0, double b1, double u, double s) const {
+    return WithBottom ? BoundedParams{b0, b1, u, s} : BoundedParams{b1, u, s, 0};
+  }
+  void Unpack(const BoundedParams& q, double& b0, double& b1, double& u, double& s) const {
+    const size_t o = WithBottom ? 1 : 0;
+    b0 = WithBottom ? q[0] : HeldBottom;
+    b1 = q[o];
+    u = q[o + 1];
+    s = q[o + 2];
+  }
+};
+
+BoundedProblem MakeProblem(const Scaled& data, const DoseCurveBounds& bounds,
+                           const Layout& layout) {
+  BoundedProblem problem;
+  problem.Params = layout.Count();
+  problem.Points = data.Y.size();
+  const double uLow = std::log(bounds.EC50Low / data.Reference);
+  const double uHigh = std::log(bounds.EC50High / data.Reference);
+  problem.Low = layout.Pack(bounds.BottomLow, bounds.TopLow, uLow, bounds.SlopeLow);
+  problem.High = layout.Pack(bounds.BottomHigh, bounds.TopHigh, uHigh, bounds.SlopeHigh);
+  problem.Residual = [&data, layout](const BoundedParams& q, size_t i, double& r, double* grad) {
+    double b0 = 0, b1 = 0, u = 0, s = 0;
+    layout.Unpack(q, b0, b1, u, s);
+    double g = 0, dg = 0;
+    const double z = data.Z[i];
+    if (std::isinf(z)) {
+      g = 0;
+    } else {
+      Logistic(s * (u - z), g, dg);
+    }
+    r = b0 + (b1 - b0) * g - data.Y[i];
+    if (grad) {
+      const double scale = (b1 - b0) * dg;
+      const double du = std::isinf(z) ? 0 : scale * s;
+      const double ds = std::isinf(z) ? 0 : scale * (u - z);
+      size_t k = 0;
+      if (layout.WithBottom) grad[k++] = 1 - g;
+      grad[k++] = g;
+      grad[k++] = du;
+      grad[k] = ds;
+    }
+    return true;
+  };
+  return problem;
+}
+
+double Clamp(double v, double low, double high) { return std::clamp(v, low, high); }
+
+// The best bottom and top within their bounds for a fixed (u, slope): a
+// convex quadratic, so its minimum is inside the box or on an edge.
+struct Linear {
+  double B0 = 0, B1 = 0, RSS = 0;
+};
+
+Linear SolveLinear(const Scaled& data, const DoseCurveBounds& bounds, const Layout& layout,
+                   double u, double s) {
+  double saa = 0, sac = 0, scc = 0, say = 0, scy = 0, syy = 0;
+  for (size_t i = 0; i < data.Y.size(); ++i) {
+    double g = 0, dg = 0;
+    if (!std::isinf(data.Z[i])) Logistic(s * (u - data.Z[i]), g, dg);
+    const double a = 1 - g;
+    const double y = data.Y[i];
+    saa += a * a;
+    sac += a * g;
+    scc += g * g;
+    say += a * y;
+    scy += g * y;
+    syy += y * y;
+  }
+  const auto rss = [&](double b0, double b1) {
+    return syy - 2 * b0 * say - 2 * b1 * scy + b0 * b0 * saa + 2 * b0 * b1 * sac + b1 * b1 * scc;
+  };
+  const auto bestB1 = [&](double b0) {
+    return scc > 0 ? Clamp((scy - b0 * sac) / scc, bounds.TopLow, bounds.TopHigh)
+                   : Clamp(b0, bounds.TopLow, bounds.TopHigh);
+  };
+  const auto bestB0 = [&](double b1) {
+    return saa > 0 ? Clamp((say - b1 * sac) / saa, bounds.BottomLow, bounds.BottomHigh)
+                   : Clamp(b1, bounds.BottomLow, bounds.BottomHigh);
+  };
+  if (!layout.WithBottom) {
+    const double b1 = bestB1(layout.HeldBottom);
+    return {layout.HeldBottom, b1, rss(layout.HeldBottom, b1)};
+  }
+  std::vector<Linear> candidates;
+  const double det = saa * scc - sac * sac;
+  if (det > 1e-12 * saa * scc) {
+    const double b0 = (say * scc - scy * sac) / det;
+    const double b1 = (scy * saa - say * sac) / det;
+    if (b0 >= bounds.BottomLow && b0 <= bounds.BottomHigh && b1 >= bounds.TopLow &&
+        b1 <= bounds.TopHigh)
+      return {b0, b1, rss(b0, b1)};
+  }
+  for (const double b0 : {bounds.BottomLow, bounds.BottomHigh})
+    candidates.push_back({b0, bestB1(b0), 0});
+  for (const double b1 : {bounds.TopLow, bounds.TopHigh}) candidates.push_back({bestB0(b1), b1, 0});
+  for (Linear& c : candidates) c.RSS = rss(c.B0, c.B1);
+  return *std::min_element(candidates.begin(), candidates.end(),
+                           [](const Linear& a, const Linear& b) { return a.RSS < b.RSS; });
+}
+
+struct GridStart {
+  BoundedParams Params{};
+  double RSS = 0;
+};
+
+// Starts from a grid over u (dense across the tested doses widened ten-fold,
+// plus the bounds) and the slope, bottom and top solved for each; best first.
+std::vector<GridStart> GridStarts(const Scaled& data, const DoseCurveBounds& bounds,
+                                  const Layout& layout, const BoundedProblem& problem) {
+  const size_t uIndex = layout.WithBottom ? 2 : 1;
+  const double uLow = problem.Low[uIndex];
+  const double uHigh = problem.High[uIndex];
+  const double from = std::log(data.Lowest / data.Reference) - std::log(10.0);
+  const double to = std::log(10.0);
+  constexpr int kInner = 13;
+  std::vector<double> us{uLow, uHigh};
+  for (int k = 0; k < kInner; ++k) us.push_back(from + (to - from) * k / (kInner - 1));
+  constexpr std::array<double, 10> kSlopes{0.1, 0.3, 0.6, 1, 1.6, 2.5, 4, 7, 12, 20};
+  std::vector<GridStart> starts;
+  for (const double uRaw : us) {
+    const double u = Clamp(uRaw, uLow, uHigh);
+    for (const double sRaw : kSlopes) {
+      const double s = Clamp(sRaw, bounds.SlopeLow, bounds.SlopeHigh);
+      const Linear best = SolveLinear(data, bounds, layout, u, s);
+      starts.push_back({layout.Pack(best.B0, best.B1, u, s), best.RSS});
+    }
+  }
+  std::stable_sort(starts.begin(), starts.end(),
+                   [](const GridStart& a, const GridStart& b) { return a.RSS < b.RSS; });
+  return starts;
+}
+
+Layout MakeLayout(const DoseCurveBounds& bounds) { return {bounds.WithBottom, bounds.BottomLow}; }
+
+BoundedParams PackCurve(const Layout& layout, const Scaled& data, const DoseCurve& c) {
+  return layout.Pack(c.Bottom, c.Top, std::log(c.EC50 / data.Reference), c.Slope);
+}
+
+// The fit's numbers at the polished parameters q.
+DoseCurveFit Describe(const Scaled& data, const Layout& layout, const BoundedProblem& problem,
+                      const BoundedParams& q, double rss) {
+  DoseCurveFit fit;
+  double u = 0;
+  layout.Unpack(q, fit.Curve.Bottom, fit.Curve.Top, u, fit.Curve.Slope);
+  fit.Curve.EC50 = data.Reference * std::exp(u);
+  fit.RSS = rss;
+  fit.N = static_cast<int>(data.Y.size());
+  const size_t p = layout.Count();
+  fit.Df = fit.N - static_cast<int>(p);
+  fit.Sigma = fit.Df > 0 ? std::sqrt(rss / fit.Df) : 0;
+  const double mean = std::accumulate(data.Y.begin(), data.Y.end(), 0.0) / fit.N;
+  double tss = 0;
+  for (const double y : data.Y) tss += (y - mean) * (y - mean);
+  fit.R2 = tss > 0 ? 1 - rss / tss : 0;
+  fit.Ok = std::isfinite(rss) && std::isfinite(fit.Curve.EC50);
+
+  if (fit.Df > 0) {
+    std::array<double, kMaxBoundedParams * kMaxBoundedParams> jtj{};
+    const size_t w = kMaxBoundedParams;
+    for (size_t i = 0; i < data.Y.size(); ++i) {
+      double r = 0;
+      BoundedParams g{};
+      problem.Residual(q, i, r, g.data());
+      for (size_t a = 0; a < p; ++a)
+        for (size_t c = 0; c < p; ++c) jtj[a * w + c] += g[a] * g[c];
+    }
+    if (InvertSmallSymmetric(jtj, p)) {
+      const double s2 = fit.Sigma * fit.Sigma;
+      std::array<double, 4> se{};
+      bool finite = true;
+      for (size_t k = 0; k < p; ++k) {
+        const double v = jtj[k * w + k] * s2;
+        if (!(v >= 0) || !std::isfinite(v)) finite = false;
+        se[k + (layout.WithBottom ? 0 : 1)] = std::sqrt(std::max(v, 0.0));
+      }
+      if (finite) {
+        fit.SELogEC50 = se[2];
+        se[2] *= fit.Curve.EC50;  // d EC50 = EC50 · d u
+        fit.SE = se;
+      }
+    }
+  }
+  return fit;
+}
+
+DoseCurveFit PolishStarts(const Scaled& data, const DoseCurveBounds& bounds,
+                          const std::vector<BoundedParams>& starts) {
+  const Layout layout = MakeLayout(bounds);
+  const BoundedProblem problem = MakeProblem(data, bounds, layout);
+  BoundedFit best;
+  best.RSS = std::numeric_limits<double>::infinity();
+  for (const BoundedParams& start : starts) {
+    const BoundedFit fit = MinimizeBounded(problem, start);
+    if (fit.Ok && fit.RSS < best.RSS) best = fit;
+  }
+  if (!best.Ok) return {};
+  return Describe(data, layout, problem, best.Params, best.RSS);
+}
+
+}  // namespace
+
+DoseCurveBounds PlateHill4Bounds(std::span<const double> doses) {
+  double lowest = std::numeric_limits<double>::infinity();
+  double highest = 0;
+  for (const double d : doses)
+    if (d > 0) {
+      lowest = std::min(lowest, d);
+      highest = std::max(highest, d);
+    }
+  DoseCurveBounds b;
+  b.BottomLow = -100;
+  b.BottomHigh = 100;
+  b.TopLow = 0;
+  b.TopHigh = 200;
+  b.EC50Low = lowest / 1000;
+  b.EC50High = highest * 1000;
+  b.SlopeLow = 0.1;
+  b.SlopeHigh = 20;
+  return b;
+}
+
+double DoseCurveValue(const DoseCurve& curve, double dose) {
+  if (!(dose > 0)) return curve.Bottom;
+  double g = 0, dg = 0;
+  Logistic(curve.Slope * (std::log(curve.EC50) - std::log(dose)), g, dg);
+  return curve.Bottom + (curve.Top - curve.Bottom) * g;
+}
+
+DoseCurveFit FitDoseCurve(std::span<const double> doses, std::span<const double> responses,
+                          const DoseCurveBounds& bounds, std::span<const DoseCurve> extraStarts) {
+  const std::optional<Scaled> data = ScaleDoses(doses, responses);
+  if (!data || data->Y.size() < 3) return {};
+  const Layout layout = MakeLayout(bounds);
+  const BoundedProblem problem = MakeProblem(*data, bounds, layout);
+  constexpr size_t kPolishedGridStarts = 6;
+  const std::vector<GridStart> grid = GridStarts(*data, bounds, layout, problem);
+  std::vector<BoundedParams> starts;
+  for (size_t k = 0; k < std::min(kPolishedGridStarts, grid.size()); ++k)
+    starts.push_back(grid[k].Params);
+  // The plain start: the responses at the lowest and highest doses, the EC50
+  // midway between them on the log scale, slope 1.
+  double atLowest = 0, atHighest = 0;
+  int nLowest = 0, nHighest = 0;
+  for (size_t i = 0; i < doses.size(); ++i) {
+    if (doses[i] == data->Lowest) atLowest += responses[i], ++nLowest;
+    if (doses[i] == data->Reference) atHighest += responses[i], ++nHighest;
+  }
+  starts.push_back(layout.Pack(atLowest / nLowest, atHighest / nHighest,
+                               std::log(data->Lowest / data->Reference) / 2, 1));
+  for (const DoseCurve& c : extraStarts)
+    if (c.EC50 > 0) starts.push_back(PackCurve(layout, *data, c));
+  return PolishStarts(*data, bounds, starts);
+}
+
+DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const double> responses,
+                            const DoseCurveBounds& bounds, const DoseCurve& near) {
+  const std::optional<Scaled> data = ScaleDoses(doses, responses);
+  if (!data || data->Y.size() < 3) return {};
+  const Layout layout = MakeLayout(bounds);
+  const BoundedProblem problem = MakeProblem(*data, bounds, layout);
+  const std::vector<GridStart> grid = GridStarts(*data, bounds, layout, problem);
+  return PolishStarts(*data, bounds, {PackCurve(layout, *data, near), grid.front().Params});
+}
+
+LevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
+                      double slopeHigh) {
+  std::vector<double> tested;
+  for (const double d : doses)
+    if (d > 0) tested.push_back(d);
+  std::sort(tested.begin(), tested.end());
+  tested.erase(std::unique(tested.begin(), tested.end()), tested.end());
+  LevelDose result;
+  if (tested.empty()) {
+    result.Beyond = IC50Beyond::Highest;
+    return result;
+  }
+  const double lowest = tested.front();
+  const double highest = tested.back();
+  const double b0 = curve.Bottom;
+  const double b1 = curve.Top;
+  // A curve flat to rounding crosses nowhere, wherever its EC50 lies.
+  const bool flat = std::fabs(b1 - b0) <= 1e-9 * (std::fabs(b0) + std::fabs(b1) + 1);
+  if (!flat && (level - b0) * (b1 - level) > 0) {
+    const double ratio = (b1 - level) / (level - b0);
+    const double dose = std::exp(std::log(curve.EC50) - std::log(ratio) / curve.Slope);
+    // Near the bound the sum of squares hardly changes with the slope, so the
+    // polish may stop just short of it.
+    const bool step = curve.Slope >= slopeHigh * (1 - 1e-3);
+    if (!(dose <= (step ? highest : 10 * highest))) {
+      result.Beyond = IC50Beyond::Highest;
+    } else if (!(dose >= (step ? lowest : lowest / 10))) {
+      result.Beyond = IC50Beyond::Lowest;
+    } else {
+      result.Dose = dose;
+      if (step) {
+        // lowest ≤ dose ≤ highest here, so a tested dose at or above it exists.
+        const auto above = std::lower_bound(tested.begin(), tested.end(), dose);
+        const double below = above == tested.begin() ? *above : *std::prev(above);
+        result.Between = std::array<double, 2>{below, *above};
+      }
+    }
+    return result;
+  }
+  // No crossing at all: where the level lies from the curve's high end.
+  const double direction = b1 >= b0 ? 1 : -1;
+  const double highEnd = DoseCurveValue(curve, 10 * highest);
+  // On the level to rounding (a flat curve under the relative level): no
+  // effect at any tested dose, so beyond the highest.
+  const double gap = level - highEnd;
+  const bool onLevel = std::fabs(gap) <= 1e-9 * (std::fabs(level) + std::fabs(highEnd) + 1);
+  result.Beyond = onLevel || gap * direction >= 0 ? IC50Beyond::Highest : IC50Beyond::Lowest;
+  return result;
+}
+
+}  // namespace milvastrin

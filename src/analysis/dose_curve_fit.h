@@ -1,0 +1,82 @@
+#pragma once
+// The four-parameter dose-response curve on the dose itself,
+// Y = B0 + (B1 − B0) / (1 + (B2 / d)^B3), fitted to the least-squares optimum
+// within bounds: several deterministic starts, each polished by a bounded
+// trust-region least squares, the best kept. Without a bottom B0 is held at
+// its lower bound.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "model/hill4_result.h"
+
+namespace milvastrin {
+
+struct DoseCurve {
+  double Bottom = 0;  // B0, the response at dose 0
+  double Top = 0;     // B1, the response at an infinite dose
+  double EC50 = 0;    // B2
+  double Slope = 0;   // B3
+};
+
+struct DoseCurveBounds {
+  double BottomLow = 0, BottomHigh = 0;
+  double TopLow = 0, TopHigh = 0;
+  double EC50Low = 0, EC50High = 0;
+  double SlopeLow = 0.1, SlopeHigh = 20;
+  bool WithBottom = true;
+};
+
+struct DoseCurveFit {
+  bool Ok = false;
+  DoseCurve Curve;
+  double RSS = 0;
+  int N = 0;
+  int Df = 0;        // N − fitted parameters
+  double Sigma = 0;  // √(RSS / Df), 0 without degrees of freedom
+  double R2 = 0;
+  // Standard errors from the Jacobian at the optimum (bottom, top, EC50,
+  // slope; the bottom's 0 when held); none when Df < 1 or JᵀJ is singular.
+  std::optional<std::array<double, 4>> SE;
+  // Standard error of ln EC50, for intervals on the log scale.
+  double SELogEC50 = 0;
+};
+
+// Bounds of the plate's four-parameter fit of percent inhibitions: bottom
+// −100..100, top 0..200, EC50 a thousandth of the lowest to a thousand times
+// the highest positive dose, slope 0.1..20.
+DoseCurveBounds PlateHill4Bounds(std::span<const double> doses);
+
+double DoseCurveValue(const DoseCurve& curve, double dose);
+
+// Doses ≥ 0 with at least two distinct positive ones; the fit fails (Ok
+// false) otherwise. Extra starts (a previous fit) are polished with the others.
+DoseCurveFit FitDoseCurve(std::span<const double> doses, std::span<const double> responses,
+                          const DoseCurveBounds& bounds,
+                          std::span<const DoseCurve> extraStarts = {});
+
+// A refit near a known curve (the bootstrap's): polished from that curve and
+// from the best point of the start grid only.
+DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const double> responses,
+                            const DoseCurveBounds& bounds, const DoseCurve& near);
+
+// Where the curve crosses a level, judged against the tested positive doses.
+struct LevelDose {
+  std::optional<double> Dose;  // none when Beyond is set
+  IC50Beyond Beyond = IC50Beyond::None;
+  // A slope on its upper bound makes the curve a step: the crossing lies
+  // somewhere between these two tested doses.
+  std::optional<std::array<double, 2>> Between;
+};
+
+// No dose when the curve does not cross the level between a tenth of the
+// lowest and ten times the highest tested dose: Highest when the level lies
+// further along the curve's direction than the curve reaches at the high end,
+// Lowest otherwise. A step (slope within 0.1 % of slopeHigh) crossing outside
+// the tested doses counts as beyond them too.
+LevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
+                      double slopeHigh);
+
+}  // namespace milvastrin

@@ -1,0 +1,29 @@
+#pragma once
+// What the four-parameter fit on the dose adds to a compound's result.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "model/extended.h"
+
+namespace milvastrin {
+
+enum class IC50Beyond : int32_t { None = 0, Highest = 1, Lowest = 2 };
+
+struct Hill4Result {
+  bool Fitted = false;
+  Extended RSS = 0;
+  Extended Sigma = 0;  // residual standard error
+  int32_t Df = 0;
+  // Standard errors of bottom, top, EC50 and slope, when they could be computed.
+  std::optional<std::array<Extended, 4>> SE;
+  // The fitted curve does not cross the level within the tested doses widened ten-fold.
+  IC50Beyond Beyond = IC50Beyond::None;
+  // The slope ended on its upper bound: the IC50 lies between these tested doses.
+  std::optional<std::array<Extended, 2>> Between;
+  // Refits of the bootstrap that found no IC50, when the bootstrap ran.
+  std::optional<int32_t> FailedRefits;
+};
+
+}  // namespace milvastrin

@@ -1,0 +1,194 @@
+#include "runs/fit_run.h"
+
+#include <array>
+#include <optional>
+
+#include "analysis/result_table.h"
+#include "import/saved_results.h"
+#include "model/json_writer.h"
+#include "model/number_format.h"
+
+namespace milvastrin {
+
+namespace {
+
+const char* BeyondName(IC50Beyond beyond) {
+  return beyond == IC50Beyond::Highest ? "highest" : beyond == IC50Beyond::Lowest ? "lowest" : "";
+}
+
+std::string Shown(double value) { return FormatGeneral(value, 6); }
+
+std::string FitText(const std::vector<NamedTableFit>& fits, bool withBottom) {
+  std::string text;
+  for (const NamedTableFit& f : fits) {
+    const DoseCurveFit& fit = f.Result.Fit;
+    text += "Fit" + (f.Name.empty() ? std::string() : ": " + f.Name) + " (" +
+            (withBottom ? "hill4" : "hill3") + "), n=" + std::to_string(f.N) + "\n";
+    if (!fit.Ok) {
+      text += "   the fit failed: it needs doses >= 0, two of them positive and different\n";
+      continue;
+    }
+    const auto se = [&](size_t k) {
+      return fit.SE ? " (SE " + Shown((*fit.SE)[k]) + ")" : std::string();
+    };
+    text += "   b0 " + Shown(fit.Curve.Bottom) + se(0) + "   b1 " + Shown(fit.Curve.Top) + se(1) +
+            "\n   ec50 " + Shown(fit.Curve.EC50) + se(2);
+    if (f.Result.EC50CI)
+      text += ", 95% CI " + Shown((*f.Result.EC50CI)[0]) + ", " + Shown((*f.Result.EC50CI)[1]);
+    text += "   slope " + Shown(fit.Curve.Slope) + se(3) + "\n";
+    text += "   rss " + Shown(fit.RSS) + "   df " + std::to_string(fit.Df) + "   sigma " +
+            Shown(fit.Sigma) + "   R2 " + FormatFixed(fit.R2, 4) + "\n";
+    const LevelDose& at = f.Result.AtLevel;
+    text += "   level " + Shown(f.Result.Level) + ": ";
+    if (at.Dose)
+      text += "dose " + Shown(*at.Dose);
+    else
+      text += at.Beyond == IC50Beyond::Highest ? "dose > highest dose" : "dose < lowest dose";
+    if (at.Between)
+      text += " (between " + Shown((*at.Between)[0]) + " and " + Shown((*at.Between)[1]) + ")";
+    text += "\n";
+  }
+  return text;
+}
+
+void OptionalNumber(JsonWriter& json, const char* key, const std::optional<double>& value) {
+  json.Key(key);
+  if (value)
+    json.Number(static_cast<Extended>(*value));
+  else
+    json.Null();
+}
+
+std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("model");
+  json.String(withBottom ? "hill4" : "hill3");
+  json.Key("fits");
+  json.BeginArray();
+  for (const NamedTableFit& f : fits) {
+    const DoseCurveFit& fit = f.Result.Fit;
+    json.BeginObject();
+    json.Key("name");
+    json.String(f.Name);
+    json.Key("n");
+    json.Integer(static_cast<int64_t>(f.N));
+    json.Key("ok");
+    json.Bool(fit.Ok);
+    if (fit.Ok) {
+      OptionalNumber(json, "b0", fit.Curve.Bottom);
+      OptionalNumber(json, "b1", fit.Curve.Top);
+      OptionalNumber(json, "ec50", fit.Curve.EC50);
+      OptionalNumber(json, "slope", fit.Curve.Slope);
+      json.Key("se");
+      if (fit.SE) {
+        json.BeginObject(true);
+        const std::array<const char*, 4> names{"b0", "b1", "ec50", "slope"};
+        for (size_t k = 0; k < names.size(); ++k) OptionalNumber(json, names[k], (*fit.SE)[k]);
+        json.EndObject();
+      } else {
+        json.Null();
+      }
+      json.Key("ec50_ci");
+      if (f.Result.EC50CI) {
+        json.BeginArray(true);
+        json.Number(static_cast<Extended>((*f.Result.EC50CI)[0]));
+        json.Number(static_cast<Extended>((*f.Result.EC50CI)[1]));
+        json.EndArray();
+      } else {
+        json.Null();
+      }
+      OptionalNumber(json, "rss", fit.RSS);
+      json.Key("df");
+      json.Integer(fit.Df);
+      OptionalNumber(json, "sigma", fit.Df > 0 ? std::optional<double>(fit.Sigma) : std::nullopt);
+      OptionalNumber(json, "r2", fit.R2);
+      OptionalNumber(json, "level", f.Result.Level);
+      OptionalNumber(json, "level_dose", f.Result.AtLevel.Dose);
+      json.Key("level_beyond");
+      if (f.Result.AtLevel.Dose)
+        json.Null();
+      else
+        json.String(BeyondName(f.Result.AtLevel.Beyond));
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  return json.Text() + "\n";
+}
+
+std::string FitCsv(const std::vector<NamedTableFit>& fits, bool header) {
+  std::string text;
+  if (header)
+    text +=
+        "name,n,b0,b1,ec50,slope,se_b0,se_b1,se_ec50,se_slope,ec50_ci_low,ec50_ci_high,rss,df,"
+        "sigma,r2,level,level_dose,level_beyond\n";
+  const auto cell = [](const std::optional<double>& v) {
+    return v ? TableNumber(static_cast<Extended>(*v)) : std::string();
+  };
+  for (const NamedTableFit& f : fits) {
+    const DoseCurveFit& fit = f.Result.Fit;
+    std::string name = f.Name;
+    if (name.find_first_of(",\"\n") != std::string::npos) {
+      std::string quoted = "\"";
+      for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      name = quoted + "\"";
+    }
+    text += name + "," + std::to_string(f.N);
+    if (!fit.Ok) {
+      text += std::string(17, ',') + "\n";
+      continue;
+    }
+    const auto se = [&](size_t k) {
+      return fit.SE ? std::optional<double>((*fit.SE)[k]) : std::nullopt;
+    };
+    const auto ci = [&](size_t k) {
+      return f.Result.EC50CI ? std::optional<double>((*f.Result.EC50CI)[k]) : std::nullopt;
+    };
+    for (const std::optional<double>& v :
+         {std::optional<double>(fit.Curve.Bottom), std::optional<double>(fit.Curve.Top),
+          std::optional<double>(fit.Curve.EC50), std::optional<double>(fit.Curve.Slope), se(0),
+          se(1), se(2), se(3), ci(0), ci(1), std::optional<double>(fit.RSS)})
+      text += "," + cell(v);
+    text += "," + std::to_string(fit.Df) + "," +
+            cell(fit.Df > 0 ? std::optional<double>(fit.Sigma) : std::nullopt) + "," +
+            cell(fit.R2) + "," + cell(f.Result.Level) + "," + cell(f.Result.AtLevel.Dose) + "," +
+            (f.Result.AtLevel.Dose ? "" : BeyondName(f.Result.AtLevel.Beyond)) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<NamedTableFit> FitSeries(const std::vector<DoseSeries>& series,
+                                     const TableFitOptions& options) {
+  std::vector<NamedTableFit> fits;
+  for (const DoseSeries& s : series)
+    fits.push_back({s.Name, s.Doses.size(), FitTable(s.Doses, s.Responses, options)});
+  return fits;
+}
+
+std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fits, bool withBottom,
+                      bool header) {
+  switch (format) {
+    case OutputFormat::Json:
+    case OutputFormat::Jsonl:
+      return FitJson(fits, withBottom);
+    case OutputFormat::Csv:
+      return FitCsv(fits, header);
+    case OutputFormat::Text:
+      break;
+  }
+  return FitText(fits, withBottom);
+}
+
+void RunFitCommand(const RunOptions& options, std::string& output) {
+  const std::vector<DoseSeries> series =
+      ReadDoseTable(ReadResultsFileText(options.FitTableFile), options.FitColumns);
+  const std::vector<NamedTableFit> fits =
+      FitSeries(series, {options.FitWithBottom, options.FitLevel});
+  output = FitOutput(options.Format, fits, options.FitWithBottom, !options.NoHeader);
+}
+
+}  // namespace milvastrin

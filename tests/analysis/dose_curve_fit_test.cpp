@@ -1,0 +1,270 @@
+#include "analysis/dose_curve_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace milvastrin {
+namespace {
+
+// An independent reference: for a fixed log10 EC50 and slope the best bottom
+// and top within their box are a bounded linear least squares (inside, or on
+// one of the four edges); that profile is searched over a dense grid and
+// polished by zooming into its best points.
+struct Reference {
+  std::vector<double> d, y;
+  DoseCurveBounds b;
+
+  // Σ(y − b0 − (b1 − b0)·g)², in long double, with g = 1 / (1 + (EC50/d)^s).
+  long double Profile(long double v, long double s, long double& b0, long double& b1) const {
+    long double saa = 0, sac = 0, scc = 0, say = 0, scy = 0, syy = 0;
+    for (size_t i = 0; i < d.size(); ++i) {
+      const long double g =
+          d[i] == 0 ? 0
+                    : 1 / (1 + std::exp(s * (v * std::log(10.0L) -
+                                             std::log(static_cast<long double>(d[i])))));
+      const long double a = 1 - g;
+      saa += a * a, sac += a * g, scc += g * g, say += a * y[i], scy += g * y[i],
+          syy += y[i] * y[i];
+    }
+    const auto rss = [&](long double p, long double q) {
+      return syy - 2 * p * say - 2 * q * scy + p * p * saa + 2 * p * q * sac + q * q * scc;
+    };
+    const auto clampTop = [&](long double q) {
+      return std::clamp(q, static_cast<long double>(b.TopLow), static_cast<long double>(b.TopHigh));
+    };
+    const auto clampBottom = [&](long double p) {
+      return std::clamp(p, static_cast<long double>(b.BottomLow),
+                        static_cast<long double>(b.BottomHigh));
+    };
+    std::vector<std::array<long double, 2>> tries;
+    const long double det = saa * scc - sac * sac;
+    if (det > 0) tries.push_back({(say * scc - scy * sac) / det, (scy * saa - say * sac) / det});
+    for (const long double p : {b.BottomLow, b.BottomHigh})
+      tries.push_back({p, scc > 0 ? clampTop((scy - p * sac) / scc) : clampTop(p)});
+    for (const long double q : {b.TopLow, b.TopHigh})
+      tries.push_back({saa > 0 ? clampBottom((say - q * sac) / saa) : clampBottom(q), q});
+    long double best = std::numeric_limits<long double>::infinity();
+    for (const auto& t : tries) {
+      if (t[0] < b.BottomLow || t[0] > b.BottomHigh || t[1] < b.TopLow || t[1] > b.TopHigh)
+        continue;
+      if (!b.WithBottom && t[0] != b.BottomLow) continue;
+      const long double r = rss(t[0], t[1]);
+      if (r < best) best = r, b0 = t[0], b1 = t[1];
+    }
+    return best;
+  }
+
+  DoseCurveFit Fit() const {
+    const long double vLow = std::log10(b.EC50Low), vHigh = std::log10(b.EC50High);
+    const long double sLow = std::log10(b.SlopeLow), sHigh = std::log10(b.SlopeHigh);
+    struct Point {
+      long double v, ls, rss;
+    };
+    std::vector<Point> grid;
+    long double b0 = 0, b1 = 0;
+    for (int i = 0; i <= 120; ++i)
+      for (int j = 0; j <= 40; ++j) {
+        const long double v = vLow + (vHigh - vLow) * i / 120, ls = sLow + (sHigh - sLow) * j / 40;
+        grid.push_back({v, ls, Profile(v, std::pow(10.0L, ls), b0, b1)});
+      }
+    std::sort(grid.begin(), grid.end(),
+              [](const Point& a, const Point& c) { return a.rss < c.rss; });
+    // Each of the best grid points is zoomed into: a 5 × 5 grid around it,
+    // recentred on its best point, halving its spacing when the centre stays best.
+    Point best = grid.front();
+    for (size_t k = 0; k < 12; ++k) {
+      Point p = grid[k];
+      long double hv = (vHigh - vLow) / 120, hs = (sHigh - sLow) / 40;
+      for (int round = 0; round < 400 && hv > 1e-13L; ++round) {
+        Point centre = p;
+        for (int i = -2; i <= 2; ++i)
+          for (int j = -2; j <= 2; ++j) {
+            const long double v = std::clamp(centre.v + i * hv, vLow, vHigh);
+            const long double ls = std::clamp(centre.ls + j * hs, sLow, sHigh);
+            const long double r = Profile(v, std::pow(10.0L, ls), b0, b1);
+            if (r < p.rss) p = {v, ls, r};
+          }
+        if (p.v == centre.v && p.ls == centre.ls) hv /= 2, hs /= 2;
+      }
+      if (p.rss < best.rss) best = p;
+    }
+    DoseCurveFit fit;
+    fit.Ok = true;
+    fit.RSS = static_cast<double>(Profile(best.v, std::pow(10.0L, best.ls), b0, b1));
+    fit.Curve = {static_cast<double>(b0), static_cast<double>(b1),
+                 static_cast<double>(std::pow(10.0L, best.v)),
+                 static_cast<double>(std::pow(10.0L, best.ls))};
+    return fit;
+  }
+};
+
+struct Simulated {
+  const char* name;
+  DoseCurve truth;
+  double noise;
+  bool withBottom = true;
+  // The data fix the curve near level 50 (not a partial curve whose top and
+  // EC50 trade off at an equal sum of squares).
+  bool determined = true;
+};
+
+// Eight half-log doses 0.03..100 in triplicate, with normal noise.
+void Simulate(const Simulated& c, unsigned seed, std::vector<double>& doses,
+              std::vector<double>& responses) {
+  std::mt19937 generator(seed);
+  std::normal_distribution<double> noise(0, c.noise);
+  const std::array<double, 8> levels{100, 30, 10, 3, 1, 0.3, 0.1, 0.03};
+  doses.clear();
+  responses.clear();
+  for (const double d : levels)
+    for (int k = 0; k < 3; ++k) {
+      doses.push_back(d);
+      responses.push_back(DoseCurveValue(c.truth, d) + noise(generator));
+    }
+}
+
+const Simulated kCompounds[] = {
+    {"both plateaus", {2, 95, 1, 1.2}, 4},
+    {"both plateaus, noisy", {5, 90, 2, 0.8}, 15},
+    {"partial, rising at the top doses", {0, 100, 300, 1.5}, 5, true, false},
+    {"partial, steep at the top", {3, 100, 60, 3}, 5, true, false},
+    {"top below 50 %", {0, 35, 2, 1}, 4},
+    {"flat", {3, 3, 1, 1}, 5},
+    {"step between two doses", {1, 97, 0.5, 30}, 2},
+    {"stimulation then inhibition", {-30, 90, 5, 1}, 5},
+    {"stimulation only", {20, 0, 3, 1.5}, 5},
+    {"overshoot above 100 %", {0, 125, 1, 2}, 5},
+    {"no bottom, both plateaus", {0, 92, 1.5, 1.1}, 4, false},
+    {"no bottom, partial", {0, 100, 200, 1.3}, 4, false, false},
+};
+
+DoseCurveBounds BoundsFor(const Simulated& c, const std::vector<double>& doses) {
+  DoseCurveBounds b = PlateHill4Bounds(doses);
+  if (!c.withBottom) {
+    b.WithBottom = false;
+    b.BottomLow = b.BottomHigh = 0;
+  }
+  return b;
+}
+
+TEST(DoseCurveFit, ReachesTheOptimumOfAnIndependentSearch) {
+  for (const Simulated& c : kCompounds)
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      std::vector<double> doses, responses;
+      Simulate(c, seed, doses, responses);
+      const DoseCurveBounds bounds = BoundsFor(c, doses);
+      const DoseCurveFit fit = FitDoseCurve(doses, responses, bounds);
+      const DoseCurveFit reference = Reference{doses, responses, bounds}.Fit();
+      ASSERT_TRUE(fit.Ok);
+      // Our sum of squares, recomputed here, is never above the reference's.
+      long double rss = 0;
+      for (size_t i = 0; i < doses.size(); ++i) {
+        const long double r = DoseCurveValue(fit.Curve, doses[i]) - responses[i];
+        rss += r * r;
+      }
+      EXPECT_NEAR(fit.RSS, static_cast<double>(rss), 1e-9 * fit.RSS);
+      EXPECT_LE(fit.RSS, reference.RSS * (1 + 1e-6));
+      EXPECT_EQ(fit.Df, static_cast<int>(doses.size()) - (c.withBottom ? 4 : 3));
+      // Where top and EC50 trade off along a long valley the reference may stop
+      // short of it; elsewhere both reach the same optimum.
+      if (!c.determined) continue;
+      EXPECT_NEAR(fit.RSS, reference.RSS, 1e-6 * reference.RSS);
+
+      // The same verdict at level 50, and the same dose where there is one.
+      const LevelDose ours = DoseAtLevel(fit.Curve, 50, doses, bounds.SlopeHigh);
+      const LevelDose theirs = DoseAtLevel(reference.Curve, 50, doses, bounds.SlopeHigh);
+      EXPECT_EQ(ours.Beyond, theirs.Beyond);
+      ASSERT_EQ(ours.Dose.has_value(), theirs.Dose.has_value());
+      if (ours.Dose && !ours.Between) {
+        EXPECT_NEAR(*ours.Dose, *theirs.Dose, 1e-3 * *theirs.Dose);
+      }
+    }
+}
+
+TEST(DoseCurveFit, ScalesExactlyWithTheDoseUnit) {
+  for (const Simulated& c : kCompounds) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> doses, responses;
+    Simulate(c, 5, doses, responses);
+    std::vector<double> scaled = doses;
+    for (double& d : scaled) d *= 1000;
+    const DoseCurveFit fit = FitDoseCurve(doses, responses, BoundsFor(c, doses));
+    const DoseCurveFit milli = FitDoseCurve(scaled, responses, BoundsFor(c, scaled));
+    EXPECT_NEAR(milli.Curve.EC50, 1000 * fit.Curve.EC50, 1e-9 * 1000 * fit.Curve.EC50);
+    EXPECT_NEAR(milli.RSS, fit.RSS, 1e-9 * fit.RSS);
+    const LevelDose level = DoseAtLevel(fit.Curve, 50, doses, 20);
+    const LevelDose levelMilli = DoseAtLevel(milli.Curve, 50, scaled, 20);
+    EXPECT_EQ(level.Beyond, levelMilli.Beyond);
+    if (level.Dose) {
+      EXPECT_NEAR(*levelMilli.Dose, 1000 * *level.Dose, 1e-9 * 1000 * *level.Dose);
+    }
+  }
+}
+
+TEST(DoseAtLevel, SaysWhereTheCurveDoesNotCross) {
+  const std::vector<double> doses{0.1, 1, 10, 100};
+  struct Case {
+    const char* name;
+    DoseCurve curve;
+    double level;
+    std::optional<double> dose;
+    IC50Beyond beyond;
+  };
+  const Case cases[] = {
+      {"crossing inside", {0, 100, 5, 1}, 50, 5, IC50Beyond::None},
+      {"crossing within ten times the highest", {0, 100, 900, 1}, 50, 900, IC50Beyond::None},
+      {"crossing past ten times the highest", {0, 100, 1500, 1}, 50, {}, IC50Beyond::Highest},
+      {"crossing below a tenth of the lowest", {0, 100, 0.005, 1}, 50, {}, IC50Beyond::Lowest},
+      {"top below the level", {0, 40, 1, 1}, 50, {}, IC50Beyond::Highest},
+      {"bottom above the level", {60, 100, 1, 1}, 50, {}, IC50Beyond::Lowest},
+      {"flat, relative level on it", {30, 30, 1, 1}, 30, {}, IC50Beyond::Highest},
+      {"falling curve above the level", {90, 60, 1, 1}, 50, {}, IC50Beyond::Highest},
+      {"falling curve crossing", {100, 0, 2, 1}, 50, 2, IC50Beyond::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LevelDose level = DoseAtLevel(c.curve, c.level, doses, 20);
+    EXPECT_EQ(level.Beyond, c.beyond);
+    ASSERT_EQ(level.Dose.has_value(), c.dose.has_value());
+    if (c.dose) {
+      EXPECT_NEAR(*level.Dose, *c.dose, 1e-12 * *c.dose);
+    }
+    EXPECT_FALSE(level.Between.has_value());
+  }
+
+  // A step: inside the doses it lies between two of them; past them it is beyond.
+  const LevelDose step = DoseAtLevel({0, 100, 3, 20}, 50, doses, 20);
+  ASSERT_TRUE(step.Between.has_value());
+  EXPECT_EQ(*step.Between, (std::array<double, 2>{1, 10}));
+  EXPECT_EQ(DoseAtLevel({0, 100, 300, 20}, 50, doses, 20).Beyond, IC50Beyond::Highest);
+}
+
+TEST(DoseCurveFit, RefusesDosesItCannotFit) {
+  const DoseCurveBounds bounds = PlateHill4Bounds(std::vector<double>{1, 10});
+  struct Case {
+    const char* name;
+    std::vector<double> doses, responses;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"one positive dose", {0, 0, 5, 5}, {1, 2, 3, 4}},
+      {"negative dose", {-1, 1, 10, 10}, {1, 2, 3, 4}},
+      {"NaN response", {1, 1, 10, 10}, {1, nan, 3, 4}},
+      {"sizes differ", {1, 10, 10}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(FitDoseCurve(c.doses, c.responses, bounds).Ok);
+  }
+}
+
+}  // namespace
+}  // namespace milvastrin
