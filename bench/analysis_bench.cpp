@@ -45,7 +45,7 @@ std::array<CompoundResult, kCompounds> NoisyPlate(unsigned seed = 15) {
     for (int p = 0; p < kPointsPerRow; ++p) {
       const double x = 3 - p / 3;
       const double y = x == 0 ? 0 : top[c] / (1 + std::pow(half[c] / x, slope[c]));
-      r.Points[p] = {std::clamp(y + error(generator), 0.0, 100.0), doses[p / 3]};
+      r.Points[p] = {std::clamp(y + error(generator), 0.0, 100.0), doses[p / 3], {}};
       r.PointUsed[p] = true;
     }
   }

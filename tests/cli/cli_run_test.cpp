@@ -279,6 +279,13 @@ TEST(PlateRun, CurveModelAndItsBottom) {
       EXPECT_TRUE(compound["bottom"].isNull());
       continue;
     }
+    // hill4 fits another curve family (on the dose itself) to this log-dose
+    // Hill curve: a bottom near 0 and an IC50 near hill3's.
+    if (std::string(c.model) == "hill4") {
+      EXPECT_NEAR(compound["bottom"].toDouble(), 0, 2);
+      ExpectRelative(compound["ic50"].toDouble(), 50.62080528363136, 0.15);
+      continue;
+    }
     // The simplex stops at a tolerance of 1e-4: parameters agree to about that.
     ExpectRelative(compound["ic50"].toDouble(), 50.62080528363136, 1e-3);
     EXPECT_NEAR(compound["bottom"].toDouble(), *c.bottom, 1e-2);
