@@ -127,7 +127,7 @@ std::optional<Extended> Hill4RefitEstimate(const BootstrapInput& in, const TVect
       RefitDoseCurve(setup.Doses, std::span<const double>(Ystar.data() + 1, setup.Doses.size()),
                      setup.Bounds, setup.Curve);
   if (!fit.Ok) return std::nullopt;
-  const LevelDose level =
+  const CurveLevelDose level =
       DoseAtLevel(fit.Curve, static_cast<double>(in.TargetY), setup.Doses, setup.Bounds.SlopeHigh);
   if (!level.Dose) return std::nullopt;
   return DoseTransform(in.XScale, *level.Dose) + in.Shift;

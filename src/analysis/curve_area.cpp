@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/dose_curve_fit.h"
 #include "analysis/normal_quantile.h"
 #include "analysis/scales.h"
 
@@ -51,6 +52,12 @@ double Response(double inhibition) { return std::clamp(100 - inhibition, 0.0, 10
 std::optional<double> FittedInhibition(const CompoundResult& record, const CalcSettings& settings,
                                        double dose) {
   const double x = DoseOnScale(settings.XScale, dose);
+  if (HasHillCurve(record) && record.Hill4.Fitted) {
+    const auto& b = record.CurveParams;
+    return DoseCurveValue({static_cast<double>(b[0]), static_cast<double>(b[1]),
+                           static_cast<double>(b[2]), static_cast<double>(b[3])},
+                          dose);
+  }
   if (HasHillCurve(record)) {
     const auto& b = record.CurveParams;
     const double bottom = static_cast<double>(b[0]);

@@ -328,14 +328,14 @@ DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const doubl
   return PolishStarts(*data, bounds, {PackCurve(layout, *data, near), grid.front().Params});
 }
 
-LevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
-                      double slopeHigh) {
+CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
+                           double slopeHigh) {
   std::vector<double> tested;
   for (const double d : doses)
     if (d > 0) tested.push_back(d);
   std::sort(tested.begin(), tested.end());
   tested.erase(std::unique(tested.begin(), tested.end()), tested.end());
-  LevelDose result;
+  CurveLevelDose result;
   if (tested.empty()) {
     result.Beyond = IC50Beyond::Highest;
     return result;

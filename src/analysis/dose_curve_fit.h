@@ -63,7 +63,7 @@ DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const doubl
                             const DoseCurveBounds& bounds, const DoseCurve& near);
 
 // Where the curve crosses a level, judged against the tested positive doses.
-struct LevelDose {
+struct CurveLevelDose {
   std::optional<double> Dose;  // none when Beyond is set
   IC50Beyond Beyond = IC50Beyond::None;
   // A slope on its upper bound makes the curve a step: the crossing lies
@@ -76,7 +76,7 @@ struct LevelDose {
 // further along the curve's direction than the curve reaches at the high end,
 // Lowest otherwise. A step (slope within 0.1 % of slopeHigh) crossing outside
 // the tested doses counts as beyond them too.
-LevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
-                      double slopeHigh);
+CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
+                           double slopeHigh);
 
 }  // namespace milvastrin

@@ -87,6 +87,8 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
     record.CurveX = curveX;
     record.CurveY = curveY;
     record.CurveFitted = true;
+    record.CurveParams = {fit.Curve.Bottom, fit.Curve.Top, fit.Curve.EC50, fit.Curve.Slope};
+    record.CurveShift = 0;
 
     Hill4Result& extras = record.Hill4;
     extras.Fitted = true;
@@ -103,7 +105,7 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
     record.Imax = std::max(c.Bottom, c.Top);
     record.Bottom = c.Bottom;
 
-    const LevelDose level =
+    const CurveLevelDose level =
         DoseAtLevel(c, static_cast<double>(record.TargetY), doses, bounds.SlopeHigh);
     if (!level.Dose) {
       extras.Beyond = level.Beyond;

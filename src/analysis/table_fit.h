@@ -22,7 +22,7 @@ struct TableFit {
   // 95 %, from the t distribution with Fit.Df degrees of freedom, on the log scale.
   std::optional<std::array<double, 2>> EC50CI;
   double Level = 0;
-  LevelDose AtLevel;
+  CurveLevelDose AtLevel;
 };
 
 // Bottom and top within the responses' range widened by the range on both

@@ -121,7 +121,8 @@ struct CompoundResult {
   std::array<Extended, kCurvePoints> CurveY{};
   bool CurveFitted = false;  // CurveX and CurveY hold a fitted Hill curve
   // The fitted Hill curve's parameters (bottom, top, X50, slope) on the dose
-  // scale shifted by CurveShift, when CurveFitted.
+  // scale shifted by CurveShift, when CurveFitted; a four-parameter fit's
+  // (Hill4.Fitted) are on the dose itself.
   std::array<Extended, 4> CurveParams{};
   Extended CurveShift = 0;
   Extended Intercept = 0;

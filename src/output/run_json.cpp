@@ -4,8 +4,8 @@
 #include "analysis/result_table.h"
 #include "model/plate_layout.h"
 #include "output/compound_fields.h"
-#include "output/hill4_json.h"
 #include "output/growth_json.h"
+#include "output/hill4_json.h"
 
 namespace milvastrin {
 

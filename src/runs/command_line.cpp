@@ -16,8 +16,8 @@
 #include "model/plate_layout.h"
 #include "output/analysis_file_json.h"
 #include "output/run_json.h"
-#include "runs/table_options.h"
 #include "runs/fit_command_line.h"
+#include "runs/table_options.h"
 
 namespace milvastrin {
 
@@ -208,8 +208,8 @@ bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-';
 
 // Options naming one file or folder: a second one would silently replace the
 // first, and the run would read or write another file than meant.
-const std::set<std::string> kOneFileOptions{"--layout", "--report", "--graphs", "--save-analysis",
-                                            "--time-zero", "--csv-file"};
+const std::set<std::string> kOneFileOptions{"--layout",        "--report",    "--graphs",
+                                            "--save-analysis", "--time-zero", "--csv-file"};
 const std::set<std::string> kSwitches{
     "--discard-outliers", "--pool", "--pool-include-extrapolated", "--no-header", "--quiet", "-q",
     "--unsorted"};

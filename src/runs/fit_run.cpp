@@ -38,7 +38,7 @@ std::string FitText(const std::vector<NamedTableFit>& fits, bool withBottom) {
     text += "   slope " + Shown(fit.Curve.Slope) + se(3) + "\n";
     text += "   rss " + Shown(fit.RSS) + "   df " + std::to_string(fit.Df) + "   sigma " +
             Shown(fit.Sigma) + "   R2 " + FormatFixed(fit.R2, 4) + "\n";
-    const LevelDose& at = f.Result.AtLevel;
+    const CurveLevelDose& at = f.Result.AtLevel;
     text += "   level " + Shown(f.Result.Level) + ": ";
     if (at.Dose)
       text += "dose " + Shown(*at.Dose);

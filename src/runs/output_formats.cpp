@@ -277,10 +277,9 @@ std::string OutputOpening(const RunOptions& options, size_t plateCount) {
       if (options.Pool) return "{\n  \"plates\": [";
       return plateCount > 1 ? "[" : "";
     case OutputFormat::Csv:
-      return options.NoHeader
-                 ? ""
-                 : CsvLine(CsvHeader(MapDoseColumns(options), ExtraColumnsOf(options),
-                                     !options.TableFiles.empty()));
+      return options.NoHeader ? ""
+                              : CsvLine(CsvHeader(MapDoseColumns(options), ExtraColumnsOf(options),
+                                                  !options.TableFiles.empty()));
     case OutputFormat::Jsonl:
     case OutputFormat::Text:
       break;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "import/long_table.h"
 #include "import/dose_table.h"
+#include "import/long_table.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
 #include "model/plate_layout.h"

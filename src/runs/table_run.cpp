@@ -7,8 +7,8 @@
 #include "analysis/pooling.h"
 #include "import/long_table_file.h"
 #include "output/run_json.h"
+#include "runs/ordered_runner.h"
 #include "runs/output_formats.h"
-#include "runs/stream_runner.h"
 
 namespace milvastrin {
 

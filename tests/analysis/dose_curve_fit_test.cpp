@@ -179,8 +179,8 @@ TEST(DoseCurveFit, ReachesTheOptimumOfAnIndependentSearch) {
       EXPECT_NEAR(fit.RSS, reference.RSS, 1e-6 * reference.RSS);
 
       // The same verdict at level 50, and the same dose where there is one.
-      const LevelDose ours = DoseAtLevel(fit.Curve, 50, doses, bounds.SlopeHigh);
-      const LevelDose theirs = DoseAtLevel(reference.Curve, 50, doses, bounds.SlopeHigh);
+      const CurveLevelDose ours = DoseAtLevel(fit.Curve, 50, doses, bounds.SlopeHigh);
+      const CurveLevelDose theirs = DoseAtLevel(reference.Curve, 50, doses, bounds.SlopeHigh);
       EXPECT_EQ(ours.Beyond, theirs.Beyond);
       ASSERT_EQ(ours.Dose.has_value(), theirs.Dose.has_value());
       if (ours.Dose && !ours.Between) {
@@ -200,8 +200,8 @@ TEST(DoseCurveFit, ScalesExactlyWithTheDoseUnit) {
     const DoseCurveFit milli = FitDoseCurve(scaled, responses, BoundsFor(c, scaled));
     EXPECT_NEAR(milli.Curve.EC50, 1000 * fit.Curve.EC50, 1e-9 * 1000 * fit.Curve.EC50);
     EXPECT_NEAR(milli.RSS, fit.RSS, 1e-9 * fit.RSS);
-    const LevelDose level = DoseAtLevel(fit.Curve, 50, doses, 20);
-    const LevelDose levelMilli = DoseAtLevel(milli.Curve, 50, scaled, 20);
+    const CurveLevelDose level = DoseAtLevel(fit.Curve, 50, doses, 20);
+    const CurveLevelDose levelMilli = DoseAtLevel(milli.Curve, 50, scaled, 20);
     EXPECT_EQ(level.Beyond, levelMilli.Beyond);
     if (level.Dose) {
       EXPECT_NEAR(*levelMilli.Dose, 1000 * *level.Dose, 1e-9 * 1000 * *level.Dose);
@@ -231,7 +231,7 @@ TEST(DoseAtLevel, SaysWhereTheCurveDoesNotCross) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const LevelDose level = DoseAtLevel(c.curve, c.level, doses, 20);
+    const CurveLevelDose level = DoseAtLevel(c.curve, c.level, doses, 20);
     EXPECT_EQ(level.Beyond, c.beyond);
     ASSERT_EQ(level.Dose.has_value(), c.dose.has_value());
     if (c.dose) {
@@ -241,7 +241,7 @@ TEST(DoseAtLevel, SaysWhereTheCurveDoesNotCross) {
   }
 
   // A step: inside the doses it lies between two of them; past them it is beyond.
-  const LevelDose step = DoseAtLevel({0, 100, 3, 20}, 50, doses, 20);
+  const CurveLevelDose step = DoseAtLevel({0, 100, 3, 20}, 50, doses, 20);
   ASSERT_TRUE(step.Between.has_value());
   EXPECT_EQ(*step.Between, (std::array<double, 2>{1, 10}));
   EXPECT_EQ(DoseAtLevel({0, 100, 300, 20}, 50, doses, 20).Beyond, IC50Beyond::Highest);
