@@ -59,14 +59,14 @@ struct WellEditRecord {
 // Sized like PlateImport; an analysis file holds the Rows × Columns part
 // (8 × 12 unless a plate map gives another size).
 struct PlateAsRead {
-  int Rows = kPlateRows;
-  int Columns = kPlateColumns;
   std::array<std::string, kMaxPlateColumns> ColumnCaptions{};
   std::array<std::string, kMaxPlateRows> RowCaptions{};
   std::array<std::array<std::string, kMaxPlateColumns>, kMaxPlateRows> WellTexts{};
   std::array<std::array<Extended, kMaxPlateColumns>, kMaxPlateRows> Absorbances{};
   // Wells whose text was not a number (delimited files): discarded, 0.
   std::vector<WellPosition> FailedWells;
+  int Rows = kPlateRows;
+  int Columns = kPlateColumns;
   bool operator==(const PlateAsRead&) const = default;
 };
 
