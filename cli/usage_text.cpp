@@ -95,7 +95,7 @@ Output:
                             it again and checks that its results reproduce
                             (--report, --graphs and --save-analysis take one
                             plate file and write only to a regular file or a
-                            new name; --save-analysis not with --layout)
+                            new name)
   --help, --version
 Test information of the report (defaults: what the file gives, today's date):
   --test-name T  --test-date D  --cell-line L  --researcher R

@@ -32,23 +32,17 @@ std::optional<Extended> LinearRefitEstimate(const TVector& X, const TVector& Yst
 }
 
 std::optional<Extended> HillRefitEstimate(const TVector& X, const TVector& Ystar, int n,
-                                          Extended targetY, double paramTwoHigh, CurveModel model,
-                                          TVector& B, TMatrix& V) {
-  SetHillFitOptions(paramTwoHigh, model);
-  const bool withBottom = model == CurveModel::Hill4;
-  if (withBottom) {
-    Hill4StartValues(X, Ystar, n, paramTwoHigh, B, V);
-  } else {
-    double largest = 0;
-    for (int j = 1; j <= n; ++j) largest = std::max(largest, Ystar[j]);
-    B[0] = 0;
-    B[1] = std::min(largest, 100.0);
-    B[2] = 1;
-    B[3] = 1;
-  }
-  FitHill(1, n, withBottom, X, Ystar, kHillMaxIter, kHillTolerance, B, V);
-  if (GetNumError() != NumOk || B[1] <= targetY || (withBottom && B[0] >= targetY))
-    return std::nullopt;
+                                          Extended targetY, double paramTwoHigh, TVector& B,
+                                          TMatrix& V) {
+  SetHillFitOptions(paramTwoHigh);
+  double largest = 0;
+  for (int j = 1; j <= n; ++j) largest = std::max(largest, Ystar[j]);
+  B[0] = 0;
+  B[1] = std::min(largest, 100.0);
+  B[2] = 1;
+  B[3] = 1;
+  FitHill(1, n, false, X, Ystar, kHillMaxIter, kHillTolerance, B, V);
+  if (GetNumError() != NumOk || B[1] <= targetY) return std::nullopt;
   return HillDoseAtLevel(B, targetY);
 }
 
@@ -113,7 +107,6 @@ struct BootstrapInput {
   int N;
   Extended TargetY;
   double ParamTwoHigh;
-  CurveModel Model;
   const Hill4RefitSetup* Hill4 = nullptr;
   DoseScale XScale = DoseScale::Log10;
   Extended Shift = 0;
@@ -154,8 +147,7 @@ RefitResult RunRefit(const BootstrapInput& in, int k, RefitWork& work) {
       in.Hill4 ? Hill4RefitEstimate(in, work.Ystar)
       : in.Method == CalcMethod::LinearRegression
           ? LinearRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, work.B, work.V)
-          : HillRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, in.ParamTwoHigh, in.Model, work.B,
-                              work.V);
+          : HillRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, in.ParamTwoHigh, work.B, work.V);
   RefitResult result;
   if (estimate) {
     result.Estimate = *estimate;
@@ -330,8 +322,8 @@ bool RunBootstrap(BootstrapInput& in, const TVector& Y, CompoundResult& record, 
 
 bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
                  CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
-                 const AnalysisContext& context, CurveModel model) {
-  BootstrapInput in{method, X, Ycalc, {}, {}, n, record.TargetY, paramTwoHigh, model};
+                 const AnalysisContext& context) {
+  BootstrapInput in{method, X, Ycalc, {}, {}, n, record.TargetY, paramTwoHigh};
   return RunBootstrap(in, Y, record, xScale, shift, context);
 }
 
@@ -346,7 +338,6 @@ bool BootstrapHill4CI(const Hill4RefitSetup& setup, const TVector& X, const TVec
                     n,
                     record.TargetY,
                     0,
-                    CurveModel::Hill4,
                     &setup,
                     xScale,
                     shift};

@@ -20,13 +20,13 @@ uint64_t BootstrapClockSeed();
 // X, Y, Ycalc hold the n fitted points at 1..n (X on the fit's dose scale,
 // shifted for the nonlinear method; Y on the fit's response scale).
 // paramTwoHigh is the upper bound of the Hill half-effect dose used by the
-// main fit and model its curve (the refits use the same). Writes CILowX/CIHighX
+// main fit of the curve without a bottom (the refits use the same). Writes CILowX/CIHighX
 // and CILow/CIHigh; returns false (and reports the method's message) on failure:
 // a refit that fails, or a floating-point trap in a refit, in the spread of
 // the estimates or in the back-transform of the limits.
 bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
                  CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
-                 const AnalysisContext& context, CurveModel model = CurveModel::Hill3);
+                 const AnalysisContext& context);
 
 // The four-parameter fit on the dose: its doses (at 0..n − 1), bounds and
 // curve, from which each refit starts.

@@ -15,16 +15,15 @@ namespace milvastrin {
 std::optional<Extended> LinearRefitEstimate(const TVector& X, const TVector& Ystar, int n,
                                             Extended targetY, TVector& B, TMatrix& V);
 
-// Hill refit of Y*[1..n] with the curve of the model. Without a bottom it
-// starts at B[1] = the largest Y*, clamped to the bounds 0..100 of B[1] (a
-// start outside them would stop the simplex at once); with one, from the
-// start values of Y* (Hill4StartValues). Nothing when the fit fails or the
-// curve does not cross targetY (top at or below it, bottom at or above it).
+// Hill refit of Y*[1..n] with the curve without a bottom. It starts at B[1] =
+// the largest Y*, clamped to the bounds 0..100 of B[1] (a start outside them
+// would stop the simplex at once). Nothing when the fit fails or the curve
+// does not cross targetY (top at or below it).
 // B needs indices 0..9, V 0..9 × 0..9. An estimate that cannot be computed
 // traps.
 std::optional<Extended> HillRefitEstimate(const TVector& X, const TVector& Ystar, int n,
-                                          Extended targetY, double paramTwoHigh, CurveModel model,
-                                          TVector& B, TMatrix& V);
+                                          Extended targetY, double paramTwoHigh, TVector& B,
+                                          TMatrix& V);
 
 // Progress bar position before refit k of 1000: k·100/1000 to the nearest
 // integer, ties to even.

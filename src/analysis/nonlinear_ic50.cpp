@@ -43,8 +43,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   for (j = 1; j <= n; ++j) X[j] = static_cast<double>(X[j] + shift);
 
   const double paramTwoHigh = HillParamTwoHigh(xScale, X, n);
-  SetHillFitOptions(paramTwoHigh, model);
-  const bool withBottom = model == CurveModel::Hill4;
+  SetHillFitOptions(paramTwoHigh);
   AllocVector(B, GetFitParamLimit() - 1);
   AllocMatrix(V, 9, 9);
   double largestY = 0;
@@ -64,8 +63,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
   // A trap in the fit, its curve or the IC50 ends this compound's estimate,
   // not the run.
   try {
-    if (withBottom) Hill4StartValues(X, Y, n, paramTwoHigh, B, V);
-    FitHill(1, n, withBottom, X, Y, kHillMaxIter, kHillTolerance, B, V);
+    FitHill(1, n, false, X, Y, kHillMaxIter, kHillTolerance, B, V);
     if (GetNumError() != NumOk) return fail();
 
     double highest = 0;
@@ -112,7 +110,7 @@ Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
     // Before the bootstrap, so that an IC50 past the range fails alone.
     const Extended ic50 = InverseDoseTransform(xScale, record.X50 - shift);
     BootstrapCI(CalcMethod::NonlinearRegression, X, Y, Ycalc, n, record, xScale, shift,
-                paramTwoHigh, context, model);
+                paramTwoHigh, context);
     return ic50;
   } catch (const FloatingPointError&) {
     return fail();

@@ -183,6 +183,7 @@ class LayoutBuilder {
   // fields: well, type, name, dose.
   void AddFields(const std::vector<std::string>& fields, size_t lineNumber) {
     Faults& faults = faults_;
+    layout_.SourceRows.push_back({lineNumber, fields});
     const std::string& wellText = fields[0];
     const std::string& typeText = fields[1];
     const std::string name(Trim(fields[2]));

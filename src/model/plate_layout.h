@@ -3,6 +3,7 @@
 // wells of each dose. The fixed design is one such layout; a plate map file
 // gives any other.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,13 @@ struct CompoundLayout {
   std::optional<std::string> DoseError;
 };
 
+// One line of a plate map as the reader took it: its line number and its
+// four fields as written, so that a saved map reads back through the reader.
+struct MapRow {
+  size_t Line = 0;
+  std::vector<std::string> Fields;  // well, type, name, dose
+};
+
 struct PlateLayout {
   int Rows = kPlateRows;  // 8 × 12 or 16 × 24
   int Columns = kPlateColumns;
@@ -44,6 +52,8 @@ struct PlateLayout {
   // What the map's reader noticed without refusing it, one line each; a run
   // gives them as warnings.
   std::vector<std::string> Notes;
+  // The map's lines as given; empty for the fixed design.
+  std::vector<MapRow> SourceRows;
 };
 
 // The row every one of wells lies in; none for wells across rows or no wells.

@@ -16,8 +16,10 @@ AnalysisFile MakeAnalysisFile(const PlateSource& source, const PlateAsRead& asRe
   AnalysisFile file;
   file.Source = source;
   file.Plate = asRead;
-  for (int r = 1; r <= kPlateRows; ++r) {
-    for (int c = 1; c <= kPlateColumns; ++c) {
+  file.Layout = state.layout;
+  if (state.layout) file.FormatVersion = kAnalysisFormatVersion;
+  for (int r = 1; r <= state.plate.Rows; ++r) {
+    for (int c = 1; c <= state.plate.Columns; ++c) {
       const Well& well = state.plate.At(r, c);
       if (well.ChangedManually)
         file.Edits.push_back({{r, c}, well.AbsorbanceBeforeEdit, well.Absorbance});
@@ -30,14 +32,17 @@ AnalysisFile MakeAnalysisFile(const PlateSource& source, const PlateAsRead& asRe
     SavedRun& results = file.Results.emplace();
     results.Seed = run->Seed;
     results.Controls = state.controls;
-    for (int r = 1; r <= kPlateRows; ++r)
-      for (int c = 1; c <= kPlateColumns; ++c)
+    for (int r = 1; r <= state.plate.Rows; ++r)
+      for (int c = 1; c <= state.plate.Columns; ++c)
         if (state.plate.At(r, c).Outlier) results.Outliers.push_back({r, c});
     results.CellsLabel = run->CellsLabel;
     results.MediumLabel = run->MediumLabel;
     results.MethodLabel = run->MethodLabel;
     results.RowShown = run->RowFinished;
-    for (size_t i = 0; i < kPlateRows; ++i) {
+    const size_t slots = results.RowShown.size();
+    results.Texts.assign(slots, {});
+    results.Records.assign(slots, {});
+    for (size_t i = 0; i < slots && i < state.results.size(); ++i) {
       if (!results.RowShown[i]) continue;
       results.Texts[i] = run->Rows[i];
       results.Records[i] = state.results[i];
@@ -63,6 +68,8 @@ AssayState StateFromAnalysisFile(const AnalysisFile& file) {
   for (const WellPosition& well : file.Discards)
     state.plate.At(well.Row, well.Column).Discarded = true;
   state.settings = file.Settings;
+  state.layout = file.Layout;
+  if (file.Layout) state.results.assign(file.Layout->Compounds.size(), {});
   if (file.Results) {
     for (const WellPosition& well : file.Results->Outliers)
       state.plate.At(well.Row, well.Column).Outlier = true;
@@ -80,6 +87,8 @@ PlateImport ImportFromPlateAsRead(const PlateSource& source, const PlateAsRead& 
   PlateImport import;
   import.Kind = source.Kind;
   import.HasPlate = true;
+  import.Rows = plate.Rows;
+  import.Columns = plate.Columns;
   import.ColumnCaptions = plate.ColumnCaptions;
   import.RowCaptions = plate.RowCaptions;
   import.WellTexts = plate.WellTexts;

@@ -17,11 +17,16 @@
 #include "analysis/result_texts.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
+#include "model/plate_layout.h"
 
 namespace milvastrin {
 
-// The format version this build writes and the newest it reads.
-inline constexpr int kAnalysisFormatVersion = 1;
+// The newest format version this build reads. A file with a plate map is
+// written as version 2, so that a program that knows only the fixed design
+// refuses it instead of reading its plate as that design; every other file
+// is written as version 1, as before.
+inline constexpr int kAnalysisFormatVersion = 2;
+inline constexpr int kFixedDesignFormatVersion = 1;
 
 // Where the plate came from and how it was read.
 struct PlateSource {
@@ -51,7 +56,8 @@ struct WellEditRecord {
 };
 
 // The plate as the file gave it: grid captions and texts, and the numbers.
-// Sized like PlateImport; an analysis file holds the 8 × 12 part.
+// Sized like PlateImport; an analysis file holds the Rows × Columns part
+// (8 × 12 unless a plate map gives another size).
 struct PlateAsRead {
   std::array<std::string, kMaxPlateColumns> ColumnCaptions{};
   std::array<std::string, kMaxPlateRows> RowCaptions{};
@@ -59,6 +65,8 @@ struct PlateAsRead {
   std::array<std::array<Extended, kMaxPlateColumns>, kMaxPlateRows> Absorbances{};
   // Wells whose text was not a number (delimited files): discarded, 0.
   std::vector<WellPosition> FailedWells;
+  int Rows = kPlateRows;
+  int Columns = kPlateColumns;
   bool operator==(const PlateAsRead&) const = default;
 };
 
@@ -71,14 +79,14 @@ struct SavedRun {
   // stored to double precision.
   std::string CellsLabel, MediumLabel, MethodLabel;
   // The rows whose records are complete (shown on the results page).
-  // One per plate row.
+  // One per plate row, or per compound of a plate map.
   std::vector<bool> RowShown = std::vector<bool>(kPlateRows);
   std::vector<RowTexts> Texts = std::vector<RowTexts>(kPlateRows);
   std::vector<CompoundResult> Records = std::vector<CompoundResult>(kPlateRows);
   // The run's messages, in order.
   std::vector<ReportedMessage> Messages;
-  // With a time-zero plate: each shown row's growth numbers, one per plate
-  // row (older files and runs without one: none).
+  // With a time-zero plate: each shown row's growth numbers, one per compound
+  // slot (older files and runs without one: none).
   std::vector<std::optional<GrowthMetrics>> Growth;
 };
 
@@ -89,7 +97,7 @@ struct TimeZeroPlate {
 };
 
 struct AnalysisFile {
-  int FormatVersion = kAnalysisFormatVersion;
+  int FormatVersion = kFixedDesignFormatVersion;
   std::string ProgramVersion = kVersionText;
   PlateSource Source;
   PlateAsRead Plate;
@@ -99,6 +107,10 @@ struct AnalysisFile {
   TestInfo Info;
   std::optional<SavedRun> Results;
   std::optional<TimeZeroPlate> TimeZero;  // absent in older files
+  // A plate map in place of the control and compound rows, with its lines as
+  // given (PlateLayout::SourceRows), and the name of its file as given.
+  std::optional<PlateLayout> Layout;
+  std::string LayoutName;
 };
 
 // A file that cannot be used: why, in one line (a newer format, not valid).
@@ -107,8 +119,9 @@ class AnalysisFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The file of a plate as read, the current model and the test information;
-// with results when run is set: the completed run that filled the model's
+// The file of a plate as read, the current model (with its plate map, if
+// any; LayoutName is left for the caller) and the test information; with
+// results when run is set: the completed run that filled the model's
 // results, with its messages.
 AnalysisFile MakeAnalysisFile(const PlateSource& source, const PlateAsRead& asRead,
                               const AssayState& state, const TestInfo& info, const RunOutput* run,

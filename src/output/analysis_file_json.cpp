@@ -14,11 +14,13 @@
 #include <system_error>
 
 #include "import/json_value.h"
+#include "import/plate_layout_file.h"
 #include "import/text_helpers.h"
 #include "model/json_writer.h"
 #include "model/machine_number.h"
 #include "output/compound_fields.h"
 #include "output/growth_json.h"
+#include "output/hill4_json.h"
 #include "output/run_json.h"
 #include "output/safe_file.h"
 
@@ -98,25 +100,27 @@ void CheckSavable(Extended value, const std::string& what) {
 }
 
 void WritePlate(JsonWriter& json, const PlateAsRead& plate) {
-  for (int r = 1; r <= kPlateRows; ++r)
-    for (int c = 1; c <= kPlateColumns; ++c)
+  const size_t rows = static_cast<size_t>(plate.Rows);
+  const size_t columns = static_cast<size_t>(plate.Columns);
+  for (int r = 1; r <= plate.Rows; ++r)
+    for (int c = 1; c <= plate.Columns; ++c)
       CheckSavable(plate.Absorbances[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)],
                    "the reading of well " + WellName({r, c}));
   json.Key("plate");
   json.BeginObject();
   json.Key("column_captions");
-  WriteStrings(json, std::span(plate.ColumnCaptions).first<kPlateColumns>());
+  WriteStrings(json, std::span(plate.ColumnCaptions).first(columns));
   json.Key("row_captions");
-  WriteStrings(json, std::span(plate.RowCaptions).first<kPlateRows>());
+  WriteStrings(json, std::span(plate.RowCaptions).first(rows));
   json.Key("well_texts");
   json.BeginArray();
-  for (const auto& row : std::span(plate.WellTexts).first<kPlateRows>())
-    WriteStrings(json, std::span(row).first<kPlateColumns>());
+  for (const auto& row : std::span(plate.WellTexts).first(rows))
+    WriteStrings(json, std::span(row).first(columns));
   json.EndArray();
   json.Key("absorbances");
   json.BeginArray();
-  for (const auto& row : std::span(plate.Absorbances).first<kPlateRows>())
-    WriteNumbers(json, std::span(row).first<kPlateColumns>());
+  for (const auto& row : std::span(plate.Absorbances).first(rows))
+    WriteNumbers(json, std::span(row).first(columns));
   json.EndArray();
   WriteWells(json, "failed_wells", plate.FailedWells);
   json.EndObject();
@@ -176,11 +180,17 @@ void WriteTestInfo(JsonWriter& json, const TestInfo& info) {
   json.EndObject();
 }
 
-void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const RowTexts& texts,
-                 const GrowthMetrics* growth) {
+// slot: the plate row (1..8) of the fixed design, the compound (from 1) of a map.
+void WriteRecord(JsonWriter& json, bool map, int slot, const CompoundResult& record,
+                 const RowTexts& texts, const GrowthMetrics* growth) {
   json.BeginObject();
-  json.Key("row");
-  json.String(RowName(row));
+  if (map) {
+    json.Key("compound");
+    json.Integer(slot);
+  } else {
+    json.Key("row");
+    json.String(RowName(slot));
+  }
   json.Key("title");
   json.String(texts.Title);
   json.Key("ic50_text");
@@ -208,6 +218,7 @@ void WriteRecord(JsonWriter& json, int row, const CompoundResult& record, const 
   WriteNumbers(json, record.CurveY);
   json.Key("curve_fitted");
   json.Bool(record.CurveFitted);
+  WriteHill4Fields(json, record);
   if (growth) WriteGrowthField(json, *growth);
   json.EndObject();
 }
@@ -225,10 +236,36 @@ void WriteRunObject(JsonWriter& json, const AnalysisFile& file) {
   record.ControlsComputed = true;
   record.RowsWritten = file.Results->RowShown;
   if (file.TimeZero) record.TimeZero = file.TimeZero->Source.FileName;
+  if (file.Layout) record.Layout = file.LayoutName;
   record.Growth = file.Results->Growth;
   json.Key("run");
   WriteRunJson(json, record, StateFromAnalysisFile(file), RunOutputFromAnalysisFile(file),
                file.Results->Messages);
+}
+
+// The map's lines as the reader took them, so that reading the file parses
+// them again by the same rules.
+void WriteLayout(JsonWriter& json, const AnalysisFile& file) {
+  if (!file.Layout) return;
+  json.Key("layout");
+  json.BeginObject();
+  json.Key("name");
+  json.String(file.LayoutName);
+  json.Key("rows");
+  json.BeginArray();
+  for (const MapRow& row : file.Layout->SourceRows) {
+    json.BeginObject(true);
+    json.Key("line");
+    json.Integer(static_cast<int64_t>(row.Line));
+    static constexpr std::array<const char*, 4> kKeys{"well", "type", "name", "dose"};
+    for (size_t k = 0; k < kKeys.size(); ++k) {
+      json.Key(kKeys[k]);
+      json.String(k < row.Fields.size() ? row.Fields[k] : std::string());
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
 }
 
 void WriteResults(JsonWriter& json, const AnalysisFile& file) {
@@ -261,11 +298,12 @@ void WriteResults(JsonWriter& json, const AnalysisFile& file) {
   WriteWells(json, "outliers", saved->Outliers);
   json.Key("rows");
   json.BeginArray();
-  for (int row = 1; row <= kPlateRows; ++row) {
-    const size_t i = static_cast<size_t>(row - 1);
+  for (size_t i = 0; i < saved->RowShown.size(); ++i) {
     const GrowthMetrics* growth =
         i < saved->Growth.size() && saved->Growth[i] ? &*saved->Growth[i] : nullptr;
-    if (saved->RowShown[i]) WriteRecord(json, row, saved->Records[i], saved->Texts[i], growth);
+    if (saved->RowShown[i])
+      WriteRecord(json, file.Layout.has_value(), static_cast<int>(i + 1), saved->Records[i],
+                  saved->Texts[i], growth);
   }
   json.EndArray();
   json.Key("messages");
@@ -389,9 +427,13 @@ class Field {
     for (const char* name : names) list += (list.empty() ? "" : ", ") + std::string(name);
     Refuse(path_, "\"" + text + "\" is not one of " + list);
   }
-  WellPosition Well() const {
-    const std::optional<WellPosition> well = ParseWell(Text());
-    if (!well) Refuse(path_, "\"" + Text() + "\" is not a well A1..H12");
+  WellPosition Well(PlateSize size = {}) const {
+    const std::string text = Text();
+    const std::optional<WellPosition> well = ParseMapWell(text);
+    // Only the well's own name, as written, on the plate.
+    if (!well || well->Row < 1 || well->Row > size.Rows || well->Column < 1 ||
+        well->Column > size.Columns || WellName(*well) != text)
+      Refuse(path_, "\"" + text + "\" is not a well A1.." + WellName({size.Rows, size.Columns}));
     return *well;
   }
   int Row() const {
@@ -408,41 +450,29 @@ class Field {
   }
 
  private:
-  static std::optional<WellPosition> ParseWell(const std::string& text) {
-    if (text.size() < 2 || text.size() > 3 || text[0] < 'A' || text[0] > 'H') return std::nullopt;
-    int column = 0;
-    for (size_t i = 1; i < text.size(); ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      column = column * 10 + (text[i] - '0');
-    }
-    if (column < 1 || column > kPlateColumns || (text.size() == 3 && text[1] == '0'))
-      return std::nullopt;
-    return WellPosition{text[0] - 'A' + 1, column};
-  }
-
   const JsonValue& value_;
   std::string path_;
 };
 
-std::vector<WellPosition> Wells(const Field& field) {
+std::vector<WellPosition> Wells(const Field& field, PlateSize size = {}) {
   std::vector<WellPosition> wells;
-  for (size_t i = 0, n = field.Size(); i < n; ++i) wells.push_back(field[i].Well());
+  for (size_t i = 0, n = field.Size(); i < n; ++i) wells.push_back(field[i].Well(size));
   return wells;
 }
 
 template <size_t N>
-std::array<std::string, N> Texts(const Field& field) {
+std::array<std::string, N> Texts(const Field& field, size_t count = N) {
   std::array<std::string, N> texts;
-  field.Size(N);
-  for (size_t i = 0; i < N; ++i) texts[i] = field[i].Text();
+  field.Size(count);
+  for (size_t i = 0; i < count; ++i) texts[i] = field[i].Text();
   return texts;
 }
 
 template <size_t N>
-std::array<Extended, N> Numbers(const Field& field) {
+std::array<Extended, N> Numbers(const Field& field, size_t count = N) {
   std::array<Extended, N> values{};
-  field.Size(N);
-  for (size_t i = 0; i < N; ++i) values[i] = field[i].Number();
+  field.Size(count);
+  for (size_t i = 0; i < count; ++i) values[i] = field[i].Number();
   return values;
 }
 
@@ -468,19 +498,24 @@ PlateSource ReadSource(const Field& field) {
   return source;
 }
 
-PlateAsRead ReadPlate(const Field& field) {
+PlateAsRead ReadPlate(const Field& field, PlateSize size) {
   PlateAsRead plate;
-  std::ranges::copy(Texts<kPlateColumns>(field["column_captions"]), plate.ColumnCaptions.begin());
-  std::ranges::copy(Texts<kPlateRows>(field["row_captions"]), plate.RowCaptions.begin());
-  plate.FailedWells = Wells(field["failed_wells"]);
+  plate.Rows = size.Rows;
+  plate.Columns = size.Columns;
+  const size_t rows = static_cast<size_t>(size.Rows);
+  const size_t columns = static_cast<size_t>(size.Columns);
+  plate.ColumnCaptions = Texts<kMaxPlateColumns>(field["column_captions"], columns);
+  plate.RowCaptions = Texts<kMaxPlateRows>(field["row_captions"], rows);
+  plate.FailedWells = Wells(field["failed_wells"], size);
   const Field texts = field["well_texts"];
   const Field numbers = field["absorbances"];
-  texts.Size(kPlateRows);
-  numbers.Size(kPlateRows);
-  for (size_t r = 0; r < kPlateRows; ++r) {
-    std::ranges::copy(Texts<kPlateColumns>(texts[r]), plate.WellTexts[r].begin());
-    const std::array<Extended, kPlateColumns> row = Numbers<kPlateColumns>(numbers[r]);
-    for (size_t c = 0; c < kPlateColumns; ++c) {
+  texts.Size(rows);
+  numbers.Size(rows);
+  for (size_t r = 0; r < rows; ++r) {
+    plate.WellTexts[r] = Texts<kMaxPlateColumns>(texts[r], columns);
+    const std::array<Extended, kMaxPlateColumns> row =
+        Numbers<kMaxPlateColumns>(numbers[r], columns);
+    for (size_t c = 0; c < columns; ++c) {
       // The text gives the value exactly as the plate readers convert it; the
       // stored number must be what the writer makes of it (17 digits of the
       // extended value, read as a double: not always the value's own double).
@@ -540,13 +575,48 @@ TestInfo ReadTestInfo(const Field& field) {
   return info;
 }
 
-void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
+IC50Beyond ReadBeyond(const Field& field) {
+  if (field.Null()) return IC50Beyond::None;
+  return field.Choice(kBeyondNames) == 1 ? IC50Beyond::Highest : IC50Beyond::Lowest;
+}
+
+// The four-parameter fit's extras, as the run's JSON gives them; a record
+// without them (older files, other fits) has none.
+Hill4Result ReadHill4(const Field& field) {
+  Hill4Result fit;
+  fit.Fitted = true;
+  fit.RSS = field["rss"].Result();
+  fit.Sigma = field["sigma"].Result();
+  fit.Df = static_cast<int32_t>(field["df"].Integer(0, 1 << 30));
+  const Field se = field["se"];
+  if (!se.Null())
+    fit.SE = std::array<Extended, 4>{se["bottom"].Result(), se["top"].Result(), se["ec50"].Result(),
+                                     se["slope"].Result()};
+  fit.Beyond = ReadBeyond(field["ic50_beyond"]);
+  const Field between = field["ic50_between"];
+  if (!between.Null()) {
+    between.Size(2);
+    fit.Between = std::array<Extended, 2>{between[size_t{0}].Result(), between[size_t{1}].Result()};
+  }
+  const Field failed = field["bootstrap_failed_refits"];
+  if (!failed.Null()) fit.FailedRefits = static_cast<int32_t>(failed.Integer(0, 1 << 30));
+  return fit;
+}
+
+// compound: the map's compound of the record; the fixed design's row when null.
+void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts,
+                const CompoundLayout* compound) {
+  const size_t doseCount = compound ? compound->Doses.size() : kDosesPerRow;
+  const size_t pointCount = compound ? CompoundWells(*compound).size() : kPointsPerRow;
+  record.Doses.assign(doseCount, {});
+  record.Points.assign(pointCount, {});
+  record.PointUsed.assign(pointCount, false);
   texts.Visible = true;
   texts.Title = field["title"].Text();
   texts.IC50Text = field["ic50_text"].Text();
   texts.IntervalText = field["interval_text"].Text();
   const Field grid = field["grid"];
-  texts.Grid.resize(kDosesPerRow + 1);
+  texts.Grid.resize(doseCount + 1);
   grid.Size(texts.Grid.size());
   for (size_t r = 0; r < texts.Grid.size(); ++r) texts.Grid[r] = Texts<3>(grid[r]);
   record.Name = field["name"].Text();
@@ -556,20 +626,22 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
     record.*number.Member =
         number.OptionalInFiles && !field.Has(number.Key) ? 0 : field[number.Key].Result();
   const Field doses = field["doses"];
-  doses.Size(kDosesPerRow);
-  for (size_t d = 0; d < kDosesPerRow; ++d) {
+  doses.Size(doseCount);
+  for (size_t d = 0; d < doseCount; ++d) {
     Triplet& triplet = record.Doses[d];
     triplet.Concentration = doses[d]["concentration"].Result();
     triplet.Mean = doses[d]["mean"].Result();
     triplet.SD = doses[d]["sd"].Result();
     triplet.Inhibition = doses[d]["inhibition"].Result();
     const Field wells = doses[d]["well_inhibition"];
-    wells.Size(3);
-    for (size_t k = 0; k < 3; ++k) triplet.WellInhibition[k] = wells[k].Result();
+    const size_t wellCount = compound ? compound->Doses[d].Wells.size() : kWellsPerTriplet;
+    triplet.WellInhibition.assign(wellCount, 0);
+    wells.Size(wellCount);
+    for (size_t k = 0; k < wellCount; ++k) triplet.WellInhibition[k] = wells[k].Result();
   }
   const Field points = field["points"];
-  points.Size(kPointsPerRow);
-  for (size_t p = 0; p < kPointsPerRow; ++p) {
+  points.Size(pointCount);
+  for (size_t p = 0; p < pointCount; ++p) {
     record.Points[p].Concentration = points[p]["concentration"].Result();
     record.Points[p].Inhibition = points[p]["inhibition"].Result();
     record.PointUsed[p] = points[p]["used"].Bool();
@@ -587,6 +659,15 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts) {
   record.CurveFitted = field.Has("curve_fitted") ? field["curve_fitted"].Bool()
                                                  : std::ranges::any_of(record.CurveX, nonzero) ||
                                                        std::ranges::any_of(record.CurveY, nonzero);
+  if (field.Has("rss")) {
+    record.Hill4 = ReadHill4(field);
+    // The curve's parameters, which its area and the graph's curve come from.
+    if (field.Has("curve") && !field["curve"].Null()) {
+      const Field curve = field["curve"];
+      record.CurveParams = {curve["bottom"].Result(), curve["top"].Result(), curve["ec50"].Result(),
+                            curve["slope"].Result()};
+    }
+  }
 }
 
 std::optional<double> OptionalNumber(const Field& field) {
@@ -628,8 +709,39 @@ GrowthMetrics ReadGrowth(const Field& field) {
   return growth;
 }
 
-SavedRun ReadResults(const Field& field) {
+// The saved map's lines, parsed again by the map reader's rules; a fault is
+// the reader's own line, under the field.
+void ReadLayout(const Field& field, AnalysisFile& file) {
+  file.LayoutName = field["name"].Text();
+  PlateLayoutLines lines(file.LayoutName);
+  const Field rows = field["rows"];
+  for (size_t k = 0, n = rows.Size(); k < n; ++k) {
+    const Field row = rows[k];
+    const size_t line = static_cast<size_t>(row["line"].Integer(1, 1 << 30));
+    std::vector<std::string> fields;
+    for (const char* key : {"well", "type", "name", "dose"}) fields.push_back(row[key].Text());
+    try {
+      lines.Add(line, fields);
+    } catch (const std::runtime_error& e) {
+      Refuse(row.Path(), std::string("is not a map line: ") + e.what());
+    }
+  }
+  try {
+    file.Layout = lines.Finish();
+  } catch (const std::runtime_error& e) {
+    Refuse(field.Path(), std::string("is not a plate map: ") + e.what());
+  }
+}
+
+// layout: the file's plate map, whose compounds the rows are; the fixed
+// design's plate rows when null.
+SavedRun ReadResults(const Field& field, const PlateLayout* layout) {
   SavedRun results;
+  const PlateSize size = layout ? PlateSize{layout->Rows, layout->Columns} : PlateSize{};
+  const size_t slots = layout ? layout->Compounds.size() : kPlateRows;
+  results.RowShown.assign(slots, false);
+  results.Texts.assign(slots, {});
+  results.Records.assign(slots, {});
   results.Seed = field["seed"].Seed();
   const Field controls = field["controls"];
   results.Controls = {controls["cells_mean"].Result(), controls["cells_sd"].Result(),
@@ -637,15 +749,19 @@ SavedRun ReadResults(const Field& field) {
   results.CellsLabel = field["cells_label"].Text();
   results.MediumLabel = field["medium_label"].Text();
   results.MethodLabel = field["method_label"].Text();
-  results.Outliers = Wells(field["outliers"]);
+  results.Outliers = Wells(field["outliers"], size);
   const Field rows = field["rows"];
   for (size_t k = 0, n = rows.Size(); k < n; ++k) {
-    const size_t i = static_cast<size_t>(rows[k]["row"].Row() - 1);
+    const size_t i =
+        layout
+            ? static_cast<size_t>(rows[k]["compound"].Integer(1, static_cast<int64_t>(slots)) - 1)
+            : static_cast<size_t>(rows[k]["row"].Row() - 1);
     if (results.RowShown[i]) Refuse(rows[k].Path(), "repeats a row");
     results.RowShown[i] = true;
-    ReadRecord(rows[k], results.Records[i], results.Texts[i]);
+    ReadRecord(rows[k], results.Records[i], results.Texts[i],
+               layout ? &layout->Compounds[i] : nullptr);
     if (rows[k].Has("growth")) {
-      results.Growth.resize(kPlateRows);
+      results.Growth.resize(slots);
       results.Growth[i] = ReadGrowth(rows[k]["growth"]);
     }
   }
@@ -674,19 +790,24 @@ AnalysisFile AnalysisFileFromJson(std::string_view text) {
                             " by a newer program; this one reads up to version " +
                             std::to_string(kAnalysisFormatVersion));
   file.ProgramVersion = root["program_version"].Text();
+  if (root.Has("layout") && !root["layout"].Null()) ReadLayout(root["layout"], file);
+  const PlateSize size =
+      file.Layout ? PlateSize{file.Layout->Rows, file.Layout->Columns} : PlateSize{};
   file.Source = ReadSource(root["plate_file"]);
-  file.Plate = ReadPlate(root["plate"]);
+  file.Plate = ReadPlate(root["plate"], size);
   const Field edits = root["edits"];
   for (size_t k = 0, n = edits.Size(); k < n; ++k)
     file.Edits.push_back(
-        {edits[k]["well"].Well(), edits[k]["before"].Number(), edits[k]["after"].Number()});
-  file.Discards = Wells(root["discards"]);
+        {edits[k]["well"].Well(size), edits[k]["before"].Number(), edits[k]["after"].Number()});
+  file.Discards = Wells(root["discards"], size);
   ReadOptions(root, file.Settings);
   file.Info = ReadTestInfo(root["test_information"]);
-  if (!root["results"].Null()) file.Results = ReadResults(root["results"]);
+  if (!root["results"].Null())
+    file.Results = ReadResults(root["results"], file.Layout ? &*file.Layout : nullptr);
   if (root.Has("time_zero") && !root["time_zero"].Null()) {
     const Field timeZero = root["time_zero"];
-    file.TimeZero = TimeZeroPlate{ReadSource(timeZero["plate_file"]), ReadPlate(timeZero["plate"])};
+    file.TimeZero =
+        TimeZeroPlate{ReadSource(timeZero["plate_file"]), ReadPlate(timeZero["plate"], size)};
   }
   return file;
 }
@@ -697,9 +818,11 @@ std::string AnalysisFileToJson(const AnalysisFile& file) {
   json.Key("format");
   json.String(kFormatName);
   json.Key("format_version");
-  json.Integer(file.FormatVersion);
+  json.Integer(file.Layout ? std::max(file.FormatVersion, kAnalysisFormatVersion)
+                           : file.FormatVersion);
   json.Key("program_version");
   json.String(file.ProgramVersion);
+  WriteLayout(json, file);
   WriteSource(json, file.Source);
   WritePlate(json, file.Plate);
   json.Key("edits");

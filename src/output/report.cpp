@@ -8,6 +8,7 @@
 #include "import/plate_file.h"
 #include "model/number_format.h"
 #include "output/dose_response_graph.h"
+#include "output/report_growth.h"
 #include "output/report_map.h"
 #include "output/report_parts.h"
 #include "output/report_text.h"
@@ -28,7 +29,7 @@ void DrawRules(Canvas& canvas) {
 }
 
 void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& result,
-                       const CalcSettings& settings) {
+                       const CalcSettings& settings, const GrowthMetrics* growth) {
   SetReportFont(canvas, "Times New Roman", 8, {.Bold = true}, colors::kBlack);
   // The left title ends at the column rule, the right one with the rules.
   const int titleEnd = x0 < kColumnRule ? kColumnRule : kRight + kGap;
@@ -39,15 +40,22 @@ void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& res
   canvas.TextOut(x0, y0 + 150, ReportTableHead(settings.Units));
 
   canvas.SetFontStyle({});
+  // The growth line takes its room from the dose rows, above the method line.
+  const int step = growth ? 105 : 125;
   for (int k = 1; k <= kDosesPerRow; ++k) {
     const Triplet& dose = result.Doses[k - 1];
     const bool clamped = dose.Inhibition == 0 || dose.Inhibition == 100;
     canvas.SetFontStyle({.Italic = clamped});
     canvas.SetFontColor(clamped ? colors::kRed : colors::kBlack);
-    canvas.TextOut(x0, y0 + 150 + 125 * k, ReportTableRow(dose));
+    canvas.TextOut(x0, y0 + 150 + step * k, ReportTableRow(dose));
   }
   canvas.SetFontStyle({});
   canvas.SetFontColor(colors::kBlack);
+  if (growth) {
+    SetReportFont(canvas, "Times New Roman", 8, {}, colors::kBlack);
+    DrawShrunkToFit(canvas, x0, y0 + 150 + step * (kDosesPerRow + 1),
+                    ReportGrowthTexts(*growth, settings.Units), 1200 - kGap);
+  }
 
   DrawMethodLine(canvas, x0, y0 + 775, result);
 
@@ -63,7 +71,8 @@ void DrawRowBlocks(Canvas& canvas, const ReportData& data) {
     const int x0 = i <= 4 ? 200 : 2400;
     const int y0 = kTops[(i - 1) % 4];
     if (data.settings.CompoundRows[i - 1].Enabled) {
-      DrawCompoundBlock(canvas, x0, y0, data.results[i - 1], data.settings);
+      DrawCompoundBlock(canvas, x0, y0, data.results[i - 1], data.settings,
+                        ReportGrowthOf(data, static_cast<size_t>(i - 1)));
     } else if (i == data.settings.ControlRow) {
       DrawControlsBlock(canvas, x0, y0, data.controls, data.settings);
     }
@@ -155,6 +164,10 @@ void DrawPlateTable(Canvas& canvas, ReportData& data, const AnalysisContext& con
 }
 
 }  // namespace
+
+const GrowthMetrics* ReportGrowthOf(const ReportData& data, size_t slot) {
+  return slot < data.growth.size() && data.growth[slot] ? &*data.growth[slot] : nullptr;
+}
 
 void DrawReport(Canvas& canvas, ReportData& data, const AnalysisContext& context) {
   DrawReportPage(canvas, data, 0, context);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
+#include "analysis/growth_metrics.h"
 #include "model/assay_model.h"
 #include "model/plate_layout.h"
 #include "output/canvas.h"
@@ -33,7 +34,13 @@ struct ReportData {
   std::string fileModificationTime;
   // A plate map; results then hold one record per compound of the map.
   std::optional<PlateLayout> layout;
+  // With a time-zero plate: each compound slot's growth numbers, a line under
+  // its dose table; empty without one.
+  std::vector<std::optional<GrowthMetrics>> growth;
 };
+
+// The growth numbers of slot, if the report has them.
+const GrowthMetrics* ReportGrowthOf(const ReportData& data, size_t slot);
 
 // Messages of the control statistics (absorbance colours) go through context.
 // DrawReport draws the first page.

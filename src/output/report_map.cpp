@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/dose_response_graph.h"
+#include "output/report_growth.h"
 #include "output/report_map_plate.h"
 #include "output/report_parts.h"
 #include "output/report_text.h"
@@ -37,6 +38,7 @@ int LastLineOffset(const MapReportBlock& block, const ReportData& data) {
   if (block.LastPart) {
     y = std::max(y + kLineStep, 30 + kTitleShift + 775);
     if (ShowsBottom(data.results.at(block.Compound), data.settings)) y += kLineStep;
+    if (ReportGrowthOf(data, block.Compound)) y += kLineStep;
   }
   return y;
 }
@@ -75,22 +77,6 @@ void DrawRule(Canvas& canvas, int x1, int y1, int x2, int y2) {
   canvas.SetPenWidth(5);
   canvas.SetPenColor(colors::kBlack);
   canvas.Line(x1, y1, x2, y2);
-}
-
-// The first text that fits room in the current font, else the last one in
-// the largest smaller font it fits, else cut.
-void DrawShrunkToFit(Canvas& canvas, int x, int y, const std::vector<std::string>& texts,
-                     int room) {
-  constexpr int kSmallestSize = 5;
-  for (const std::string& text : texts) {
-    if (canvas.TextWidth(text) <= room) {
-      canvas.TextOut(x, y, text);
-      return;
-    }
-  }
-  while (canvas.TextWidth(texts.back()) > room && canvas.Font().Size > kSmallestSize)
-    canvas.SetFontSize(canvas.Font().Size - 1);
-  canvas.TextOut(x, y, FitToWidth(canvas, texts.back(), room));
 }
 
 void DrawCompoundPart(Canvas& canvas, const MapReportBlock& block, const ReportData& data) {
@@ -146,8 +132,15 @@ void DrawCompoundPart(Canvas& canvas, const MapReportBlock& block, const ReportD
     // Below the graph when the table is short.
     y = std::max(y + kLineStep, y0 + kTitleShift + 775);
     DrawMethodLine(canvas, x0, y, result);
-    if (ShowsBottom(result, settings))
-      canvas.TextOut(x0, y + kLineStep, BottomText(result, settings));
+    if (ShowsBottom(result, settings)) {
+      y += kLineStep;
+      canvas.TextOut(x0, y, BottomText(result, settings));
+    }
+    if (const GrowthMetrics* growth = ReportGrowthOf(data, block.Compound)) {
+      SetReportFont(canvas, "Times New Roman", 8, {}, colors::kBlack);
+      DrawShrunkToFit(canvas, x0, y + kLineStep, ReportGrowthTexts(*growth, settings.Units),
+                      titleRoom);
+    }
   }
   if (first) {
     const auto image = canvas.CreateImage(kGraphWidth, kGraphHeight);

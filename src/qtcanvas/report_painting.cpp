@@ -63,6 +63,7 @@ void PaintReportFiles(const RunOptions& options, const PlateRun& run, const Test
     data.testInfo = testInfo;
     data.fileModificationTime = modificationTime;
     data.layout = state.layout;
+    data.growth = run.Growth;
     // The report's control statistics repeat messages the run already gave.
     WriteReportPdf(options.ReportFile, data, AnalysisContext{});
   }

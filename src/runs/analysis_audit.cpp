@@ -8,6 +8,8 @@
 #include "output/analysis_file_json.h"
 #include "output/compound_fields.h"
 #include "output/growth_json.h"
+#include "output/hill4_json.h"
+#include "output/run_json.h"
 #include "runs/output_files.h"
 #include "runs/output_formats.h"
 #include "runs/plate_source.h"
@@ -69,13 +71,29 @@ void CompareGrowth(std::vector<std::string>& out, const std::string& where,
       out.push_back(where + a[k].first + " saved " + a[k].second + ", now " + b[k].second);
 }
 
+// Files saved before the four-parameter extras were kept hold none: nothing
+// of them is compared.
+void CompareHill4(std::vector<std::string>& out, const std::string& where,
+                  const CompoundResult& saved, const CompoundResult& now) {
+  if (!saved.Hill4.Fitted) return;
+  const auto a = Hill4FieldTexts(saved);
+  const auto b = Hill4FieldTexts(now);
+  if (a.size() != b.size()) {
+    out.push_back(where + "no four-parameter fit now");
+    return;
+  }
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k].second != b[k].second)
+      out.push_back(where + a[k].first + " saved " + a[k].second + ", now " + b[k].second);
+}
+
 // The time-zero plate of a run and the growth numbers it gave, into its file.
 void AddTimeZero(AnalysisFile& file, const PlateRun& run) {
   if (!run.TimeZero) return;
   file.TimeZero = TimeZeroPlate{SourceOf(*run.TimeZero), AsReadOf(*run.TimeZero)};
   if (file.Results && !run.Growth.empty()) {
     file.Results->Growth = run.Growth;
-    file.Results->Growth.resize(kPlateRows);
+    file.Results->Growth.resize(file.Results->RowShown.size());
   }
 }
 
@@ -89,21 +107,25 @@ void SaveRunAnalysis(const std::string& path, const RunOptions& options, const P
   if (!options.TestDate) info.TestDate = TodayIsoDate();
   AnalysisFile file = MakeAnalysisFile(SourceOf(run.Source), AsReadOf(run.Source), run.State, info,
                                        run.Completed() ? &run.Output : nullptr, run.Messages);
+  if (file.Layout) file.LayoutName = options.LayoutFile;
   AddTimeZero(file, run);
   WriteAnalysisFile(path, file);
 }
 
-std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun& now) {
+std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun& now, bool map) {
   std::vector<std::string> out;
   Compare(out, "", "cells mean", saved.Controls.CellsMean, now.Controls.CellsMean);
   Compare(out, "", "cells SD", saved.Controls.CellsSD, now.Controls.CellsSD);
   Compare(out, "", "medium mean", saved.Controls.MediumMean, now.Controls.MediumMean);
   Compare(out, "", "medium SD", saved.Controls.MediumSD, now.Controls.MediumSD);
   if (saved.Outliers != now.Outliers) out.push_back("outlier wells differ");
-  for (int row = 1; row <= kPlateRows; ++row) {
-    const size_t i = static_cast<size_t>(row - 1);
-    const std::string where =
-        std::string(1, static_cast<char>('A' + row - 1)) + " " + saved.Records[i].Name + ": ";
+  if (saved.RowShown.size() != now.RowShown.size()) {
+    out.push_back("the number of compounds differs");
+    return out;
+  }
+  for (size_t i = 0; i < saved.RowShown.size(); ++i) {
+    const std::string where = (map ? std::to_string(i + 1) : RowName(static_cast<int>(i + 1))) +
+                              " " + saved.Records[i].Name + ": ";
     if (saved.RowShown[i] != now.RowShown[i]) {
       out.push_back(where + (saved.RowShown[i] ? "no result now" : "a result now, none saved"));
       continue;
@@ -113,20 +135,25 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
     const CompoundResult& b = now.Records[i];
     for (const CompoundNumberField& field : kCompoundNumberFields)
       Compare(out, where, field.Key, a.*field.Member, b.*field.Member);
-    for (size_t d = 0; d < kDosesPerRow; ++d) {
+    if (a.Doses.size() != b.Doses.size() || a.Points.size() != b.Points.size()) {
+      out.push_back(where + "another number of doses or wells");
+      continue;
+    }
+    for (size_t d = 0; d < a.Doses.size(); ++d) {
       const std::string dose = where + "dose " + std::to_string(d + 1) + " ";
       Compare(out, dose, "mean", a.Doses[d].Mean, b.Doses[d].Mean);
       Compare(out, dose, "sd", a.Doses[d].SD, b.Doses[d].SD);
       Compare(out, dose, "inhibition", a.Doses[d].Inhibition, b.Doses[d].Inhibition);
       Compare(out, dose, "concentration", a.Doses[d].Concentration, b.Doses[d].Concentration);
     }
-    for (size_t p = 0; p < kPointsPerRow; ++p) {
+    for (size_t p = 0; p < a.Points.size(); ++p) {
       Compare(out, where + "point " + std::to_string(p + 1) + " ", "inhibition",
               a.Points[p].Inhibition, b.Points[p].Inhibition);
     }
     CompareText(out, where, "ic50 text", saved.Texts[i].IC50Text, now.Texts[i].IC50Text);
     CompareText(out, where, "interval text", saved.Texts[i].IntervalText,
                 now.Texts[i].IntervalText);
+    CompareHill4(out, where, a, b);
     CompareGrowth(out, where, GrowthOf(saved, i), GrowthOf(now, i));
   }
   if (saved.Messages != now.Messages) out.push_back("the messages differ");
@@ -175,6 +202,10 @@ RunOptions SavedAnalysisOptions(const AnalysisFile& file, const RunOptions& comm
   options.CsvDelimiter = file.Source.CsvDelimiter;
   options.ReferenceStart = file.Source.ReferenceStart;
   if (file.TimeZero) options.TimeZeroFile = file.TimeZero->Source.FileName;
+  if (file.Layout) {
+    options.Layout = file.Layout;
+    options.LayoutFile = file.LayoutName;
+  }
   return options;
 }
 
@@ -218,10 +249,11 @@ std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun
   // What this run would save, read back as the saved results were.
   AnalysisFile made = MakeAnalysisFile(file.Source, file.Plate, run.State, file.Info,
                                        run.Completed() ? &run.Output : nullptr, run.Messages);
+  made.LayoutName = file.LayoutName;
   AddTimeZero(made, run);
   const AnalysisFile now = AnalysisFileFromJson(AnalysisFileToJson(made));
   if (!now.Results) return {"the run did not complete"};
-  return ResultDifferences(*file.Results, *now.Results);
+  return ResultDifferences(*file.Results, *now.Results, file.Layout.has_value());
 }
 
 std::vector<std::string> SavedResultDifferences(const AnalysisFile& file) {

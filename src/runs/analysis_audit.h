@@ -24,8 +24,11 @@ void SaveRunAnalysis(const std::string& path, const RunOptions& options, const P
                      const TestInfo& testInfo);
 
 // The differences between saved results and those of a new run, one line
-// each ("A Cisplatin: ic50 saved 2.5316, now 2.5317"); empty when all agree.
-std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun& now);
+// each ("A Cisplatin: ic50 saved 2.5316, now 2.5317"; on a plate map the
+// compound's number in place of the row, "3 Cisplatin: ..."); empty when all
+// agree.
+std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun& now,
+                                           bool map = false);
 
 // The options of a saved analysis run again: its own, with the calculation
 // options the command line gives on top, and its seed unless one is given.

@@ -486,9 +486,6 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
   options.AnalysisFileRun = analysisFile;
   CheckTimeZero(options);
   if (!options.LayoutFile.empty()) {
-    if (!options.SaveAnalysisFile.empty())
-      Fail("--save-analysis",
-           "is not available with --layout: the analysis file holds the 96-well design");
     ReadLayout(options, controlGiven, analysisFile);
     CheckWellsOnPlate(options);
     return options;

@@ -20,6 +20,8 @@ PlateSource SourceOf(const LoadedPlate& loaded) {
 PlateAsRead AsReadOf(const LoadedPlate& loaded) {
   const PlateImport& import = loaded.import;
   PlateAsRead plate;
+  plate.Rows = import.Rows;
+  plate.Columns = import.Columns;
   plate.ColumnCaptions = import.ColumnCaptions;
   plate.RowCaptions = import.RowCaptions;
   plate.WellTexts = import.WellTexts;

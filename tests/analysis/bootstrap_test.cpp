@@ -86,8 +86,7 @@ TEST(BootstrapSteps, HillRefitStartsInsideTheBounds) {
   const TVector Ystar = Vector(y);
   TVector B(10, 0);
   TMatrix V(10, TVector(10, 0));
-  const std::optional<Extended> estimate =
-      HillRefitEstimate(X, Ystar, 12, 50, 100, CurveModel::Hill3, B, V);
+  const std::optional<Extended> estimate = HillRefitEstimate(X, Ystar, 12, 50, 100, B, V);
   ASSERT_TRUE(estimate.has_value());
   EXPECT_NEAR(static_cast<double>(*estimate), 1.2 / std::pow(98.0 / 50 - 1, 1 / 2.5), 0.05);
   EXPECT_LE(B[1], 100);

@@ -371,9 +371,6 @@ TEST(CliLayout, RefusesBadMapsConflictsAndWellsOffThePlate) {
       {{genesis, "--layout", map96, "--compound", "B=X@1; 2; 3; 4"},
        "--compound: is not accepted with --layout: the plate map names the compounds (see "
        "--help)"},
-      {{genesis, "--layout", map96, "--save-analysis", dir.filePath("a.mva")},
-       "--save-analysis: is not available with --layout: the analysis file holds the 96-well "
-       "design (see --help)"},
       {{genesis, "--layout", small, "--graphs", dir.filePath("graphs")},
        "--graphs: " + linkedGraph.toStdString() + " is the plate map " + small.toStdString() +
            ", which it would overwrite"},

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "cli_process.h"
 
@@ -40,6 +41,22 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
         "tab", "--reference-start", "16", "--control", "H", "--compound",
         "A=Cisplatin@100; 10; 1; 0.1", "--compound", "B=Doxorubicin@10; 1; 0.1; 0.01", "--seed",
         "6"}},
+      // Plate maps: the map and the plate at its size are saved; wells past
+      // H12 are edited and discarded.
+      {"96-well map, 10 doses in duplicate",
+       {Example("plate96_10doses_duplicate.txt"), "--layout",
+        Example("plate96_10doses_duplicate.map.csv"), "--discard", "B5", "--seed", "7"}},
+      {"96-well map with the bottom fitted",
+       {Example("plate96_10doses_duplicate.txt"), "--layout",
+        Example("plate96_10doses_duplicate.map.csv"), "--model", "hill4", "--seed", "8"}},
+      {"384-well map with the bottom fitted, edits past H12",
+       {Example("plate384_8doses_duplicate.txt"), "--layout",
+        Example("plate384_8doses_duplicate.map.csv"), "--model", "hill4", "--set", "K5=0.25",
+        "--discard", "P22", "--seed", "9"}},
+      {"96-well map with a time-zero plate",
+       {Example("growth96_9doses_triplicate.txt"), "--layout",
+        Example("growth96_9doses_triplicate.map.csv"), "--time-zero",
+        Example("growth96_9doses_triplicate_time_zero.txt"), "--model", "hill4", "--seed", "10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +81,7 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
     QJsonObject results = saved["results"].toObject();
     QJsonArray rows = results["rows"].toArray();
     QJsonObject row = rows[0].toObject();
-    row["ic50"] = row["ic50"].toDouble() * 1.001;
+    row["ic50"] = row["ic50"].toDouble() * 1.001 + 1e-3;
     rows[0] = row;
     results["rows"] = rows;
     saved["results"] = results;
@@ -117,6 +134,123 @@ TEST(SavedAnalysis, FilesWithoutTheCurveModelAreHill3) {
   const CliResult again = RunCli({older});
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(again.out, first.out);
+}
+
+QJsonObject ReadJsonFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void WriteJsonFile(const QString& path, const QJsonObject& object) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(object).toJson());
+}
+
+// A map's analysis is version 2 (a fixed-design reader refuses it), keeps the
+// map's lines and the four-parameter extras, and the audit checks each extra
+// and refuses a saved map that breaks the map's rules.
+TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("map.mva"));
+  const CliResult first = RunCli({Example("plate384_8doses_duplicate.txt"), "--layout",
+                                  Example("plate384_8doses_duplicate.map.csv"), "--model", "hill4",
+                                  "--seed", "3", "--format", "json", "--save-analysis", path});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const QJsonObject saved = ReadJsonFile(path);
+  EXPECT_EQ(saved["format_version"].toInt(), 2);
+  EXPECT_EQ(saved["plate"].toObject()["well_texts"].toArray().size(), 16);
+  EXPECT_EQ(saved["plate"].toObject()["well_texts"].toArray()[0].toArray().size(), 24);
+  const QJsonArray mapRows = saved["layout"].toObject()["rows"].toArray();
+  EXPECT_EQ(mapRows.size(), 384);  // the example lists every well
+  const QJsonArray rows = saved["results"].toObject()["rows"].toArray();
+  ASSERT_EQ(rows.size(), 20);
+  // What the run's JSON says of each compound's fit, the file keeps.
+  const QJsonArray compounds = first.json["compounds"].toArray();
+  for (const char* key : {"rss", "sigma", "df", "se", "curve", "ic50_beyond", "ic50_between",
+                          "bootstrap_failed_refits"})
+    for (qsizetype k = 0; k < rows.size(); ++k)
+      EXPECT_EQ(rows[k].toObject()[key], compounds[k].toObject()[key]) << key << " of " << k;
+
+  struct Edit {
+    const char* name;
+    std::function<void(QJsonObject&)> change;
+    int exitCode;
+    std::string message;
+  };
+  const auto editRow = [](const char* key, const std::function<QJsonValue(QJsonValue)>& f) {
+    return [key, f](QJsonObject& file) {
+      QJsonObject results = file["results"].toObject();
+      QJsonArray list = results["rows"].toArray();
+      QJsonObject row = list[1].toObject();
+      row[key] = f(row[key]);
+      list[1] = row;
+      results["rows"] = list;
+      file["results"] = results;
+    };
+  };
+  const Edit edits[] = {
+      {"rss", editRow("rss", [](QJsonValue v) { return v.toDouble() * 1.01; }), 3,
+       "  2 " + compounds[1].toObject()["name"].toString().toStdString() + ": rss saved "},
+      {"failed refits",
+       editRow("bootstrap_failed_refits", [](QJsonValue v) { return v.toInt() + 1; }), 3,
+       ": bootstrap_failed_refits saved "},
+      {"standard error",
+       editRow("se",
+               [](QJsonValue v) {
+                 QJsonObject se = v.toObject();
+                 se["ec50"] = se["ec50"].toDouble() * 2;
+                 return se;
+               }),
+       3, ": se.ec50 saved "},
+      // As in files saved before the extras were kept: the rest is audited.
+      {"extras left out",
+       [](QJsonObject& file) {
+         QJsonObject results = file["results"].toObject();
+         QJsonArray list = results["rows"].toArray();
+         for (QJsonValueRef value : list) {
+           QJsonObject row = value.toObject();
+           for (const char* key : {"rss", "sigma", "df", "se", "curve", "ic50_beyond",
+                                   "ic50_between", "bootstrap_failed_refits"})
+             row.remove(key);
+           value = row;
+         }
+         results["rows"] = list;
+         file["results"] = results;
+       },
+       0, ""},
+      {"a map line broken",
+       [](QJsonObject& file) {
+         QJsonObject layout = file["layout"].toObject();
+         QJsonArray lines = layout["rows"].toArray();
+         QJsonObject line = lines[0].toObject();
+         line["type"] = "bogus";
+         lines[0] = line;
+         layout["rows"] = lines;
+         file["layout"] = layout;
+       },
+       2, "unknown type \"bogus\""},
+      {"a plate of the wrong size",
+       [](QJsonObject& file) {
+         QJsonObject plate = file["plate"].toObject();
+         QJsonArray texts = plate["well_texts"].toArray();
+         texts.removeLast();
+         plate["well_texts"] = texts;
+         file["plate"] = plate;
+       },
+       2, "plate.well_texts has 15 entries, not 16"},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    QJsonObject changed = saved;
+    edit.change(changed);
+    const QString edited = dir.filePath(QStringLiteral("edited.mva"));
+    WriteJsonFile(edited, changed);
+    const CliResult audit = RunCli({edited, "--format", "json"});
+    EXPECT_EQ(audit.exitCode, edit.exitCode) << audit.err;
+    EXPECT_NE(audit.err.find(edit.message), std::string::npos) << audit.err;
+  }
 }
 
 TEST(SavedAnalysis, RefusesFilesItCannotUse) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -222,6 +223,44 @@ TEST(MapReport, WellsTakeTheStyleOfTheirRoleAndFlagsStayOnTop) {
   ASSERT_EQ(edited.size(), 2u);
   EXPECT_EQ(edited[0].Text, "o:0.250");
   EXPECT_EQ(edited[1].Text, "n:0.500");
+}
+
+// With a time-zero plate each compound's last part ends with its growth
+// line, inside its column and above the block's rule; the blocks grow by
+// that line and the pages follow.
+TEST(MapReport, GrowthLineEndsEachCompoundInsideItsBlock) {
+  for (const bool hill4 : {false, true}) {
+    SCOPED_TRACE(hill4 ? "with the bottom line" : "without");
+    ReportData data = MapData(16, 24, 20, 8);
+    if (hill4) data.settings.Model = CurveModel::Hill4;
+    const size_t plainPages = AllPages(data).size();
+    GrowthMetrics growth;
+    growth.GI50.Dose = 1.23456;
+    growth.TGI = {std::nullopt, BeyondDoses::Highest, 1000};
+    growth.LC50 = {std::nullopt, BeyondDoses::Highest, 1000};
+    growth.GR50.Dose = 0.98765;
+    data.growth.assign(data.results.size(), growth);
+    const auto pages = AllPages(data);
+    EXPECT_GE(pages.size(), plainPages);
+    int lines = 0;
+    for (const auto& ops : pages) {
+      ExpectEveryTextInItsPlace(ops);
+      for (const CanvasOp& op : ops) {
+        if (!op.Text.starts_with("GI50")) continue;
+        ++lines;
+        SCOPED_TRACE(op.Text);
+        // The first horizontal rule under the line, in its column.
+        int rule = 1 << 30;
+        for (const CanvasOp& other : OpsOfKind(ops, CanvasOpKind::Line))
+          if (other.Box.Top == other.Box.Bottom && other.Box.Top > op.At.Y &&
+              other.Box.Left <= op.At.X && other.Box.Right > op.At.X)
+            rule = std::min(rule, other.Box.Top);
+        EXPECT_LE(op.At.Y + TextHeight(op), rule);
+        EXPECT_NE(op.Text.find("1.235"), std::string::npos);
+      }
+    }
+    EXPECT_EQ(lines, 20);
+  }
 }
 
 TEST(MapReport, FourParameterFitsShowTheirBottomAndTheFixedDesignKeepsOnePage) {

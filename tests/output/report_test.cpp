@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -555,6 +556,66 @@ TEST(Report, LongTextsAreCutWithAnEllipsisAndOverlapNothing) {
     }
     // 7 header lines, 7 titles, and 4 or 5 lines of the controls.
     EXPECT_GE(cut, 7 + 7 + (c.method == CalcMethod::TwoPoint ? 1 : 0));
+  }
+}
+
+GrowthMetrics SampleGrowth() {
+  GrowthMetrics growth;
+  growth.GI50.Dose = 12.3456;
+  growth.TGI.Dose = 456.789;
+  growth.LC50 = {std::nullopt, BeyondDoses::Highest, 1000};
+  growth.GR50 = {std::nullopt, BeyondDoses::Lowest, 1};
+  return growth;
+}
+
+// With a time-zero plate each compound block gets a line of growth numbers
+// between its dose table and its method line, before its graph, overlapping
+// nothing; rows without growth numbers are drawn as without a time-zero plate.
+TEST(Report, GrowthLineUnderEachDoseTable) {
+  ReportData plain = SampleData();
+  const std::vector<CanvasOp> before = Report(plain);
+  ReportData none = SampleData();
+  none.growth.assign(kPlateRows, std::nullopt);
+  const std::vector<CanvasOp> without = Report(none);
+  ASSERT_EQ(without.size(), before.size());
+  for (size_t k = 0; k < before.size(); ++k) {
+    EXPECT_EQ(without[k].Text, before[k].Text);
+    EXPECT_EQ(without[k].At, before[k].At);
+  }
+
+  ReportData data = SampleData();
+  data.growth.assign(kPlateRows, std::nullopt);
+  data.growth[2] = SampleGrowth();
+  data.growth[4] = SampleGrowth();
+  const std::vector<CanvasOp> ops = Report(data);
+  std::vector<const CanvasOp*> lines;
+  for (const CanvasOp& op : ops)
+    if (op.Text.starts_with("GI50")) lines.push_back(&op);
+  ASSERT_EQ(lines.size(), 2u);
+  // Row C: left column, third box (680 + 2 × 900); row E: right column, first.
+  const int tops[] = {2480, 680};
+  const int lefts[] = {200, 2400};
+  for (size_t k = 0; k < 2; ++k) {
+    const CanvasOp& line = *lines[k];
+    SCOPED_TRACE(line.Text);
+    EXPECT_EQ(line.At.X, lefts[k]);
+    const Rect span = TextOutSpan(line);
+    EXPECT_LE(span.Right, lefts[k] + 1200 - 30);   // the graph's left edge, less the gap
+    EXPECT_LE(span.Bottom, tops[k] + 775);         // above the method line
+    EXPECT_GT(span.Top, tops[k] + 150 + 4 * 105);  // under the last dose
+    EXPECT_NE(line.Text.find("12.35"), std::string::npos);
+    EXPECT_NE(line.Text.find("> 1000"), std::string::npos);
+    EXPECT_NE(line.Text.find("< 1"), std::string::npos);
+  }
+  std::vector<Rect> spans;
+  for (const CanvasOp& op : OpsOfKind(ops, CanvasOpKind::TextOut)) {
+    if (op.At.Y >= 4250) continue;
+    const Rect span = TextOutSpan(op);
+    for (const Rect& other : spans)
+      EXPECT_FALSE(span.Left < other.Right && other.Left < span.Right && span.Top < other.Bottom &&
+                   other.Top < span.Bottom)
+          << op.Text;
+    spans.push_back(span);
   }
 }
 

@@ -1,8 +1,8 @@
 # Time-zero plates against computations written apart from the program: PG and
 # the doses at the 50 / 0 / -50 levels by NumPy interpolation, the GR values from
 # their formula, the GR curve by SciPy's bounded least squares with the F-test from
-# SciPy's F distribution, and the area under the linear regression's line by SciPy
-# quadrature.
+# SciPy's F distribution, and the area under the linear regression's line and under
+# the four-parameter curve by SciPy quadrature.
 
 import csv
 import io
@@ -222,6 +222,37 @@ def test_auc_of_the_linear_regression_against_quadrature(cli_json, y_scale):
         area, _ = integrate.quad(response, low, high, epsabs=1e-12, epsrel=1e-12, limit=200)
         assert compound["auc_from"] == "fit"
         assert compound["auc"] == pytest.approx(area / (100 * (high - low)), abs=1e-7)
+
+
+@pytest.mark.parametrize("plate", [
+    [EXAMPLES / "genesis_export.txt", "--control", "H",
+     "--compound", "A=Cisplatin@100; 10; 1; 0.1", "--compound", "C=Etoposide@1000; 100; 10; 1"],
+    [EXAMPLES / "plate96_10doses_duplicate.txt",
+     "--layout", EXAMPLES / "plate96_10doses_duplicate.map.csv"],
+])
+def test_auc_of_the_four_parameter_curve_against_quadrature(cli_json, plate):
+    # The curve on the dose from its JSON parameters, the response clamped to
+    # 0..100 and integrated over log10 dose; the program's Simpson sum keeps its
+    # error below 1e-7, the kink of the clamp included.
+    run = cli_json(*plate, "--model", "hill4", "--seed", "1")
+    fitted = 0
+    for compound in run["compounds"]:
+        curve = compound["curve"]
+        if curve is None:
+            continue
+        fitted += 1
+        doses = [d["concentration"] for d in compound["doses"]]
+        low, high = math.log10(min(doses)), math.log10(max(doses))
+
+        def response(u):
+            inhibition = curve["bottom"] + (curve["top"] - curve["bottom"]) / (
+                1 + (curve["ec50"] / 10 ** u) ** curve["slope"])
+            return min(100.0, max(0.0, 100 - inhibition))
+
+        area, _ = integrate.quad(response, low, high, epsabs=1e-12, epsrel=1e-12, limit=200)
+        assert compound["auc_from"] == "fit"
+        assert compound["auc"] == pytest.approx(area / (100 * (high - low)), abs=1e-7)
+    assert fitted >= 2
 
 
 def test_auc_without_a_fitted_curve_is_the_observed_trapezoid(cli_json):
