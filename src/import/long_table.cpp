@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "import/csv_fields.h"
 #include "import/plate_layout_file.h"
 #include "import/well_reading.h"
 #include "model/utf8.h"
@@ -30,13 +31,6 @@ std::string Lower(std::string_view text) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text, char delimiter) {
-  const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string Shown(std::string_view text) { return InvalidBytesAsLatin1(text); }
 
@@ -106,38 +100,15 @@ class LineReader {
 std::vector<std::string> SplitFields(std::string_view line, char delimiter,
                                      const std::string& where) {
   std::vector<std::string> fields;
-  size_t pos = 0;
-  const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
-  while (true) {
-    while (pos < line.size() && blank(line[pos])) ++pos;
-    std::string field;
-    if (pos < line.size() && line[pos] == '"') {
-      ++pos;
-      while (true) {
-        if (pos >= line.size()) throw TableError(where + ": unterminated quoted field");
-        if (line[pos] == '"') {
-          if (pos + 1 < line.size() && line[pos + 1] == '"') {
-            field.push_back('"');
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        field.push_back(line[pos++]);
-      }
-      while (pos < line.size() && blank(line[pos])) ++pos;
-      if (pos < line.size() && line[pos] != delimiter)
-        throw TableError(where + ": text after a quoted field");
-    } else {
-      const size_t end = std::min(line.find(delimiter, pos), line.size());
-      field = std::string(Trim(line.substr(pos, end - pos), delimiter));
-      pos = end;
-    }
-    fields.push_back(std::move(field));
-    if (pos >= line.size()) return fields;
-    ++pos;
+  switch (SplitCsvLine(line, {.Delimiter = delimiter}, fields)) {
+    case CsvFault::None:
+      break;
+    case CsvFault::UnterminatedQuote:
+      throw TableError(where + ": unterminated quoted field");
+    case CsvFault::TextAfterQuote:
+      throw TableError(where + ": text after a quoted field");
   }
+  return fields;
 }
 
 // The delimiter the header holds most of outside quotes; comma on a tie.
