@@ -22,6 +22,7 @@
 #include "runs/plate_batch.h"
 #include "runs/pool_run.h"
 #include "runs/table_run.h"
+#include "runs/table_split.h"
 
 namespace {
 
@@ -66,6 +67,14 @@ int RunTablePlates(const milvastrin::RunOptions& options) {
   if (paintError) {
     PrintError(*paintError);
     return kExitBadInput;
+  }
+  if (!options.CsvFile.empty()) {
+    try {
+      WriteFileSafely(options.CsvFile, "the CSV file", outcome.Csv);
+    } catch (const std::exception& e) {
+      PrintError(e.what());
+      return kExitBadInput;
+    }
   }
   if (outcome.AnyUnusable) return kExitBadInput;
   if (outcome.AnyStopped) return kExitStopped;
@@ -157,6 +166,18 @@ int Main(const std::vector<std::string>& args) {
         return kExitBadInput;
       }
       WriteOut(output);
+      return kExitCompleted;
+    }
+    if (options.Command == RunCommand::SplitTable) {
+      std::vector<TableChunk> chunks;
+      try {
+        chunks = SplitTable(options.TableFiles.front(), options.Table, options.ChunkPlates,
+                            options.ChunkDir);
+      } catch (const std::runtime_error& e) {
+        PrintError(e.what());
+        return kExitBadInput;
+      }
+      WriteOut(ChunkList(chunks));
       return kExitCompleted;
     }
     if (options.Command == RunCommand::Pool) {

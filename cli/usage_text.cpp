@@ -8,6 +8,7 @@ std::string UsageText() {
        milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
        milvastrin-cli fit TABLE.csv [--columns dose=C,response=C,name=C]
                       [--model hill4|hill3] [--level Y] [--format text|json|csv]
+       milvastrin-cli split-table TABLE --out DIR [--chunk-plates N] [table options]
 
 Computes the IC50 values of 96-well plate files: plate-reader exports, or any
 delimited text file (8 lines of 12 values, see --csv-*; 16 lines of 24 or 32
@@ -17,6 +18,8 @@ and their results are printed in the order given, each as soon as it is done.
 "fit" fits the four-parameter curve (hill3: bottom 0) to each series of a
 dose,response[,name] table and gives the dose at --level (default: halfway
 between b0 and b1); see docs/fit.md.
+"split-table" writes a table's plates as DIR/0001.csv, ... of N whole plates
+each (default 50) and lists them; run each with --table CHUNK --chunk-of TABLE.
 
 Plate layout:
   --control ROW             row of the controls, A..H: cells in columns 1-9,
@@ -43,6 +46,9 @@ Long tables (one line per well reading of many plates, see docs/tables.md):
   --unsorted                a plate's lines may be spread over the table
                             (held in memory); by default they are together
   --max-table-size S        largest table read, e.g. 500M (default 4G)
+  --chunk-of TABLE          the --table is a chunk of TABLE written by
+                            split-table: records and messages name TABLE
+                            and its lines
 Calculation:
   --method M                two-point | linear | nonlinear (default nonlinear)
   --model C                 curve of the nonlinear method: hill3 (no bottom,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "import/csv_fields.h"
 #include "import/text_helpers.h"
 
 namespace milvastrin {
@@ -21,36 +22,11 @@ std::string Trimmed(std::string_view text) {
   return std::string(text);
 }
 
+// A quoted field keeps what follows its closing quote.
 std::vector<std::string> Fields(std::string_view line, size_t number) {
   std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false;
-  bool wasQuoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"' && Trimmed(field).empty()) {
-      quoted = true;
-      wasQuoted = true;
-      field.clear();
-    } else if (c == ',') {
-      fields.push_back(wasQuoted ? field : Trimmed(field));
-      field.clear();
-      wasQuoted = false;
-    } else {
-      field += c;
-    }
-  }
-  if (quoted) Fail(number, "a quoted field is not closed");
-  fields.push_back(wasQuoted ? field : Trimmed(field));
+  if (SplitCsvLine(line, {.Blanks = " \t\r", .TextAfterQuote = true}, fields) != CsvFault::None)
+    Fail(number, "a quoted field is not closed");
   return fields;
 }
 

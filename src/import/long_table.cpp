@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "import/csv_fields.h"
 #include "import/plate_layout_file.h"
 #include "import/well_reading.h"
 #include "model/utf8.h"
@@ -31,20 +32,13 @@ std::string Lower(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view text, char delimiter) {
-  const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string Shown(std::string_view text) { return InvalidBytesAsLatin1(text); }
 
 // The lines of the source, one at a time, without their line ends.
 class LineReader {
  public:
-  LineReader(ByteSource source, const std::string& name, uint64_t maxBytes)
-      : source_(std::move(source)), name_(name), maxBytes_(maxBytes) {}
+  LineReader(ByteSource source, const std::string& name, uint64_t maxBytes, size_t lineLimit)
+      : source_(std::move(source)), name_(name), maxBytes_(maxBytes), lineLimit_(lineLimit) {}
 
   // False at the end.
   bool Next(std::string& line) {
@@ -55,7 +49,7 @@ class LineReader {
         start_ = end + 1;
         return true;
       }
-      if (buffer_.size() - start_ > kLineLimit)
+      if (buffer_.size() - start_ > lineLimit_)
         throw TableError(name_ + ", line " + std::to_string(number_ + 1) + ": longer than 1 MB");
       if (atEnd_) {
         if (start_ == buffer_.size()) return false;
@@ -95,6 +89,7 @@ class LineReader {
   ByteSource source_;
   const std::string& name_;
   uint64_t maxBytes_;
+  size_t lineLimit_;
   std::string buffer_;
   size_t start_ = 0;
   size_t number_ = 0;
@@ -106,38 +101,15 @@ class LineReader {
 std::vector<std::string> SplitFields(std::string_view line, char delimiter,
                                      const std::string& where) {
   std::vector<std::string> fields;
-  size_t pos = 0;
-  const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
-  while (true) {
-    while (pos < line.size() && blank(line[pos])) ++pos;
-    std::string field;
-    if (pos < line.size() && line[pos] == '"') {
-      ++pos;
-      while (true) {
-        if (pos >= line.size()) throw TableError(where + ": unterminated quoted field");
-        if (line[pos] == '"') {
-          if (pos + 1 < line.size() && line[pos + 1] == '"') {
-            field.push_back('"');
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        field.push_back(line[pos++]);
-      }
-      while (pos < line.size() && blank(line[pos])) ++pos;
-      if (pos < line.size() && line[pos] != delimiter)
-        throw TableError(where + ": text after a quoted field");
-    } else {
-      const size_t end = std::min(line.find(delimiter, pos), line.size());
-      field = std::string(Trim(line.substr(pos, end - pos), delimiter));
-      pos = end;
-    }
-    fields.push_back(std::move(field));
-    if (pos >= line.size()) return fields;
-    ++pos;
+  switch (SplitCsvLine(line, {.Delimiter = delimiter}, fields)) {
+    case CsvFault::None:
+      break;
+    case CsvFault::UnterminatedQuote:
+      throw TableError(where + ": unterminated quoted field");
+    case CsvFault::TextAfterQuote:
+      throw TableError(where + ": text after a quoted field");
   }
+  return fields;
 }
 
 // The delimiter the header holds most of outside quotes; comma on a tie.
@@ -156,14 +128,26 @@ char DetectDelimiter(std::string_view header) {
   return ',';
 }
 
-struct RawLine {
-  size_t Line = 0;
-  std::array<std::string, kColumnCount> Fields;
-};
-
 bool IsPositionText(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct RawLine {
+  size_t Line = 0;
+  std::array<std::string, kColumnCount> Fields;
+  std::string Text;  // kept for splitting only
+};
+
+using RawPlate = std::pair<std::string, std::vector<RawLine>>;
+
+// The number of a chunk's line in its table: digits only, from 1.
+std::optional<size_t> ChunkLineNumber(std::string_view text) {
+  if (!IsPositionText(text) || text.size() > 18) return std::nullopt;
+  size_t number = 0;
+  for (const char c : text) number = number * 10 + static_cast<size_t>(c - '0');
+  if (number == 0) return std::nullopt;
+  return number;
 }
 
 const char* TypeOfRule(const std::vector<TypeRule>& rules, std::string_view text) {
@@ -284,7 +268,9 @@ struct LongTableReader::State {
   State(ByteSource source, std::string tableName, LongTableOptions tableOptions)
       : name(std::move(tableName)),
         options(std::move(tableOptions)),
-        lines(std::move(source), name, options.MaxBytes) {}
+        // A chunk's lines carry their number as one more field.
+        lines(std::move(source), name, options.MaxBytes,
+              !options.ChunkOf.empty() ? kLineLimit + 32 : kLineLimit) {}
 
   // The next line that is not blank, split; false at the end.
   bool NextLine(RawLine& into) {
@@ -297,6 +283,12 @@ struct LongTableReader::State {
         throw TableError(where + ": " + std::to_string(fields.size()) +
                          (fields.size() == 1 ? " field" : " fields") + "; the header has " +
                          std::to_string(fieldCount));
+      if (!options.ChunkOf.empty()) {
+        const std::optional<size_t> number = ChunkLineNumber(fields.back());
+        if (!number) throw TableError(where + ": no line number in the last field of a chunk");
+        into.Line = *number;
+      }
+      if (keepText) into.Text = text;
       for (size_t c = 0; c < kColumnCount; ++c) into.Fields[c] = std::move(fields[indices[c]]);
       if (into.Fields[kPlate].empty()) throw TableError(where + ": no plate");
       if (!options.Size && IsPositionText(into.Fields[kWell]))
@@ -311,10 +303,14 @@ struct LongTableReader::State {
     while (lines.Next(text))
       if (!std::all_of(text.begin(), text.end(), IsBlank)) break;
     if (std::all_of(text.begin(), text.end(), IsBlank)) throw TableError(name + ": no header line");
+    headerText = text;
     delimiter = DetectDelimiter(text);
     const std::string where = name + ", line " + std::to_string(lines.Number());
     const std::vector<std::string> header = SplitFields(text, delimiter, where);
     fieldCount = header.size();
+    if (!options.ChunkOf.empty() && header.back() != kChunkLineColumn)
+      throw TableError(where + ": not a chunk of a table (no last column \"" +
+                       std::string(kChunkLineColumn) + "\")");
     const std::array<const std::string*, kColumnCount> wanted{
         &options.Columns.Plate, &options.Columns.Well, &options.Columns.Value,
         &options.Columns.Type,  &options.Columns.Name, &options.Columns.Dose};
@@ -333,7 +329,7 @@ struct LongTableReader::State {
     }
   }
 
-  std::optional<TablePlate> NextSorted() {
+  std::optional<RawPlate> NextSorted() {
     if (!pending && !NextLine(raw)) return std::nullopt;
     if (!pending) pending = std::move(raw);
     std::string id = pending->Fields[kPlate];
@@ -352,10 +348,10 @@ struct LongTableReader::State {
       }
       group.push_back(std::move(raw));
     }
-    return BuildPlate(std::move(id), std::move(group), name, options, delimiter);
+    return RawPlate(std::move(id), std::move(group));
   }
 
-  std::optional<TablePlate> NextUnsorted() {
+  std::optional<RawPlate> NextUnsorted() {
     if (!grouped) {
       grouped = true;
       std::unordered_map<std::string, size_t> index;
@@ -366,14 +362,17 @@ struct LongTableReader::State {
       }
     }
     if (nextGroup == groups.size()) return std::nullopt;
-    auto& [id, group] = groups[nextGroup++];
-    return BuildPlate(std::move(id), std::move(group), name, options, delimiter);
+    return std::move(groups[nextGroup++]);
   }
+
+  std::optional<RawPlate> NextRaw() { return options.Unsorted ? NextUnsorted() : NextSorted(); }
 
   std::string name;
   LongTableOptions options;
   LineReader lines;
   std::string text;
+  std::string headerText;
+  bool keepText = false;
   char delimiter = ',';
   size_t fieldCount = 0;
   std::array<size_t, kColumnCount> indices{};
@@ -381,7 +380,7 @@ struct LongTableReader::State {
   std::optional<RawLine> pending;
   std::unordered_map<std::string, size_t> firstLines;
   bool grouped = false;
-  std::vector<std::pair<std::string, std::vector<RawLine>>> groups;
+  std::vector<RawPlate> groups;
   size_t nextGroup = 0;
 };
 
@@ -395,7 +394,25 @@ LongTableReader::LongTableReader(LongTableReader&&) noexcept = default;
 LongTableReader& LongTableReader::operator=(LongTableReader&&) noexcept = default;
 
 std::optional<TablePlate> LongTableReader::Next() {
-  return state_->options.Unsorted ? state_->NextUnsorted() : state_->NextSorted();
+  std::optional<RawPlate> raw = state_->NextRaw();
+  if (!raw) return std::nullopt;
+  return BuildPlate(std::move(raw->first), std::move(raw->second), state_->name, state_->options,
+                    state_->delimiter);
 }
+
+std::optional<TablePlateLines> LongTableReader::NextLines() {
+  state_->keepText = true;
+  std::optional<RawPlate> raw = state_->NextRaw();
+  if (!raw) return std::nullopt;
+  TablePlateLines plate;
+  plate.Id = std::move(raw->first);
+  plate.Lines.reserve(raw->second.size());
+  for (RawLine& line : raw->second) plate.Lines.push_back({line.Line, std::move(line.Text)});
+  return plate;
+}
+
+const std::string& LongTableReader::HeaderText() const { return state_->headerText; }
+
+char LongTableReader::Delimiter() const { return state_->delimiter; }
 
 }  // namespace milvastrin

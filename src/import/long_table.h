@@ -85,7 +85,14 @@ struct LongTableOptions {
   bool Unsorted = false;
   // Bytes read at most.
   uint64_t MaxBytes = 4ULL * 1024 * 1024 * 1024;
+  // Not empty: the table is a chunk of this table written by SplitTable. Its
+  // last column (kChunkLineColumn) holds each line's number in that table;
+  // messages and records name that table and its lines.
+  std::string ChunkOf;
 };
+
+// The column a chunk of a table adds for the lines' numbers in the table.
+inline constexpr const char* kChunkLineColumn = "milvastrin_line";
 
 // Whether text matches pattern, '*' matching any run of characters.
 bool MatchesTypePattern(std::string_view pattern, std::string_view text);
@@ -103,6 +110,17 @@ struct TablePlate {
   std::optional<std::string> Error;
 };
 
+// One plate's lines as the file holds them (without line ends), for
+// splitting a table into files of whole plates.
+struct TablePlateLines {
+  std::string Id;
+  struct Line {
+    size_t Number = 0;
+    std::string Text;
+  };
+  std::vector<Line> Lines;
+};
+
 // Gives up to size bytes into buffer, 0 at the end; throws TableError when the
 // source cannot be read.
 using ByteSource = std::function<size_t(char* buffer, size_t size)>;
@@ -117,6 +135,13 @@ class LongTableReader {
 
   // The next plate; nullopt after the last. Throws TableError.
   std::optional<TablePlate> Next();
+
+  // The next plate's lines unread, checked as Next checks the file; nullopt
+  // after the last. Throws TableError.
+  std::optional<TablePlateLines> NextLines();
+  // The header line (without a byte order mark) and its delimiter.
+  const std::string& HeaderText() const;
+  char Delimiter() const;
 
  private:
   struct State;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/csv_fields.h"
 #include "import/plate_file.h"
 #include "model/machine_number.h"
 #include "model/number_format.h"
@@ -79,36 +80,15 @@ class Faults {
 // dropped, inside quotes they are kept.
 std::vector<std::string> SplitFields(std::string_view line, const Faults& faults) {
   std::vector<std::string> fields;
-  size_t pos = 0;
-  while (true) {
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    std::string field;
-    if (pos < line.size() && line[pos] == '"') {
-      ++pos;
-      while (true) {
-        if (pos >= line.size()) faults.Line("unterminated quoted field");
-        if (line[pos] == '"') {
-          if (pos + 1 < line.size() && line[pos + 1] == '"') {
-            field.push_back('"');
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        field.push_back(line[pos++]);
-      }
-      while (pos < line.size() && IsBlank(line[pos])) ++pos;
-      if (pos < line.size() && line[pos] != ',') faults.Line("text after a quoted field");
-    } else {
-      const size_t end = std::min(line.find(',', pos), line.size());
-      field = std::string(Trim(line.substr(pos, end - pos)));
-      pos = end;
-    }
-    fields.push_back(std::move(field));
-    if (pos >= line.size()) return fields;
-    ++pos;  // the comma
+  switch (SplitCsvLine(line, {}, fields)) {
+    case CsvFault::None:
+      break;
+    case CsvFault::UnterminatedQuote:
+      faults.Line("unterminated quoted field");
+    case CsvFault::TextAfterQuote:
+      faults.Line("text after a quoted field");
   }
+  return fields;
 }
 
 struct ParsedWell {

@@ -17,6 +17,7 @@
 #include "output/analysis_file_json.h"
 #include "output/run_json.h"
 #include "runs/fit_command_line.h"
+#include "runs/split_command_line.h"
 #include "runs/table_options.h"
 
 namespace milvastrin {
@@ -274,6 +275,8 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
     return ParsePoolCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "fit")
     return ParseFitCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "split-table")
+    return ParseSplitTableCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   RunOptions options;
   CalcSettings& settings = options.Settings;
   bool graphFormatGiven = false;

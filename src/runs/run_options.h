@@ -41,7 +41,7 @@ enum class OutputFormat { Text, Json, Jsonl, Csv };
 
 // "milvastrin-cli PLATE..." runs plates; "milvastrin-cli pool RESULTS..."
 // pools results saved earlier.
-enum class RunCommand { Run, Pool, Fit };
+enum class RunCommand { Run, Pool, Fit, SplitTable };
 
 struct RunOptions {
   bool Help = false;
@@ -106,6 +106,9 @@ struct RunOptions {
   DoseTableColumns FitColumns;
   bool FitWithBottom = true;
   std::optional<double> FitLevel;
+  // "milvastrin-cli split-table TABLE": plates a chunk and the chunks' folder.
+  size_t ChunkPlates = 50;
+  std::string ChunkDir;
 };
 
 }  // namespace milvastrin

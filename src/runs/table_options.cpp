@@ -79,8 +79,8 @@ uint64_t ParseSize(const std::string& text) {
   return value * unit;
 }
 
-const std::array<const char*, 5> kTableOptions{"--table", "--columns", "--types", "--plate-size",
-                                               "--max-table-size"};
+const std::array<const char*, 6> kTableOptions{"--table",      "--columns",        "--types",
+                                               "--plate-size", "--max-table-size", "--chunk-of"};
 
 }  // namespace
 
@@ -108,6 +108,9 @@ void ParseTableOption(const std::string& name, const std::string& value, RunOpti
     if (!table.Size) Fail(name, Quoted(value) + " is not one of 96, 384, 1536");
   } else if (name == "--max-table-size") {
     table.MaxBytes = ParseSize(value);
+  } else if (name == "--chunk-of") {
+    if (value.empty()) Fail(name, "needs a file name");
+    table.ChunkOf = value;
   }
 }
 
@@ -119,6 +122,9 @@ void CheckTableOptions(const RunOptions& options, const std::vector<std::string>
     if (options.Given.contains("--unsorted")) Fail("--unsorted", "needs --table");
     return;
   }
+  if (!options.Table.ChunkOf.empty() && options.TableFiles.size() > 1)
+    Fail("--chunk-of", "names the table of one chunk, " +
+                           std::to_string(options.TableFiles.size()) + " tables are given");
   if (!files.empty())
     Fail("--table", "plate files are not accepted with --table (" + Quoted(files.front()) +
                         "): a table holds its plates");

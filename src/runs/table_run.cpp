@@ -72,6 +72,8 @@ PlateJobResult RunTablePlate(const RunOptions& options, const std::string& table
     outcome.Run = ExecuteRun(forPlate, LoadedOf(table, plate), bootstrapThreads);
   }
   result.Piece = PlatePiece(forPlate, outcome, index, kManyPlates);
+  if (!options.CsvFile.empty())
+    result.CsvPiece = PlatePiece(CsvOf(forPlate), outcome, index, kManyPlates);
   if (outcome.Run) {
     const PlateRun& run = *outcome.Run;
     if (run.Completed()) {
@@ -100,8 +102,13 @@ std::string TablePlateGraphsDir(const std::string& graphsDir, size_t index, cons
   return (std::filesystem::path(graphsDir) / name).string();
 }
 
+std::string ShownTableName(const RunOptions& options, const std::string& table) {
+  return options.Table.ChunkOf.empty() ? table : options.Table.ChunkOf;
+}
+
 LongTableReader OpenTable(const RunOptions& options, const std::string& table) {
-  return LongTableReader(OpenTableFile(table, options.Table.MaxBytes), table, options.Table);
+  return LongTableReader(OpenTableFile(table, options.Table.MaxBytes),
+                         ShownTableName(options, table), options.Table);
 }
 
 BatchOutcome RunTables(const RunOptions& options, const BatchSinks& sinks,
@@ -113,12 +120,14 @@ BatchOutcome RunTables(const RunOptions& options, const BatchSinks& sinks,
   BatchOutcome outcome;
   PlatePool pool(options.PoolIncludeExtrapolated);
   sinks.Write(OutputOpening(options, kManyPlates));
+  if (!options.CsvFile.empty()) outcome.Csv = OutputOpening(CsvOf(options), kManyPlates);
   size_t index = 0;
-  for (const std::string& table : options.TableFiles) {
+  for (const std::string& file : options.TableFiles) {
+    const std::string table = ShownTableName(options, file);
     std::optional<std::string> tableError;
     std::optional<LongTableReader> reader;
     try {
-      reader.emplace(OpenTable(options, table));
+      reader.emplace(OpenTable(options, file));
     } catch (const TableError& e) {
       tableError = e.what();
     }
@@ -152,6 +161,7 @@ BatchOutcome RunTables(const RunOptions& options, const BatchSinks& sinks,
             if (index == 0 && options.Format == OutputFormat::Text && job.Piece.starts_with("\n"))
               job.Piece.erase(0, 1);
             sinks.Write(job.Piece);
+            outcome.Csv += job.CsvPiece;
             for (const std::string& error : job.Errors) sinks.Error(error);
             outcome.AnyUnusable = outcome.AnyUnusable || job.Unusable;
             outcome.AnyStopped = outcome.AnyStopped || job.Stopped;

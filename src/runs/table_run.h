@@ -28,6 +28,10 @@ PlateJobResult RunTablePlate(const RunOptions& options, const std::string& table
 // but letters, digits, '.', '-' and '_' as '_').
 std::string TablePlateGraphsDir(const std::string& graphsDir, size_t index, const std::string& id);
 
+// What records and messages call a table of options.TableFiles: the table a
+// chunk came from (--chunk-of), else the file.
+std::string ShownTableName(const RunOptions& options, const std::string& table);
+
 // The reader of one table of options.TableFiles. Throws TableError.
 LongTableReader OpenTable(const RunOptions& options, const std::string& table);
 
@@ -37,7 +41,8 @@ using TablePlateDone = std::function<void(const RunOptions& forPlate, PlateJobRe
 
 // Every table of options.TableFiles. A fault of a table's file ends that
 // table with an error line (the plates before it are written) and makes the
-// outcome unusable; the other tables go on.
+// outcome unusable; the other tables go on. With --csv-file the outcome's Csv
+// holds the CSV of the same runs.
 BatchOutcome RunTables(const RunOptions& options, const BatchSinks& sinks,
                        const TablePlateDone& plateDone = {}, bool keepRun = false);
 
