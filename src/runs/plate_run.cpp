@@ -1,5 +1,6 @@
 #include "runs/plate_run.h"
 
+#include "runs/growth_run.h"
 #include "runs/time_zero.h"
 
 namespace milvastrin {
@@ -10,17 +11,12 @@ namespace {
 // the run's, each also under its compound.
 void AddGrowth(PlateRun& run) {
   if (!run.Tz || !run.ControlsComputed) return;
-  run.Growth.assign(run.RowsWritten.size(), std::nullopt);
-  for (size_t i = 0; i < run.RowsWritten.size() && i < run.State.results.size(); ++i) {
-    if (!run.RowsWritten[i]) continue;
-    AnalysisContext context;
-    context.ReportMessage = [&run, i](MessageKind kind, const std::string& text) {
-      run.Messages.push_back({kind, text});
-      if (i < run.Output.RowMessages.size()) run.Output.RowMessages[i].push_back({kind, text});
-    };
-    run.Growth[i] =
-        ComputeGrowthMetrics(run.State.results[i], run.State.controls, *run.Tz, context);
-  }
+  run.Growth = GrowthOfRun(run.State, run.RowsWritten, *run.Tz,
+                           [&run](size_t i, MessageKind kind, const std::string& text) {
+                             run.Messages.push_back({kind, text});
+                             if (i < run.Output.RowMessages.size())
+                               run.Output.RowMessages[i].push_back({kind, text});
+                           });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // results and graphs. It owns the model of the loaded plate and the three
 // dialogs; its handlers call the core and copy the results into the controls.
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -13,8 +14,11 @@
 #include <vector>
 
 #include "analysis/calculation_run.h"
+#include "analysis/growth_metrics.h"
 #include "import/plate_import.h"
 #include "output/analysis_file.h"
+#include "output/canvas.h"
+#include "runs/plate_loading.h"
 #include "ui/message_presenter.h"
 
 class QAction;
@@ -33,6 +37,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
+class QToolButton;
 class QTableWidget;
 
 namespace milvastrin {
@@ -74,12 +79,20 @@ class TMainForm : public QWidget {
   void OutlierComboBoxChange();
   void ShowCurveModel();
   void BadEliminateCheckBoxChange();
+  // The plate read when the drug was added: chosen, cleared, and which graph
+  // the Graphs page shows with its growth numbers.
+  void TimeZeroButtonClick();
+  void ClearTimeZeroButtonClick();
+  void GraphKindComboBoxChange();
 
   // The settings of the controls, as a run takes them.
   CalcSettings SettingsFromControls() const;
   TestInfo TestInfoFromControls() const;
 
   const AssayState& State() const { return state_; }
+  // The growth numbers of the last run, one per compound slot; empty without
+  // a time-zero plate.
+  const std::vector<std::optional<GrowthMetrics>>& Growth() const { return growth_; }
   AssayState& State() { return state_; }
   bool Running() const { return running_; }
   // Bootstrap seed of the next runs; the clock when empty.
@@ -129,6 +142,8 @@ class TMainForm : public QWidget {
   std::array<QLineEdit*, kPlateRows> CompoundEdits{};
   std::array<QComboBox*, kPlateRows> ConcentrationComboBoxes{};
   PlateGridWidget* PlateGrid;
+  QPushButton* TimeZeroButton = nullptr;
+  QToolButton* ClearTimeZeroButton = nullptr;
 
   // Options.
   QComboBox* MeasureUnitsCombo;
@@ -157,6 +172,7 @@ class TMainForm : public QWidget {
   QLabel* CMLabel;
   QLabel* CalcMethodLabel;
   QAction* CopyResultsAction;
+  std::array<QLabel*, kPlateRows> GrowthLabels{};
 
   // Graphs.
   std::array<QFrame*, kPlateRows> Bevels{};
@@ -165,6 +181,8 @@ class TMainForm : public QWidget {
   std::array<QLabel*, kPlateRows> GraphLabels{};
   std::array<QLabel*, kPlateRows> CILabels{};
   QLabel* Label18;
+  // Inhibition, percentage growth or GR values; shown with growth numbers.
+  QComboBox* GraphKindComboBox = nullptr;
 
   QPrinter& Printer() { return *printer_; }
 
@@ -181,6 +199,21 @@ class TMainForm : public QWidget {
   void BuildResultsSheet();
   void BuildGraphsSheet();
   void ConnectHandlers();
+  void BuildGrowthControls();
+  void ShowTimeZeroName();
+  // The time-zero plate an analysis file keeps, and its growth numbers.
+  void RestoreTimeZero(const AnalysisFile& file);
+  void AddTimeZeroTo(AnalysisFile& file) const;
+  // Tz of the chosen time-zero plate for the run about to start; false when
+  // the plate is refused (its message shown).
+  bool ReadTimeZeroBeforeRun(const CalcSettings& settings);
+  // The growth numbers of a completed run; their messages join the run's.
+  void AddGrowthOfRun(RunOutput& output, std::vector<ReportedMessage>& messages);
+  void ShowGrowthResults(const CalcSettings& settings);
+  // Fits the results page to the growth lines' height (0 hides them).
+  void GrowResultBoxes(int extra);
+  // The graph of slot i on the Graphs page's choice; none for inhibition.
+  std::optional<QImage> GrowthGraphImage(int i, const CalcSettings& settings, Rgb background) const;
   void ResetForLoad();
   // False when the file was not opened: the window is as it was.
   bool OpenPlateFile(const std::string& path);
@@ -238,6 +271,12 @@ class TMainForm : public QWidget {
   CurveModel model_ = CurveModel::Hill3;
   // Coalesces the title updates of a burst of control changes.
   QTimer* titleTimer_ = nullptr;
+  // The time-zero plate as read, its reading for the last run, and the
+  // growth numbers of that run.
+  std::optional<LoadedPlate> timeZero_;
+  std::optional<double> tz_;
+  std::vector<std::optional<GrowthMetrics>> growth_;
+  int growthExtra_ = 0;
 };
 
 }  // namespace milvastrin

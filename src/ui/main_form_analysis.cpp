@@ -75,8 +75,10 @@ AnalysisFile TMainForm::CurrentAnalysisFile() const {
   const bool resultsCurrent = lastRun_ && ResultInputsText() == lastRunInputs_;
   TestInfo info = TestInfoFromControls();
   info.TestDate = IsoDateText(TestDateEdit->date()).toStdString();
-  return MakeAnalysisFile(source_, asRead_, state, info, resultsCurrent ? &*lastRun_ : nullptr,
-                          lastMessages_);
+  AnalysisFile file = MakeAnalysisFile(source_, asRead_, state, info,
+                                       resultsCurrent ? &*lastRun_ : nullptr, lastMessages_);
+  AddTimeZeroTo(file);
+  return file;
 }
 
 std::string TMainForm::ResultInputsText() const {
@@ -84,7 +86,9 @@ std::string TMainForm::ResultInputsText() const {
   state.settings = SettingsFromControls();
   // A view switch, not an input of the results.
   state.settings.QuickAbsorbanceColors = false;
-  return AnalysisFileToJson(MakeAnalysisFile(source_, asRead_, state, TestInfo{}, nullptr, {}));
+  AnalysisFile file = MakeAnalysisFile(source_, asRead_, state, TestInfo{}, nullptr, {});
+  AddTimeZeroTo(file);
+  return AnalysisFileToJson(file);
 }
 
 std::string TMainForm::SavedContentText() const {
@@ -176,6 +180,7 @@ void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& pa
                     file.Source.ModificationTime,
                     file.Source.Kind == ImportKind::DelimitedText ? 350 : 340);
   source_ = file.Source;
+  RestoreTimeZero(file);
   const AssayState state = StateFromAnalysisFile(file);
   state_.plate = state.plate;
   for (const WellEditRecord& edit : file.Edits) {
@@ -236,7 +241,7 @@ void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& pa
     const RunOutput output = RunOutputFromAnalysisFile(file);
     lastRun_ = output;
     lastMessages_ = file.Results->Messages;
-    resultsText_ = ResultsClipboardText(state_, output, lastMessages_);
+    resultsText_ = ResultsClipboardText(state_, output, lastMessages_, growth_);
     ShowRunOutput(output, state_.settings);
     savedSeed_ = file.Results->Seed;
   }

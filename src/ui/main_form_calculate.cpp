@@ -81,6 +81,7 @@ void TMainForm::CountButtonClick() {
   if (running_) return;
   const CalcSettings settings = SettingsFromControls();
   state_.settings = settings;
+  if (!ReadTimeZeroBeforeRun(settings)) return;
 
   // Whatever way the run ends, the progress goes away and the window is
   // usable again; a close asked for meanwhile happens now. A run that stops
@@ -132,7 +133,7 @@ void TMainForm::CountButtonClick() {
   context.Seed = BootstrapSeed ? BootstrapSeed : savedSeed_;
   savedSeed_.reset();
 
-  const RunOutput output =
+  RunOutput output =
       RunCalculation(state_.plate, settings, state_.controls, state_.results, context);
   // An error that ended the run reaches the general error report like any
   // other escaping the handler; what the run wrote into the model stays.
@@ -140,7 +141,8 @@ void TMainForm::CountButtonClick() {
   // A run stopped by its checks changes nothing else.
   scope.printAfter = output.Completed || printBefore;
   if (!output.Completed) return;
-  resultsText_ = ResultsClipboardText(state_, output, messages);
+  AddGrowthOfRun(output, messages);
+  resultsText_ = ResultsClipboardText(state_, output, messages, growth_);
   lastRun_ = output;
   lastMessages_ = messages;
   lastRunInputs_ = ResultInputsText();
@@ -214,6 +216,7 @@ void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& setti
                     WindowIC50Texts(row, record, settings));
   }
   DrawGraphs(output, settings);
+  ShowGrowthResults(settings);
 
   PlateGrid->update();
   MainPageControl->setCurrentWidget(InfoSheet);

@@ -14,8 +14,11 @@ void TMainForm::DrawGraphs(const RunOutput& output, const CalcSettings& settings
                        static_cast<uint8_t>(face.blue())};
   for (int i = 0; i < kPlateRows; ++i) {
     if (!output.Rows[i].Visible) continue;
-    const QImage image = RenderGraphImage(state_.results[i], settings.XScale, settings.YScale,
-                                          background, settings.ShowIndividualValues);
+    const std::optional<QImage> growth = GrowthGraphImage(i, settings, background);
+    const QImage image = growth
+                             ? *growth
+                             : RenderGraphImage(state_.results[i], settings.XScale, settings.YScale,
+                                                background, settings.ShowIndividualValues);
     GraphImages[i]->setPixmap(QPixmap::fromImage(image));
   }
 }

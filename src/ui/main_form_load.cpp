@@ -92,6 +92,9 @@ void TMainForm::ResetForLoad() {
   savedContent_.clear();
   analysisPath_.clear();
   savedSeed_.reset();
+  timeZero_.reset();
+  tz_.reset();
+  growth_.clear();
   model_ = CurveModel::Hill3;
   ShowCurveModel();
   SaveAnalysisButton->setEnabled(false);
@@ -154,6 +157,7 @@ void TMainForm::CompletePlateLoad(const PlateImport& import, const std::string& 
   plateLoaded_ = true;
   SaveAnalysisButton->setEnabled(true);
   SaveAnalysisAction->setEnabled(true);
+  ShowTimeZeroName();
 }
 
 }  // namespace milvastrin

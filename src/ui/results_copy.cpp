@@ -10,11 +10,13 @@
 
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
+#include "ui/growth_results_lines.h"
 
 namespace milvastrin {
 
 QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
-                             std::span<const ReportedMessage> runMessages) {
+                             std::span<const ReportedMessage> runMessages,
+                             std::span<const std::optional<GrowthMetrics>> growth) {
   if (!output.Completed) return {};
   // One set of dose columns wide enough for the compound with the most doses.
   size_t doses = 0;
@@ -24,6 +26,12 @@ QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
   std::vector<std::string> header = ResultTableHeader();
   const std::vector<std::string> triplets = TripletTableHeader(columns);
   header.insert(header.end(), triplets.begin(), triplets.end());
+  const bool withGrowth = std::any_of(growth.begin(), growth.end(),
+                                      [](const auto& numbers) { return numbers.has_value(); });
+  if (withGrowth) {
+    const std::vector<std::string> growthHeader = GrowthCopyHeader(kDosesPerRow);
+    header.insert(header.end(), growthHeader.begin(), growthHeader.end());
+  }
   header.push_back("seed");
   std::string text = TabSeparatedLine(header);
   const PlateQuality quality = ComputePlateQuality(state);
@@ -34,6 +42,12 @@ QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
                          state.settings, quality, CompoundMessages(runMessages, output, i));
     const std::vector<std::string> values = TripletTableCells(state.results[i], columns);
     cells.insert(cells.end(), values.begin(), values.end());
+    if (withGrowth) {
+      const GrowthMetrics* numbers = i < growth.size() && growth[i] ? &*growth[i] : nullptr;
+      const std::vector<std::string> more =
+          GrowthCopyCells(state.results[i], state.settings, numbers, kDosesPerRow);
+      cells.insert(cells.end(), more.begin(), more.end());
+    }
     cells.push_back(std::to_string(output.Seed));
     text += TabSeparatedLine(cells);
   }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -151,6 +152,38 @@ int main(int argc, char* argv[]) {
     box.show();
     Save(box, folder, QStringLiteral("recalculate_question"));
   }
+
+  // The growth example with its time-zero plate: results and both growth graphs.
+  TMainForm growth(presenter, dialogs);
+  growth.BootstrapSeed = 1;
+  growth.show();
+  dialogs.OpenFiles.push_back(ExamplePath("growth_fixed_72h.csv"));
+  dialogs.Scripts.push_back([](QDialog& dialog) {
+    auto& csv = static_cast<TCSVImportForm&>(dialog);
+    csv.CSVListBox->setCurrentRow(0);
+    csv.WordSpinEdit->setValue(1);
+    csv.DelimeterComboBox->setCurrentIndex(csv.DelimeterComboBox->findText(QStringLiteral("; ")));
+    return int(QDialog::Accepted);
+  });
+  growth.LoadButton->click();
+  Choose(growth.ControlComboBox, QStringLiteral("H"));
+  growth.CompoundEdits[0]->setText(QStringLiteral("Cytostatic"));
+  growth.CompoundEdits[1]->setText(QStringLiteral("Cytotoxic"));
+  for (int i = 0; i < 2; ++i)
+    Choose(growth.ConcentrationComboBoxes[i], QStringLiteral("100; 10; 1; 0.1"));
+  for (int i = 2; i < 7; ++i) growth.CheckBoxes[i]->setChecked(false);
+  dialogs.OpenFiles.push_back(ExamplePath("growth_fixed_time_zero.csv"));
+  growth.TimeZeroButton->click();
+  growth.CountButton->click();
+  Save(growth, folder, QStringLiteral("growth_plate"));
+  growth.MainPageControl->setCurrentWidget(growth.ResultsSheet);
+  Save(growth, folder, QStringLiteral("growth_results"));
+  growth.MainPageControl->setCurrentWidget(growth.GraphsSheet);
+  Save(growth, folder, QStringLiteral("growth_graphs_inhibition"));
+  Choose(growth.GraphKindComboBox, QStringLiteral("Percentage growth"));
+  Save(growth, folder, QStringLiteral("growth_graphs_pg"));
+  Choose(growth.GraphKindComboBox, QStringLiteral("GR values"));
+  Save(growth, folder, QStringLiteral("growth_graphs_gr"));
 
   for (const QString& text : presenter.MessageTexts()) qInfo("message: %s", qPrintable(text));
   for (const QString& text : presenter.ErrorReports) qInfo("error report: %s", qPrintable(text));
