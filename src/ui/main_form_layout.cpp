@@ -207,6 +207,7 @@ void TMainForm::BuildLayout() {
                                                 Qt::FindDirectChildrenOnly))
       SpreadClientArea(client);
   }
+  BuildMapControls();
   LoadButton->setFocus();
 }
 
