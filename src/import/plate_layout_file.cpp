@@ -311,9 +311,10 @@ class LayoutBuilder {
 
 }  // namespace
 
-PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name) {
+PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name,
+                             std::optional<PlateSize> size) {
   Faults faults(name);
-  LayoutBuilder builder(faults, std::nullopt);
+  LayoutBuilder builder(faults, size);
   bool headerSeen = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
@@ -365,9 +366,9 @@ void PlateLayoutLines::Add(size_t lineNumber, const std::vector<std::string>& fi
 
 PlateLayout PlateLayoutLines::Finish() { return builder_->Layout.Finish(); }
 
-PlateLayout ReadPlateLayoutFile(const std::string& path) {
+PlateLayout ReadPlateLayoutFile(const std::string& path, std::optional<PlateSize> size) {
   // Latin-1 re-encoding would make every name valid UTF-8 and hide the bytes.
-  return ParsePlateLayout(ReadPlateFileText(path, InvalidUtf8::Keep).Lines, path);
+  return ParsePlateLayout(ReadPlateFileText(path, InvalidUtf8::Keep).Lines, path, size);
 }
 
 }  // namespace milvastrin

@@ -69,8 +69,10 @@ inline constexpr int kMaxDosesPerCompound = 24;
 // is the smallest of 8 × 12, 16 × 24 and 32 × 48 that holds every listed well
 // (empty ones too; see SmallestPlateHolding). Controls and each dose's wells in row-major order,
 // compounds in the order of their first line, doses highest first. Throws std::runtime_error with
-// the fault's one-line message.
-PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name);
+// the fault's one-line message. With size the plate has that size and a well
+// beyond it is refused ("outside A1..H12").
+PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name,
+                             std::optional<PlateSize> size = std::nullopt);
 
 // 8 × 12 when the row and column lie within H12, 16 × 24 within P24, else
 // 32 × 48.
@@ -103,6 +105,7 @@ class PlateLayoutLines {
 
 // The file at path, read as a plate file is (the same size limit and checks,
 // the same messages), then parsed; messages name the file by path.
-PlateLayout ReadPlateLayoutFile(const std::string& path);
+PlateLayout ReadPlateLayoutFile(const std::string& path,
+                                std::optional<PlateSize> size = std::nullopt);
 
 }  // namespace milvastrin

@@ -151,4 +151,11 @@ std::optional<int> TCSVImportForm::ReferenceStart() const {
   return ReferenceSpinEdit->value();
 }
 
+void TCSVImportForm::SetPlateRows(int rows) {
+  Label1->setText(QStringLiteral("Select first row of values from the data below. Note that "
+                                 "subsequent rows (2-%1) have to follow immediately")
+                      .arg(rows));
+  Label1->adjustSize();
+}
+
 }  // namespace milvastrin

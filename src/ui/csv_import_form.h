@@ -29,6 +29,9 @@ class TCSVImportForm : public QDialog {
   // The lines the list shows at most: plate row A is among a file's first.
   static constexpr size_t kPreviewLines = 1000;
 
+  // The plate rows the file holds one per line (8, 16 for 384 wells).
+  void SetPlateRows(int rows);
+
   // Empties the list, fills it with the first lines and selects the first.
   void FillLines(const TextLines& lines);
 

@@ -183,6 +183,8 @@ void TMainForm::SetRunning(bool running) {
   SaveAnalysisButton->setEnabled(!running && plateLoaded_);
   SaveAnalysisAction->setEnabled(!running && plateLoaded_);
   if (running) PrintButton->setEnabled(false);
+  // The progress takes its place on the bar.
+  PlateDesignComboBox->setVisible(!running);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

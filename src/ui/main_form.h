@@ -16,6 +16,7 @@
 #include "analysis/calculation_run.h"
 #include "analysis/growth_metrics.h"
 #include "import/plate_import.h"
+#include "model/plate_layout.h"
 #include "output/analysis_file.h"
 #include "output/canvas.h"
 #include "runs/plate_loading.h"
@@ -34,6 +35,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -184,6 +186,23 @@ class TMainForm : public QWidget {
   // Inhibition, percentage growth or GR values; shown with growth numbers.
   QComboBox* GraphKindComboBox = nullptr;
 
+  // Plate map: "Fixed design" or "Plate map" on the button bar; with a map
+  // its compound list and control wells stand in for the rows and the
+  // control row, and the results and graphs scroll.
+  QComboBox* PlateDesignComboBox = nullptr;
+  QTableWidget* MapCompoundList = nullptr;
+  QLabel* MapControlsLabel = nullptr;
+  QPushButton* OpenMapButton = nullptr;
+  QScrollArea* MapResultsArea = nullptr;
+  QScrollArea* MapGraphsArea = nullptr;
+  // Reads a map file, at the opened plate's size when a plate is open; a
+  // fault is shown with the reader's one-line message and changes nothing.
+  bool OpenPlateMap(const std::string& path);
+  // The one way to set or replace the current map (none: the fixed design).
+  // The map must fit the opened plate; the results of another map go.
+  void SetPlateMap(std::optional<PlateLayout> layout, const std::string& name);
+  const std::optional<PlateLayout>& PlateMap() const { return state_.layout; }
+
   QPrinter& Printer() { return *printer_; }
 
  protected:
@@ -198,6 +217,14 @@ class TMainForm : public QWidget {
   void BuildOptionsSheet();
   void BuildResultsSheet();
   void BuildGraphsSheet();
+  void BuildMapControls();
+  void PlateDesignComboBoxChange();
+  // Shows the rows or the map's compounds and controls, as the design is.
+  void ShowPlateDesign();
+  // The window, plate data box and plate grid at the size of a plate.
+  void ApplyPlateSize(int rows, int columns);
+  void DrawMapCell(QPainter& painter, int column, int row, const QRect& rect);
+  void ShowMapRunOutput(const RunOutput& output, const CalcSettings& settings);
   void ConnectHandlers();
   void BuildGrowthControls();
   void ShowTimeZeroName();
@@ -269,6 +296,15 @@ class TMainForm : public QWidget {
   // The window has no model control: an opened analysis keeps its file's
   // model, a loaded plate gets the three-parameter one.
   CurveModel model_ = CurveModel::Hill3;
+  // The map's file name as messages give it.
+  std::string mapName_;
+  QLabel* controlRowLabel_ = nullptr;
+  // The 96-well places of what a larger plate moves.
+  struct FixedPlaces {
+    QSize window, pageControl, plateData, plateGrid, compounds;
+    QFont gridFont;
+  };
+  FixedPlaces fixedPlaces_;
   // Coalesces the title updates of a burst of control changes.
   QTimer* titleTimer_ = nullptr;
   // The time-zero plate as read, its reading for the last run, and the

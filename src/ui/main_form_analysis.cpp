@@ -72,7 +72,7 @@ QString ResultsDifferText(const std::string& path, const std::vector<std::string
 AnalysisFile TMainForm::CurrentAnalysisFile() const {
   AssayState state = state_;
   state.settings = SettingsFromControls();
-  const bool resultsCurrent = lastRun_ && ResultInputsText() == lastRunInputs_;
+  const bool resultsCurrent = !state_.layout && lastRun_ && ResultInputsText() == lastRunInputs_;
   TestInfo info = TestInfoFromControls();
   info.TestDate = IsoDateText(TestDateEdit->date()).toStdString();
   AnalysisFile file = MakeAnalysisFile(source_, asRead_, state, info,
@@ -101,6 +101,12 @@ std::string TMainForm::SavedContentText() const {
 
 bool TMainForm::SaveAnalysisButtonClick() {
   if (!plateLoaded_ || running_) return false;
+  if (state_.layout) {
+    presenter_.ShowMessage(MessageKind::Error,
+                           QStringLiteral("Save analysis is not available with a plate map: the "
+                                          "analysis file holds the 96-well design."));
+    return false;
+  }
   QString suggested = analysisPath_;
   if (suggested.isEmpty()) {
     const QFileInfo plate(QString::fromStdString(state_.plate.LoadedFileName));

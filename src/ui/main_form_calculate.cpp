@@ -7,11 +7,13 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
@@ -28,6 +30,7 @@
 #include "import/text_helpers.h"
 #include "output/report_text.h"
 #include "output/title_fit.h"
+#include "ui/fitted_labels.h"
 #include "ui/main_form.h"
 #include "ui/plate_grid_widget.h"
 #include "ui/plate_quality_label.h"
@@ -37,43 +40,6 @@ namespace milvastrin {
 namespace {
 
 bool OnGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-
-void SetLabel(QLabel* label, const std::string& text) {
-  label->setText(QString::fromStdString(text));
-  label->adjustSize();
-}
-
-// The first of texts (ever shorter writings of one result) that fits room in
-// the label's own font, else the last in a font made smaller to fit, down to
-// a size still readable.
-void SetFittingLabel(QLabel* label, int room, const std::vector<std::string>& texts) {
-  static const char* const kOwnFont = "milvastrinOwnFont";
-  if (!label->property(kOwnFont).isValid()) label->setProperty(kOwnFont, label->font());
-  QFont font = label->property(kOwnFont).value<QFont>();
-  const auto width = [&room](const QFont& f, const std::string& text) {
-    return QFontMetrics(f).horizontalAdvance(QString::fromStdString(text)) - room;
-  };
-  const auto fits = std::find_if(texts.begin(), texts.end(),
-                                 [&](const std::string& text) { return width(font, text) <= 0; });
-  const std::string& text = fits != texts.end() ? *fits : texts.back();
-  constexpr int kSmallestPixels = 8;
-  for (int pixels = QFontInfo(font).pixelSize(); width(font, text) > 0 && pixels > kSmallestPixels;)
-    font.setPixelSize(--pixels);
-  label->setFont(font);
-  SetLabel(label, text);
-}
-
-// A title of the name and its results in room: the name gives way.
-QString FittedTitle(const QFont& font, int room, const std::string& title,
-                    const std::string& name) {
-  const QFontMetrics metrics(font);
-  const TextWidthMeasure measure = [&metrics](const std::string& text) {
-    return metrics.horizontalAdvance(QString::fromStdString(text));
-  };
-  const std::string results = ResultsAfterName(title, name);
-  const std::string named = title.substr(0, title.size() - results.size());
-  return QString::fromStdString(FitNamedTitle(named, std::span(&results, 1), room, measure));
-}
 
 }  // namespace
 
@@ -133,13 +99,14 @@ void TMainForm::CountButtonClick() {
   context.Seed = BootstrapSeed ? BootstrapSeed : savedSeed_;
   savedSeed_.reset();
 
-  RunOutput output =
-      RunCalculation(state_.plate, settings, state_.controls, state_.results, context);
+  // The tool's run on the window's state: its layout is the plate map, if any.
+  RunOutput output = RunCalculation(state_, context);
   // An error that ended the run reaches the general error report like any
   // other escaping the handler; what the run wrote into the model stays.
   if (!output.StopError.empty()) throw std::runtime_error(output.StopError);
   // A run stopped by its checks changes nothing else.
-  scope.printAfter = output.Completed || printBefore;
+  // The printed report holds the fixed design only.
+  scope.printAfter = (output.Completed || printBefore) && !state_.layout;
   if (!output.Completed) return;
   AddGrowthOfRun(output, messages);
   resultsText_ = ResultsClipboardText(state_, output, messages, growth_);
@@ -155,6 +122,14 @@ void TMainForm::ShowCurveModel() {
 }
 
 void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& settings) {
+  if (state_.layout) {
+    ShowMapRunOutput(output, settings);
+    ColorAssessCheckBox->setChecked(false);
+    return;
+  }
+  MapResultsArea->hide();
+  MapGraphsArea->hide();
+  for (QFrame* bevel : Bevels) bevel->show();
   const int results = MainPageControl->indexOf(ResultsSheet);
   MainPageControl->setTabVisible(results, true);
   MainPageControl->setCurrentIndex(results);

@@ -60,7 +60,7 @@ int TypedDecimals(const QString& text) {
 void TMainForm::PrepareAssessment() {
   assessment_.reset();
   const int control = ControlComboBox->currentIndex() + 1;
-  if (!ColorAssessCheckBox->isChecked() || control < 1) return;
+  if (!ColorAssessCheckBox->isChecked() || control < 1 || state_.layout) return;
   CalcSettings settings = SettingsFromControls();
   settings.ControlRow = control;
   try {
@@ -72,6 +72,10 @@ void TMainForm::PrepareAssessment() {
 }
 
 void TMainForm::PlateGridDrawCell(QPainter& painter, int column, int row, const QRect& rect) {
+  if (state_.layout) {
+    DrawMapCell(painter, column, row, rect);
+    return;
+  }
   const QString text = PlateGrid->Cell(column, row);
   const int control = ControlComboBox->currentIndex() + 1;
   if (row == 0 || column == 0) {

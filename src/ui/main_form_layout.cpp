@@ -208,6 +208,7 @@ void TMainForm::BuildLayout() {
       SpreadClientArea(client);
   }
   BuildGrowthControls();
+  BuildMapControls();
   LoadButton->setFocus();
 }
 

@@ -34,6 +34,8 @@ void TMainForm::OpenFile(const QString& path) {
   if (running_ || !MaybeSaveChanges()) return;
   const std::string file = path.toStdString();
   if (IsAnalysisFileName(file)) {
+    // An analysis file holds the fixed design.
+    if (state_.layout) SetPlateMap(std::nullopt, {});
     OpenAnalysisFile(file);
   } else if (OpenPlateFile(file)) {
     savedContent_ = SavedContentText();
@@ -55,7 +57,10 @@ bool TMainForm::OpenPlateFile(const std::string& path) {
   const ImportKind kind = DetectImportKind(file.Lines.front());
   PlateReading reading;
   reading.Failures = WellFailures::Keep;
+  // A plate map decides the plate's size.
+  if (state_.layout) reading.Size = {state_.layout->Rows, state_.layout->Columns};
   if (kind == ImportKind::DelimitedText) {
+    CSVImportForm->SetPlateRows(reading.Size.Rows);
     CSVImportForm->FillLines(file.Lines);
     if (dialogs_.Exec(*CSVImportForm) != QDialog::Accepted) return false;
     reading.CsvLine = CSVImportForm->FirstRow() + 1;
@@ -63,7 +68,13 @@ bool TMainForm::OpenPlateFile(const std::string& path) {
     reading.CsvDelimiter = CSVImportForm->Delimiter();
     reading.ReferenceStart = CSVImportForm->ReferenceStart();
   }
-  const LoadedPlate loaded = ReadPlate(path, file, reading);
+  LoadedPlate loaded;
+  try {
+    loaded = ReadPlate(path, file, reading);
+  } catch (const InputError& e) {
+    presenter_.ShowMessage(MessageKind::Error, QString::fromStdString(e.what()));
+    return false;
+  }
   if (const std::optional<std::string> failure = KeptPlateFailure(loaded, file.Lines.size())) {
     presenter_.ShowMessage(MessageKind::Error, QString::fromStdString(*failure));
     return false;
@@ -77,6 +88,7 @@ bool TMainForm::OpenPlateFile(const std::string& path) {
   CompletePlateLoad(import, path, file.ModificationTime,
                     kind == ImportKind::DelimitedText ? 350 : 340);
   source_ = SourceOf(loaded);
+  ShowPlateDesign();
   if (!import.FailedWells.empty()) {
     presenter_.ShowMessage(MessageKind::Warning,
                            QString::fromStdString(DiscardedWellsText(import.FailedWells)));
@@ -122,12 +134,14 @@ void TMainForm::ResetForLoad() {
 
 void TMainForm::CompletePlateLoad(const PlateImport& import, const std::string& path,
                                   const std::string& modificationTime, int labelWidth) {
-  for (int c = 1; c <= kPlateColumns; ++c) {
+  if (PlateGrid->ColumnCount() != import.Columns + 1 || PlateGrid->RowCount() != import.Rows + 1)
+    ApplyPlateSize(import.Rows, import.Columns);
+  for (int c = 1; c <= import.Columns; ++c) {
     PlateGrid->SetCell(c, 0, QString::fromStdString(import.ColumnCaptions[c - 1]));
   }
-  for (int r = 1; r <= kPlateRows; ++r) {
+  for (int r = 1; r <= import.Rows; ++r) {
     PlateGrid->SetCell(0, r, QString::fromStdString(import.RowCaptions[r - 1]));
-    for (int c = 1; c <= kPlateColumns; ++c) {
+    for (int c = 1; c <= import.Columns; ++c) {
       PlateGrid->SetCell(c, r, QString::fromStdString(import.WellTexts[r - 1][c - 1]));
     }
   }

@@ -15,14 +15,33 @@ PlateGridWidget::PlateGridWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void PlateGridWidget::SetGridSize(int columns, int rows, int columnWidth, int rowHeight) {
+  columns_ = columns;
+  rows_ = rows;
+  columnWidth_ = columnWidth;
+  rowHeight_ = rowHeight;
+  cells_.assign(static_cast<size_t>(columns * rows), QString());
+  col_ = std::min(col_, columns - 1);
+  row_ = std::min(row_, rows - 1);
+  update();
+}
+
+bool PlateGridWidget::Inside(int column, int row) const {
+  return column >= 0 && column < columns_ && row >= 0 && row < rows_;
+}
+
+QString PlateGridWidget::Cell(int column, int row) const {
+  return Inside(column, row) ? cells_[static_cast<size_t>(row * columns_ + column)] : QString();
+}
+
 void PlateGridWidget::SetCell(int column, int row, const QString& text) {
-  if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return;
-  cells_[row][column] = text;
+  if (!Inside(column, row)) return;
+  cells_[static_cast<size_t>(row * columns_ + column)] = text;
   update(CellRect(column, row));
 }
 
 QRect PlateGridWidget::CellRect(int column, int row) const {
-  return QRect(column * kColumnWidth, row * kRowHeight, kColumnWidth, kRowHeight);
+  return QRect(column * columnWidth_, row * rowHeight_, columnWidth_, rowHeight_);
 }
 
 void PlateGridWidget::SetCurrentCell(int column, int row) {
@@ -46,8 +65,8 @@ void PlateGridWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), palette().window());
   if (BeforePaint) BeforePaint();
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
       const QRect rect = CellRect(column, row);
       if (!event->rect().intersects(rect)) continue;
       painter.save();
@@ -72,9 +91,9 @@ void PlateGridWidget::paintEvent(QPaintEvent* event) {
 void PlateGridWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = event->position().toPoint();
-  const int column = p.x() / kColumnWidth;
-  const int row = p.y() / kRowHeight;
-  if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return;
+  const int column = p.x() / columnWidth_;
+  const int row = p.y() / rowHeight_;
+  if (!Inside(column, row)) return;
   // The fixed row and column are captions: they open nothing.
   if (column == 0 || row == 0) return;
   SetCurrentCell(column, row);
@@ -89,13 +108,13 @@ void PlateGridWidget::keyPressEvent(QKeyEvent* event) {
       column = std::max(1, column - 1);
       break;
     case Qt::Key_Right:
-      column = std::min(kColumns - 1, column + 1);
+      column = std::min(columns_ - 1, column + 1);
       break;
     case Qt::Key_Up:
       row = std::max(1, row - 1);
       break;
     case Qt::Key_Down:
-      row = std::min(kRows - 1, row + 1);
+      row = std::min(rows_ - 1, row + 1);
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

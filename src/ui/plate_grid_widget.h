@@ -1,11 +1,12 @@
 #pragma once
-// A 13 x 9 string grid whose cells the owner draws: one fixed row and column,
-// 36 x 22 pixel cells, no grid lines, no scroll bars, no in-place editing.
+// A string grid whose cells the owner draws: one fixed row and column, 13 x 9
+// cells of 36 x 22 pixels for 96 wells (SetGridSize for another plate), no grid
+// lines, no scroll bars, no in-place editing.
 
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
+#include <vector>
 
 namespace milvastrin {
 
@@ -20,7 +21,12 @@ class PlateGridWidget : public QWidget {
 
   explicit PlateGridWidget(QWidget* parent = nullptr);
 
-  QString Cell(int column, int row) const { return cells_[row][column]; }
+  // Cells of columnWidth x rowHeight pixels; every cell's text is cleared.
+  void SetGridSize(int columns, int rows, int columnWidth, int rowHeight);
+  int ColumnCount() const { return columns_; }
+  int RowCount() const { return rows_; }
+
+  QString Cell(int column, int row) const;
   // Setting a cell's text redraws that cell.
   void SetCell(int column, int row, const QString& text);
   QRect CellRect(int column, int row) const;
@@ -44,7 +50,12 @@ class PlateGridWidget : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  std::array<std::array<QString, kColumns>, kRows> cells_{};
+  bool Inside(int column, int row) const;
+  int columns_ = kColumns;
+  int rows_ = kRows;
+  int columnWidth_ = kColumnWidth;
+  int rowHeight_ = kRowHeight;
+  std::vector<QString> cells_ = std::vector<QString>(kColumns * kRows);
   int col_ = 1;
   int row_ = 1;
 };

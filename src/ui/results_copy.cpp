@@ -20,7 +20,7 @@ QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
   if (!output.Completed) return {};
   // One set of dose columns wide enough for the compound with the most doses.
   size_t doses = 0;
-  for (size_t i = 0; i < kPlateRows; ++i)
+  for (size_t i = 0; i < output.Rows.size() && i < state.results.size(); ++i)
     if (output.Rows[i].Visible) doses = std::max(doses, state.results[i].Doses.size());
   const int columns = doses == 0 ? kDosesPerRow : static_cast<int>(doses);
   std::vector<std::string> header = ResultTableHeader();
@@ -35,11 +35,12 @@ QString ResultsClipboardText(const AssayState& state, const RunOutput& output,
   header.push_back("seed");
   std::string text = TabSeparatedLine(header);
   const PlateQuality quality = ComputePlateQuality(state);
-  for (size_t i = 0; i < kPlateRows; ++i) {
+  // A map's compound has one row only when all its wells lie in one.
+  for (size_t i = 0; i < output.Rows.size() && i < state.results.size(); ++i) {
     if (!output.Rows[i].Visible) continue;
-    std::vector<std::string> cells =
-        ResultTableCells(state.plate.LoadedFileName, static_cast<int>(i + 1), state.results[i],
-                         state.settings, quality, CompoundMessages(runMessages, output, i));
+    std::vector<std::string> cells = ResultTableCells(
+        state.plate.LoadedFileName, CompoundPlateRow(state, i).value_or(0), state.results[i],
+        state.settings, quality, CompoundMessages(runMessages, output, i));
     const std::vector<std::string> values = TripletTableCells(state.results[i], columns);
     cells.insert(cells.end(), values.begin(), values.end());
     if (withGrowth) {

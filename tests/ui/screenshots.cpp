@@ -185,6 +185,45 @@ int main(int argc, char* argv[]) {
   Choose(growth.GraphKindComboBox, QStringLiteral("GR values"));
   Save(growth, folder, QStringLiteral("growth_graphs_gr"));
 
+  // Plate maps: the 96-well example (plate, results, graphs), then the
+  // 384-well one with the four-parameter curve.
+  TMainForm mapped(presenter, dialogs);
+  mapped.BootstrapSeed = 1;
+  mapped.show();
+  TMainForm mapped384(presenter, dialogs);
+  mapped384.BootstrapSeed = 1;
+  mapped384.show();
+  const auto openMapped = [&](TMainForm& window, const char* map, const char* plate) {
+    dialogs.OpenFiles.push_back(ExamplePath(map));
+    Choose(window.PlateDesignComboBox, QStringLiteral("Plate map"));
+    dialogs.OpenFiles.push_back(ExamplePath(plate));
+    dialogs.Scripts.push_back([](QDialog& dialog) {
+      auto& csv = static_cast<TCSVImportForm&>(dialog);
+      csv.CSVListBox->setCurrentRow(0);
+      csv.WordSpinEdit->setValue(1);
+      Choose(csv.DelimeterComboBox, QStringLiteral("; "));
+      return int(QDialog::Accepted);
+    });
+    window.LoadButton->click();
+  };
+  openMapped(mapped, "plate96_10doses_duplicate.map.csv", "plate96_10doses_duplicate.txt");
+  mapped.CountButton->click();
+  mapped.MainPageControl->setCurrentWidget(mapped.InfoSheet);
+  Save(mapped, folder, QStringLiteral("map96_plate"));
+  mapped.MainPageControl->setCurrentWidget(mapped.ResultsSheet);
+  Save(mapped, folder, QStringLiteral("map96_results"));
+  mapped.MainPageControl->setCurrentWidget(mapped.GraphsSheet);
+  Save(mapped, folder, QStringLiteral("map96_graphs"));
+  openMapped(mapped384, "plate384_8doses_duplicate.map.csv", "plate384_8doses_duplicate.txt");
+  Choose(mapped384.CurveModelComboBox, QStringLiteral("4 parameters (fitted bottom)"));
+  mapped384.CountButton->click();
+  mapped384.MainPageControl->setCurrentWidget(mapped384.InfoSheet);
+  Save(mapped384, folder, QStringLiteral("map384_plate"));
+  mapped384.MainPageControl->setCurrentWidget(mapped384.ResultsSheet);
+  Save(mapped384, folder, QStringLiteral("map384_results"));
+  mapped384.MainPageControl->setCurrentWidget(mapped384.GraphsSheet);
+  Save(mapped384, folder, QStringLiteral("map384_graphs"));
+
   for (const QString& text : presenter.MessageTexts()) qInfo("message: %s", qPrintable(text));
   for (const QString& text : presenter.ErrorReports) qInfo("error report: %s", qPrintable(text));
   return 0;

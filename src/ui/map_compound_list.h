@@ -1,0 +1,28 @@
+#pragma once
+// What the window shows of a plate map in place of the fixed design's rows:
+// one line per compound (name, doses, wells per dose) and the control wells.
+
+#include <span>
+#include <string>
+
+#include "model/plate_layout.h"
+
+class QTableWidget;
+
+namespace milvastrin {
+
+// The compounds in the map's order; each cell's whole text is its tooltip.
+void FillMapCompoundList(QTableWidget& list, const PlateLayout& layout);
+
+// "A1..H1" for wells that follow one another down a column or along a row,
+// else the wells joined by commas.
+std::string WellsText(std::span<const WellPosition> wells);
+
+// "Cells: A1..H1   Medium: A12..H12".
+std::string MapControlsText(const PlateLayout& layout);
+
+// What a well holds on the map.
+enum class MapRole { None, Cells, Medium, Compound };
+MapRole MapRoleOf(const PlateLayout& layout, const WellPosition& well);
+
+}  // namespace milvastrin
