@@ -86,6 +86,11 @@ std::variant<std::vector<Extended>, std::string> DoseList(std::string_view text)
 std::vector<CompoundDose> FillSeries(std::span<const WellPosition> wells, Replicates replicates,
                                      std::span<const Extended> doses) {
   const std::vector<int> lines = Lines(wells, replicates);
+  if (doses.size() == 1) {
+    std::vector<CompoundDose> filled;
+    for (const WellPosition& well : wells) filled.push_back({well, doses.front()});
+    return filled;
+  }
   if (doses.size() != lines.size())
     throw std::runtime_error("the selection spans " + std::to_string(lines.size()) +
                              (replicates == Replicates::AlongColumns ? " columns" : " rows") +

@@ -37,8 +37,8 @@ std::variant<std::vector<Extended>, std::string> DilutionDoses(std::string_view 
 // first one that is not a dose.
 std::variant<std::vector<Extended>, std::string> DoseList(std::string_view text);
 
-// Each well's dose; throws std::runtime_error when the doses are not as many
-// as the selection needs.
+// Each well's dose; a single dose goes to every well. Throws
+// std::runtime_error when the doses are not as many as the selection needs.
 std::vector<CompoundDose> FillSeries(std::span<const WellPosition> wells, Replicates replicates,
                                      std::span<const Extended> doses);
 

@@ -157,6 +157,9 @@ TEST(DilutionSeries, FillsColumnsOrRowsHighestFirst) {
   }
   EXPECT_EQ(Refusal([&] { FillSeries(wells, Replicates::AlongRows, three); }),
             "the selection spans 2 rows, one for each dose; 3 doses were given");
+  const std::vector<Extended> one{7};
+  for (const CompoundDose& dose : FillSeries(wells, Replicates::AlongColumns, one))
+    EXPECT_EQ(dose.Dose, 7);
 }
 
 TEST(DilutionSeries, DosesFromAFactorOrAList) {
