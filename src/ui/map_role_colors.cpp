@@ -1,6 +1,7 @@
 #include "ui/map_role_colors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace milvastrin {
@@ -31,8 +32,17 @@ QColor Tint(size_t compoundIndex, size_t doseIndex, size_t doses) {
 
 int CompoundHue(size_t compoundIndex) {
   // Golden-angle steps keep neighbours in the list far apart on the wheel;
-  // starting at orange leaves the controls' blue and green to them.
-  return static_cast<int>((30 + compoundIndex * 137) % 360);
+  // hues near the controls' blue and green are left to them.
+  const auto nearControl = [](int hue) {
+    return std::abs(hue - kMapCellsColor.hslHue()) < 20 ||
+           std::abs(hue - kMapMediumColor.hslHue()) < 25;
+  };
+  size_t found = 0;
+  for (int step = 0;; ++step) {
+    const int hue = (30 + step * 137) % 360;
+    if (nearControl(hue)) continue;
+    if (found++ == compoundIndex) return hue;
+  }
 }
 
 QColor MapWellColor(const PlateMapDraft& draft, const MapWell& well) {

@@ -43,7 +43,7 @@ QString RoleText(MapRole role) {
 }  // namespace
 
 PlateMapDrawing::PlateMapDrawing(QWidget* parent) : QWidget(parent) {
-  setMouseTracking(false);
+  draft_.Size = {0, 0};
   SetMap(EmptyPlateMap({kPlateRows, kPlateColumns}));
 }
 
@@ -53,7 +53,7 @@ void PlateMapDrawing::SetMap(const PlateMapDraft& draft) {
   cell_ = CellSize(draft_.Size);
   if (resized) {
     selection_.clear();
-    updateGeometry();
+    setFixedSize(sizeHint());
   }
   update();
 }
@@ -166,9 +166,13 @@ void PlateMapDrawing::PaintWell(QPainter& painter, WellPosition well, const QRec
   }
   // The dose, or the reading of a loaded plate, where the cell has room.
   QString text = marks.Text;
-  if (text.isEmpty() && mapWell.Role == MapRole::Compound)
+  if (text.isEmpty() && mapWell.Role == MapRole::Compound && draft_.Size.Rows <= kPlateRows)
     text = QString::fromStdString(FormatGeneral(mapWell.Dose, 3));
-  if (!text.isEmpty() && draft_.Size.Rows <= kPlateRows) {
+  // The controls' letters tell them from a pale compound tint.
+  if (text.isEmpty() && draft_.Size.Rows <= 16 &&
+      (mapWell.Role == MapRole::Cells || mapWell.Role == MapRole::Medium))
+    text = mapWell.Role == MapRole::Cells ? QStringLiteral("C") : QStringLiteral("M");
+  if (!text.isEmpty() && (draft_.Size.Rows <= kPlateRows || marks.Text.isEmpty())) {
     painter.setPen(marks.Outlier ? QColor(255, 0, 0) : TextColorOn(fill));
     painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter, text);
   } else if (marks.Outlier) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <variant>
@@ -88,8 +89,13 @@ PlateMapEditor::PlateMapEditor(MessagePresenter& messages, DialogHost& dialogs, 
   auto* side = new QVBoxLayout;
   side->addWidget(mark);
   side->addLayout(buttons);
-  side->addWidget(Legend);
-  side->addStretch();
+  // A map of many compounds scrolls its legend rather than grow the window.
+  auto* legendArea = new QScrollArea(this);
+  legendArea->setWidget(Legend);
+  legendArea->setWidgetResizable(true);
+  legendArea->setFrameShape(QFrame::NoFrame);
+  legendArea->setMinimumHeight(8 * (fontMetrics().height() + 4));
+  side->addWidget(legendArea, 1);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(Drawing, 0, Qt::AlignTop);
   layout->addLayout(side);
