@@ -9,12 +9,11 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "import/csv_fields.h"
 #include "import/plate_file.h"
-#include "model/machine_number.h"
-#include "model/number_format.h"
 #include "model/utf8.h"
 
 namespace milvastrin {
@@ -176,7 +175,7 @@ class LayoutBuilder {
     const PlateSize bound = size_.value_or(PlateSize{kMaxPlateRows, kMaxPlateColumns});
     if (position.Row < 1 || position.Row > bound.Rows || position.Column < 1 ||
         position.Column > bound.Columns)
-      faults.Line("outside A1.." + PlateRowName(bound.Rows) + std::to_string(bound.Columns));
+      faults.Line(OutsidePlateFault(bound.Rows, bound.Columns));
     size_t& firstLine = firstLines_[position.Row - 1][position.Column - 1];
     if (firstLine != 0)
       faults.Line("listed twice (first on line " + std::to_string(firstLine) + ")");
@@ -206,17 +205,12 @@ class LayoutBuilder {
   }
 
   PlateLayout Finish() {
-    if (layout_.CellsWells.empty()) faults_.File("no well of type cells");
-    if (layout_.MediumWells.empty()) faults_.File("no well of type medium");
-    if (layout_.Compounds.empty()) faults_.File("no well of type compound");
-    for (const CompoundLayout& compound : layout_.Compounds) {
-      const size_t doses = compound.Doses.size();
-      if (doses < static_cast<size_t>(kMinDosesPerCompound))
-        faults_.File("\"" + compound.Name + "\" has " + std::to_string(doses) +
-                     (doses == 1 ? " dose" : " doses") + "; a compound needs " +
-                     std::to_string(kMinDosesPerCompound) + " to " +
-                     std::to_string(kMaxDosesPerCompound));
-    }
+    if (layout_.CellsWells.empty()) faults_.File(NoWellOfTypeFault("cells"));
+    if (layout_.MediumWells.empty()) faults_.File(NoWellOfTypeFault("medium"));
+    if (layout_.Compounds.empty()) faults_.File(NoWellOfTypeFault("compound"));
+    for (const CompoundLayout& compound : layout_.Compounds)
+      if (const auto fault = DoseCountFault(compound.Name, compound.Doses.size()))
+        faults_.File(*fault);
     const PlateSize size = size_.value_or(SmallestPlateHolding(lastRow_, lastColumn_));
     layout_.Rows = size.Rows;
     layout_.Columns = size.Columns;
@@ -234,8 +228,7 @@ class LayoutBuilder {
  private:
   static void CheckNoCompound(const char* well, const std::string& name,
                               const std::string& doseText, const Faults& faults) {
-    if (!name.empty()) faults.Line(std::string(well) + " takes no name");
-    if (!doseText.empty()) faults.Line(std::string(well) + " takes no dose");
+    if (const auto fault = NoCompoundFault(well, name, doseText)) faults.Line(*fault);
   }
 
   // The compound a line adds to. A name seen again after other compounds'
@@ -244,13 +237,10 @@ class LayoutBuilder {
   // run says so. Names that differ only in case would pass for two compounds.
   std::vector<CompoundLayout>::iterator CompoundOfLine(const std::string& name, size_t lineNumber,
                                                        const Faults& faults) {
-    const std::string key = Lower(name);
     for (size_t i = 0; i < layout_.Compounds.size(); ++i) {
       const CompoundLayout& known = layout_.Compounds[i];
-      if (Lower(known.Name) != key) continue;
-      if (known.Name != name)
-        faults.Line("\"" + name + "\" differs from \"" + known.Name + "\" (line " +
-                    std::to_string(firstCompoundLines_[i]) + ") only in case");
+      if (!SameNameIgnoringCase(known.Name, name)) continue;
+      if (known.Name != name) faults.Line(CaseClashFault(name, known.Name, firstCompoundLines_[i]));
       if (lastCompound_ != i && !noted_[i]) {
         noted_[i] = true;
         layout_.Notes.push_back(faults.Where() + ": more wells of compound \"" + name +
@@ -271,29 +261,23 @@ class LayoutBuilder {
 
   void AddCompoundWell(const WellPosition& position, const std::string& name,
                        const std::string& doseText, size_t lineNumber, const Faults& faults) {
-    if (name.empty()) faults.Line("a compound well needs a name");
-    if (!IsValidUtf8(name)) faults.Line("the name is not valid UTF-8");
-    if (doseText.empty()) faults.Line("a compound well needs a dose");
-    const std::optional<Extended> dose = ParseDecimal(doseText);
-    // A dose no double holds would reach the outputs as null.
-    if (!dose || !(*dose > 0) || !MachineNumber(*dose))
-      faults.Line("dose \"" + Shown(doseText) + "\" is not a positive finite number");
+    const std::variant<Extended, std::string> read = CompoundWellDose(name, doseText);
+    if (const auto* fault = std::get_if<std::string>(&read)) faults.Line(*fault);
+    const Extended dose = std::get<Extended>(read);
 
     const auto compound = CompoundOfLine(name, lineNumber, faults);
     auto group = std::find_if(compound->Doses.begin(), compound->Doses.end(),
-                              [&](const DoseGroup& known) { return known.Concentration == *dose; });
+                              [&](const DoseGroup& known) { return known.Concentration == dose; });
     if (group == compound->Doses.end()) {
       if (compound->Doses.size() >= static_cast<size_t>(kMaxDosesPerCompound))
-        faults.Line("\"" + name + "\" has more than " + std::to_string(kMaxDosesPerCompound) +
-                    " doses");
+        faults.Line(TooManyDosesFault(name));
       DoseGroup added;
-      added.Concentration = *dose;
+      added.Concentration = dose;
       compound->Doses.push_back(std::move(added));
       group = std::prev(compound->Doses.end());
     }
     if (group->Wells.size() >= static_cast<size_t>(kMaxWellsPerDose))
-      faults.Line("\"" + name + "\" has more than " + std::to_string(kMaxWellsPerDose) +
-                  " wells at dose " + Shown(doseText));
+      faults.Line(TooManyWellsFault(name, doseText));
     group->Wells.push_back(position);
   }
 

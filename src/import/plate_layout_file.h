@@ -54,16 +54,13 @@
 #include <vector>
 
 #include "import/plate_import.h"
+#include "import/plate_map_rules.h"
 #include "import/text_lines.h"
 #include "model/plate_layout.h"
 
 namespace milvastrin {
 
 inline constexpr const char* kPlateLayoutHeader = "well,type,name,dose";
-// The wells of one dose and the doses of one compound a map may give.
-inline constexpr int kMaxWellsPerDose = 8;
-inline constexpr int kMinDosesPerCompound = 2;
-inline constexpr int kMaxDosesPerCompound = 24;
 
 // lines: every line of the file; name: what messages call the file. The plate
 // is the smallest of 8 × 12, 16 × 24 and 32 × 48 that holds every listed well

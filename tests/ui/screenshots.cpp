@@ -19,12 +19,16 @@
 #include <QTest>
 
 #include "import/plate_file.h"
+#include "import/plate_layout_file.h"
+#include "import/plate_map_draft.h"
 #include "output/analysis_file.h"
 #include "output/analysis_file_json.h"
 #include "ui/about_form.h"
 #include "ui/csv_import_form.h"
 #include "ui/edit_form.h"
 #include "ui/main_form.h"
+#include "ui/plate_map_drawing.h"
+#include "ui/plate_map_editor.h"
 #include "ui/startup.h"
 #include "ui_test_support.h"
 
@@ -223,6 +227,21 @@ int main(int argc, char* argv[]) {
   Save(mapped384, folder, QStringLiteral("map384_results"));
   mapped384.MainPageControl->setCurrentWidget(mapped384.GraphsSheet);
   Save(mapped384, folder, QStringLiteral("map384_graphs"));
+
+  // Plate maps drawn: the 96-well example with a selection, the 384-well one.
+  PlateMapEditor mapEditor(presenter, dialogs);
+  mapEditor.SetMap(DraftOfLayout(
+      ReadPlateLayoutFile(ExamplePath("plate96_10doses_duplicate.map.csv").toStdString())));
+  mapEditor.RoleBox->setCurrentIndex(mapEditor.RoleBox->findText(QStringLiteral("Compound")));
+  mapEditor.NameEdit->setText(QStringLiteral("MLV-2002"));
+  mapEditor.Drawing->SetSelection(WellsBetween({5, 2}, {6, 11}));
+  mapEditor.show();
+  Save(mapEditor, folder, QStringLiteral("map_drawing_96"));
+  mapEditor.SetMap(DraftOfLayout(
+      ReadPlateLayoutFile(ExamplePath("plate384_8doses_duplicate.map.csv").toStdString())));
+  mapEditor.Drawing->SetSelection(WellsBetween({1, 3}, {8, 4}));
+  mapEditor.adjustSize();
+  Save(mapEditor, folder, QStringLiteral("map_drawing_384"));
 
   for (const QString& text : presenter.MessageTexts()) qInfo("message: %s", qPrintable(text));
   for (const QString& text : presenter.ErrorReports) qInfo("error report: %s", qPrintable(text));
