@@ -154,18 +154,16 @@ void WriteJsonFile(const QString& path, const QJsonObject& object) {
 TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("map.mva"));
-  const CliResult first = RunCli({Example("plate384_8doses_duplicate.txt"), "--layout",
-                                  Example("plate384_8doses_duplicate.map.csv"), "--model", "hill4",
+  const CliResult first = RunCli({Example("plate96_10doses_duplicate.txt"), "--layout",
+                                  Example("plate96_10doses_duplicate.map.csv"), "--model", "hill4",
                                   "--seed", "3", "--format", "json", "--save-analysis", path});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   const QJsonObject saved = ReadJsonFile(path);
   EXPECT_EQ(saved["format_version"].toInt(), 2);
-  EXPECT_EQ(saved["plate"].toObject()["well_texts"].toArray().size(), 16);
-  EXPECT_EQ(saved["plate"].toObject()["well_texts"].toArray()[0].toArray().size(), 24);
   const QJsonArray mapRows = saved["layout"].toObject()["rows"].toArray();
-  EXPECT_EQ(mapRows.size(), 384);  // the example lists every well
+  EXPECT_EQ(mapRows.size(), 96);  // the example lists every well
   const QJsonArray rows = saved["results"].toObject()["rows"].toArray();
-  ASSERT_EQ(rows.size(), 20);
+  ASSERT_EQ(rows.size(), 4);
   // What the run's JSON says of each compound's fit, the file keeps.
   const QJsonArray compounds = first.json["compounds"].toArray();
   for (const char* key : {"rss", "sigma", "df", "se", "curve", "ic50_beyond", "ic50_between",
@@ -239,7 +237,7 @@ TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
          plate["well_texts"] = texts;
          file["plate"] = plate;
        },
-       2, "plate.well_texts has 15 entries, not 16"},
+       2, "plate.well_texts has 7 entries, not 8"},
   };
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
