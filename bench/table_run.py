@@ -13,9 +13,9 @@ run is timed over the table's first tenth, so the ratio says whether time
 grows in proportion to the plates.
 """
 
+import json
 import os
 import pathlib
-import resource
 import subprocess
 import sys
 import tempfile
@@ -31,28 +31,31 @@ RUN_ARGS = ["--method", "nonlinear", "--model", "hill4", "--format", "jsonl", "-
 
 
 def measure(cli, table, extra):
-    """Wall time, time to the first record, records and peak RSS (MB) of one run."""
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    before, cpu_before = usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+    """Wall time, CPU time, time to the first record, records, records with
+    a bootstrap interval and peak RSS (MB) of one run of the tool."""
     start = time.monotonic()
     first = None
-    records = 0
-    with subprocess.Popen([cli, "--table", table] + SCREEN_ARGS + RUN_ARGS + extra,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
+    records = intervals = 0
+    with tempfile.TemporaryFile() as err:
+        process = subprocess.Popen([cli, "--table", table] + SCREEN_ARGS + RUN_ARGS + extra,
+                                   stdout=subprocess.PIPE, stderr=err)
         for line in process.stdout:
             if first is None:
                 first = time.monotonic() - start
             records += 1
-        err = process.stderr.read().decode()
-        status = process.wait()
-    wall = time.monotonic() - start
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    peak, cpu = usage.ru_maxrss, usage.ru_utime + usage.ru_stime - cpu_before
-    if status not in (0, 1):
-        sys.exit("run failed (%d): %s" % (status, err))
-    # ru_maxrss of the children is the largest child's so far: runs go from
-    # small to large, so the value is this run's.
-    return wall, cpu, first, records, max(peak, before) / 1024.0
+            record = json.loads(line)
+            intervals += any(c.get("ci_low") is not None for c in record.get("compounds", []))
+        # The tool's own figures, not those of every child so far (the
+        # table's generator is one too).
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        err.seek(0)
+        message = err.read().decode()
+    if process.returncode not in (0, 1):
+        sys.exit("run failed (%d): %s" % (process.returncode, message))
+    return (wall, usage.ru_utime + usage.ru_stime, first, records, intervals,
+            usage.ru_maxrss / 1024.0)
 
 
 def main(argv):
@@ -73,10 +76,11 @@ def main(argv):
         size = os.path.getsize(large) / 1e6
         print("table: %d plates, %d lines, %.1f MB" % (plates, lines, size))
         for name, table, count in (("tenth", small, max(1, plates // 10)), ("whole", large, plates)):
-            wall, cpu, first, records, peak = measure(cli, table, extra)
-            print("%s: %d plates, %d records, wall %.1f s (%.3f s a plate), CPU %.1f s "
-                  "(%.3f s a plate), first record after %.2f s, peak memory %.0f MB"
-                  % (name, count, records, wall, wall / count, cpu, cpu / count,
+            wall, cpu, first, records, intervals, peak = measure(cli, table, extra)
+            print("%s: %d plates, %d records (%d with bootstrap intervals), wall %.1f s "
+                  "(%.3f s a plate), CPU %.1f s (%.3f s a plate), first record after %.2f s, "
+                  "peak memory %.0f MB"
+                  % (name, count, records, intervals, wall, wall / count, cpu, cpu / count,
                      first or float("nan"), peak))
         print("load average while measured: %.1f (2 cores: wall time is CPU time / 2 only on an "
               "idle machine)" % os.getloadavg()[0])

@@ -268,9 +268,11 @@ struct LongTableReader::State {
   State(ByteSource source, std::string tableName, LongTableOptions tableOptions)
       : name(std::move(tableName)),
         options(std::move(tableOptions)),
-        // A chunk's lines carry their number as one more field.
+        // A chunk's lines carry their number as one more field; the limit
+        // is met within a read of kChunk bytes, so a chunk takes every line
+        // its table gave.
         lines(std::move(source), name, options.MaxBytes,
-              !options.ChunkOf.empty() ? kLineLimit + 32 : kLineLimit) {}
+              !options.ChunkOf.empty() ? kLineLimit + kChunk + 32 : kLineLimit) {}
 
   // The next line that is not blank, split; false at the end.
   bool NextLine(RawLine& into) {
@@ -409,6 +411,22 @@ std::optional<TablePlateLines> LongTableReader::NextLines() {
   plate.Lines.reserve(raw->second.size());
   for (RawLine& line : raw->second) plate.Lines.push_back({line.Line, std::move(line.Text)});
   return plate;
+}
+
+std::string ChunkHeaderLine(const std::string& header, char delimiter) {
+  // A byte order mark is dropped from the file's first line only: one that
+  // the header kept (after blank lines) stays in the chunk's.
+  const std::string_view mark = header.starts_with(kByteOrderMark) ? kByteOrderMark : "";
+  return std::string(mark) + header + delimiter + kChunkLineColumn + "\n";
+}
+
+void AppendChunkLines(const TablePlateLines& plate, char delimiter, std::string& chunk) {
+  for (const TablePlateLines::Line& line : plate.Lines) {
+    chunk += line.Text;
+    chunk += delimiter;
+    chunk += std::to_string(line.Number);
+    chunk += '\n';
+  }
 }
 
 const std::string& LongTableReader::HeaderText() const { return state_->headerText; }

@@ -121,6 +121,11 @@ struct TablePlateLines {
   std::vector<Line> Lines;
 };
 
+// A chunk of a table as SplitTable writes it: the header, then each line
+// with its number in the table as one more field.
+std::string ChunkHeaderLine(const std::string& header, char delimiter);
+void AppendChunkLines(const TablePlateLines& plate, char delimiter, std::string& chunk);
+
 // Gives up to size bytes into buffer, 0 at the end; throws TableError when the
 // source cannot be read.
 using ByteSource = std::function<size_t(char* buffer, size_t size)>;

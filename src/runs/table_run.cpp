@@ -107,8 +107,11 @@ std::string ShownTableName(const RunOptions& options, const std::string& table) 
 }
 
 LongTableReader OpenTable(const RunOptions& options, const std::string& table) {
-  return LongTableReader(OpenTableFile(table, options.Table.MaxBytes),
-                         ShownTableName(options, table), options.Table);
+  LongTableOptions read = options.Table;
+  // The table the chunk came from was held to the limit; its chunk is a few
+  // bytes a line larger.
+  if (!read.ChunkOf.empty()) read.MaxBytes = std::numeric_limits<uint64_t>::max();
+  return LongTableReader(OpenTableFile(table, read.MaxBytes), ShownTableName(options, table), read);
 }
 
 BatchOutcome RunTables(const RunOptions& options, const BatchSinks& sinks,

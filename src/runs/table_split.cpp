@@ -26,7 +26,7 @@ std::vector<TableChunk> SplitTable(const std::string& table, const LongTableOpti
   std::filesystem::create_directories(dir, error);
   if (error) throw std::runtime_error("Cannot write the chunks to " + dir + ": " + error.message());
   const char delimiter = reader.Delimiter();
-  const std::string header = reader.HeaderText() + delimiter + kChunkLineColumn + "\n";
+  const std::string header = ChunkHeaderLine(reader.HeaderText(), delimiter);
 
   std::vector<TableChunk> chunks;
   std::string text;
@@ -39,12 +39,7 @@ std::vector<TableChunk> SplitTable(const std::string& table, const LongTableOpti
   };
   while (std::optional<TablePlateLines> plate = reader.NextLines()) {
     if (plates == 0) text = header;
-    for (const TablePlateLines::Line& line : plate->Lines) {
-      text += line.Text;
-      text += delimiter;
-      text += std::to_string(line.Number);
-      text += '\n';
-    }
+    AppendChunkLines(*plate, delimiter, text);
     if (++plates == chunkPlates) write();
   }
   if (plates > 0) write();
