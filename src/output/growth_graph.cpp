@@ -104,7 +104,13 @@ void DrawResponseLabels(Canvas& canvas, const ResponseAxis& axis,
     if (std::any_of(used.begin(), used.end(), [y](int u) { return std::abs(u - y) < 11; }))
       continue;
     used.push_back(y);
-    canvas.TextRect({0, y - 7, 22, y + 7}, Tick(tick), TextAlign::Right);
+    // "-100" is wider than the band left of the frame: a size smaller, and
+    // from the picture's edge when still too wide.
+    const std::string text = Tick(tick);
+    canvas.SetFontSize(8);
+    if (canvas.TextWidth(text) > 22) canvas.SetFontSize(7);
+    const int right = std::max(22, canvas.TextWidth(text));
+    canvas.TextRect({0, y - 7, right, y + 7}, text, TextAlign::Right);
   }
 }
 
@@ -178,6 +184,7 @@ void DrawGrowthGraph(Canvas& canvas, const CompoundResult& record, const GrowthM
   canvas.SetBrushColor(background);
   canvas.SetBrushStyle(BrushStyle::Clear);
   DrawResponseLabels(canvas, response, levels);
+  canvas.SetFontSize(8);
   DrawDoseLabels(canvas, points, doses);
 
   canvas.SetClipRect(kLineArea);

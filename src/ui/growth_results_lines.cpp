@@ -5,8 +5,8 @@
 namespace milvastrin {
 namespace {
 
-// Spaces inside a number ("> 100 ug/ml") never break; the three between two
-// numbers break at their last.
+// Spaces and slashes inside a number ("> 100 ug/ml") never break; the three
+// spaces between two numbers break at their last.
 std::string KeptWhole(const std::string& line) {
   static const std::string kNoBreak = "\u00a0";
   std::string text;
@@ -16,6 +16,8 @@ std::string KeptWhole(const std::string& line) {
       i += 2;
     } else if (line[i] == ' ') {
       text += kNoBreak;
+    } else if (line[i] == '/') {
+      text += "/\u2060";  // "ug/ml" stays whole
     } else {
       text += line[i];
     }

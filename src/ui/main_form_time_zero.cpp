@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <string>
@@ -43,19 +44,24 @@ std::optional<PlateReading> DelimitedReadingOf(const PlateSource& source) {
 }  // namespace
 
 void TMainForm::BuildGrowthControls() {
-  // Right of the plate file's name, whose text keeps to 350 pixels.
-  QWidget* info = FileNameLabel->parentWidget();
-  const int top = FileNameLabel->y() - 3;
-  const int left = FileNameLabel->x() + 354;
-  const int right = info->width() - 6;
+  // Above the plate file's name, at the end of the comments: the name's
+  // own line is filled by its path and time.
+  QWidget* info = CommentsEdit->parentWidget();
+  const QRect comments = CommentsEdit->geometry();
+  constexpr int kRoom = 156;
+  CommentsEdit->resize(comments.width() - kRoom, comments.height());
+  const int top = comments.y();
+  const int left = comments.x() + comments.width() - kRoom + 6;
+  const int right = comments.x() + comments.width();
+  const int rowHeight = comments.height();
   ClearTimeZeroButton = new QToolButton(info);
   ClearTimeZeroButton->setObjectName(QStringLiteral("ClearTimeZeroButton"));
   ClearTimeZeroButton->setText(QString::fromUtf8("\u00d7"));
   ClearTimeZeroButton->setToolTip(QStringLiteral("No time-zero plate"));
-  ClearTimeZeroButton->setGeometry(right - 20, top, 20, 22);
+  ClearTimeZeroButton->setGeometry(right - rowHeight, top, rowHeight, rowHeight);
   TimeZeroButton = new QPushButton(QString::fromUtf8("Time-zero plate\u2026"), info);
   TimeZeroButton->setObjectName(QStringLiteral("TimeZeroButton"));
-  TimeZeroButton->setGeometry(left, top, right - 22 - left, 22);
+  TimeZeroButton->setGeometry(left, top, right - rowHeight - 2 - left, rowHeight);
   connect(TimeZeroButton, &QPushButton::clicked, this,
           [this] { RunGuarded(presenter_, [this] { TimeZeroButtonClick(); }); });
   connect(ClearTimeZeroButton, &QToolButton::clicked, this,

@@ -103,6 +103,23 @@ TEST(GrowthGraph, LevelsPointsAndFoundDosesOnTheValuesRange) {
   }
 }
 
+// On a canvas of larger type "-100" still fits whole in the picture, left of
+// the frame as far as it can.
+TEST(GrowthGraph, ResponseLabelsStayWholeInThePicture) {
+  const Fixture f = MakeFixture({-96.0, -89.7, 75.6, 99.9}, {});
+  RecordingCanvas canvas(kGraphWidth, kGraphHeight, 1.5);
+  DrawGrowthGraph(canvas, f.record, f.growth, GrowthGraphKind::PercentGrowth, DoseScale::Log10,
+                  kFace);
+  const CanvasOp* low = FindText(canvas.Ops(), "-100");
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->Box.Left, 0);
+  // 0.6 em a character at 1.5 pixels a point.
+  const int width = static_cast<int>(4 * 0.6 * low->Font.Size * 1.5);
+  EXPECT_GE(low->Box.Right - low->Box.Left, width);
+  EXPECT_LT(low->Font.Size, 8);
+  EXPECT_EQ(FindText(canvas.Ops(), "50")->Font.Size, 8);
+}
+
 // Undefined values, and doses without a place on the log axis, are left out.
 TEST(GrowthGraph, LeavesOutUndefinedValuesAndDosesOfZero) {
   Fixture f = MakeFixture({}, {-0.5, std::nullopt, 0.4, 0.9});

@@ -210,7 +210,7 @@ class GrowthWindowTest : public QObject {
     for (int i = 0; i < 2; ++i) {
       QLabel* label = form->GrowthLabels[i];
       QVERIFY(label->isVisibleTo(form->ResultsSheet));
-      QCOMPARE(label->text().replace(QChar(0xa0), ' '),
+      QCOMPARE(label->text().replace(QChar(0xa0), ' ').remove(QChar(0x2060)),
                toolLines[2 * i] + '\n' + toolLines[2 * i + 1]);
       // Every line of it is inside its box.
       QVERIFY(label->geometry().bottom() < form->GroupBoxes[i]->height());

@@ -163,10 +163,11 @@ int main(int argc, char* argv[]) {
   growth.show();
   dialogs.OpenFiles.push_back(ExamplePath("growth_fixed_72h.csv"));
   dialogs.Scripts.push_back([](QDialog& dialog) {
-    auto& csv = static_cast<TCSVImportForm&>(dialog);
-    csv.CSVListBox->setCurrentRow(0);
-    csv.WordSpinEdit->setValue(1);
-    csv.DelimeterComboBox->setCurrentIndex(csv.DelimeterComboBox->findText(QStringLiteral("; ")));
+    auto& import = static_cast<TCSVImportForm&>(dialog);
+    import.CSVListBox->setCurrentRow(0);
+    import.WordSpinEdit->setValue(1);
+    import.DelimeterComboBox->setCurrentIndex(
+        import.DelimeterComboBox->findText(QStringLiteral("; ")));
     return int(QDialog::Accepted);
   });
   growth.LoadButton->click();
