@@ -199,6 +199,7 @@ void TMainForm::ApplyPlateSize(int rows, int columns) {
   const int columnWidth = fixed ? PlateGridWidget::kColumnWidth : kSmallColumnWidth;
   const int rowHeight = fixed ? PlateGridWidget::kRowHeight : kSmallRowHeight;
   PlateGrid->SetGridSize(columns + 1, rows + 1, columnWidth, rowHeight);
+  PlateGrid->WellToolTips = !fixed;
   QFont font = fixedPlaces_.gridFont;
   if (!fixed) font.setPixelSize(kSmallFontPixels);
   PlateGrid->setFont(font);
