@@ -76,7 +76,8 @@ void TMainForm::BuildMapControls() {
   MapCompoundList->verticalHeader()->hide();
   MapCompoundList->verticalHeader()->setDefaultSectionSize(20);
   MapCompoundList->setColumnWidth(0, 100);
-  MapCompoundList->setColumnWidth(1, 100);
+  MapCompoundList->setColumnWidth(1, 78);
+  MapCompoundList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MapCompoundList->horizontalHeader()->setStretchLastSection(true);
   MapCompoundList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MapCompoundList->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -265,6 +265,8 @@ class PlateMapWindowTest : public QObject {
     QCOMPARE(form->PlateGrid->ColumnCount(), 25);
     QCOMPARE(form->PlateGrid->RowCount(), 17);
     QCOMPARE(form->PlateGrid->Cell(24, 16), QStringLiteral("1.003"));
+    QCOMPARE(form->MapControlsLabel->toolTip(),
+             QStringLiteral("Cells: A1..P1, A24..P24   Medium: A2..P2, A23..P23"));
     const QRect last = form->PlateGrid->CellRect(24, 16);
     QVERIFY(form->rect().contains(
         QRect(form->PlateGrid->mapTo(form.get(), last.topLeft()), last.size())));
