@@ -76,7 +76,8 @@ void TMainForm::BuildMapControls() {
   MapCompoundList->verticalHeader()->hide();
   MapCompoundList->verticalHeader()->setDefaultSectionSize(20);
   MapCompoundList->setColumnWidth(0, 100);
-  MapCompoundList->setColumnWidth(1, 100);
+  MapCompoundList->setColumnWidth(1, 78);
+  MapCompoundList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MapCompoundList->horizontalHeader()->setStretchLastSection(true);
   MapCompoundList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MapCompoundList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -199,6 +200,7 @@ void TMainForm::ApplyPlateSize(int rows, int columns) {
   const int columnWidth = fixed ? PlateGridWidget::kColumnWidth : kSmallColumnWidth;
   const int rowHeight = fixed ? PlateGridWidget::kRowHeight : kSmallRowHeight;
   PlateGrid->SetGridSize(columns + 1, rows + 1, columnWidth, rowHeight);
+  PlateGrid->WellToolTips = !fixed;
   QFont font = fixedPlaces_.gridFont;
   if (!fixed) font.setPixelSize(kSmallFontPixels);
   PlateGrid->setFont(font);

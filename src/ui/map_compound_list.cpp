@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/number_format.h"
@@ -53,19 +54,36 @@ void FillMapCompoundList(QTableWidget& list, const PlateLayout& layout) {
 }
 
 std::string WellsText(std::span<const WellPosition> wells) {
-  if (wells.empty()) return {};
   const auto label = [](const WellPosition& w) {
     return PlateRowName(w.Row) + std::to_string(w.Column);
   };
-  bool down = wells.size() > 1;
-  bool along = wells.size() > 1;
-  for (size_t i = 1; i < wells.size(); ++i) {
-    down = down && wells[i].Column == wells[0].Column && wells[i].Row == wells[i - 1].Row + 1;
-    along = along && wells[i].Row == wells[0].Row && wells[i].Column == wells[i - 1].Column + 1;
-  }
-  if (down || along) return label(wells.front()) + ".." + label(wells.back());
+  // Runs down columns or along rows, whichever needs fewer pieces.
+  const auto pieces = [&label, wells](bool down) {
+    std::vector<WellPosition> sorted(wells.begin(), wells.end());
+    std::sort(sorted.begin(), sorted.end(), [down](const WellPosition& a, const WellPosition& b) {
+      return down ? std::pair(a.Column, a.Row) < std::pair(b.Column, b.Row)
+                  : std::pair(a.Row, a.Column) < std::pair(b.Row, b.Column);
+    });
+    std::vector<std::string> texts;
+    for (size_t first = 0; first < sorted.size();) {
+      size_t last = first;
+      while (last + 1 < sorted.size() &&
+             (down ? sorted[last + 1].Column == sorted[first].Column &&
+                         sorted[last + 1].Row == sorted[last].Row + 1
+                   : sorted[last + 1].Row == sorted[first].Row &&
+                         sorted[last + 1].Column == sorted[last].Column + 1))
+        ++last;
+      texts.push_back(last == first ? label(sorted[first])
+                                    : label(sorted[first]) + ".." + label(sorted[last]));
+      first = last + 1;
+    }
+    return texts;
+  };
+  const std::vector<std::string> down = pieces(true);
+  const std::vector<std::string> along = pieces(false);
   std::string text;
-  for (const WellPosition& well : wells) text += (text.empty() ? "" : ",") + label(well);
+  for (const std::string& piece : down.size() <= along.size() ? down : along)
+    text += (text.empty() ? "" : ", ") + piece;
   return text;
 }
 

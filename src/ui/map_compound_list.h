@@ -14,8 +14,8 @@ namespace milvastrin {
 // The compounds in the map's order; each cell's whole text is its tooltip.
 void FillMapCompoundList(QTableWidget& list, const PlateLayout& layout);
 
-// "A1..H1" for wells that follow one another down a column or along a row,
-// else the wells joined by commas.
+// The wells as runs down columns ("A1..P1, A24..P24") or along rows
+// ("H1..H9"), whichever takes fewer; a well alone by its name.
 std::string WellsText(std::span<const WellPosition> wells);
 
 // "Cells: A1..H1   Medium: A12..H12".

@@ -1,11 +1,13 @@
 #include "ui/plate_grid_widget.h"
 
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QToolTip>
 #include <algorithm>
 
 namespace milvastrin {
@@ -49,6 +51,22 @@ void PlateGridWidget::SetCurrentCell(int column, int row) {
   col_ = column;
   row_ = row;
   update(CellRect(col_, row_));
+}
+
+bool PlateGridWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !WellToolTips) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const int column = help->pos().x() / columnWidth_;
+  const int row = help->pos().y() / rowHeight_;
+  if (!Inside(column, row) || column == 0 || row == 0) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  QToolTip::showText(help->globalPos(),
+                     Cell(0, row) + Cell(column, 0) + QStringLiteral(": ") + Cell(column, row),
+                     this, CellRect(column, row));
+  return true;
 }
 
 void PlateGridWidget::focusInEvent(QFocusEvent* event) {

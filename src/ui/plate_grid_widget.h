@@ -37,12 +37,17 @@ class PlateGridWidget : public QWidget {
   int Row() const { return row_; }
   void SetCurrentCell(int column, int row);
 
+  // Cells too small for a long reading: a well's tooltip names it and gives
+  // its text ("B3: 0.1234").
+  bool WellToolTips = false;
+
   std::function<void(QPainter& painter, int column, int row, const QRect& rect)> DrawCell;
   std::function<void()> Click;
   // Called once before the cells of a paint are drawn.
   std::function<void()> BeforePaint;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -20,7 +20,6 @@
 namespace milvastrin {
 namespace {
 
-constexpr int kPerLine = 4;
 constexpr int kBoxWidth = 185;
 constexpr int kBoxStep = 192;
 constexpr int kGridRowHeight = 19;
@@ -43,9 +42,14 @@ std::vector<size_t> ShownSlots(const AssayState& state, const RunOutput& output)
   return shown;
 }
 
+// As many boxes or graphs to a line as the page's width holds (four at the
+// window's 96-well width).
+size_t PerLine(int width) { return static_cast<size_t>(std::max(1, width / kBoxStep)); }
+
 // Leftover room below the boxes or graphs, so the page scrolls to the last.
 void SizePage(QWidget* page, int width, size_t count, int step) {
-  const int lines = static_cast<int>((count + kPerLine - 1) / kPerLine);
+  const size_t perLine = PerLine(width);
+  const int lines = static_cast<int>((count + perLine - 1) / perLine);
   page->resize(width, std::max(1, lines) * step + 4);
 }
 
@@ -60,14 +64,15 @@ QWidget* LayoutResultsPage(const AssayState& state, const RunOutput& output,
   for (size_t i : shown) gridRows = std::max(gridRows, output.Rows[i].Grid.size());
   const int gridHeight = static_cast<int>(gridRows) * kGridRowHeight + 2;
   const int boxHeight = 19 + 2 + gridHeight + 44;
+  const size_t perLine = PerLine(width);
   for (size_t n = 0; n < shown.size(); ++n) {
     const size_t i = shown[n];
     const RowTexts& row = output.Rows[i];
     const CompoundResult& record = state.results[i];
     auto* box = new QGroupBox(page);
     box->setObjectName(Numbered("MapGroupBox", i));
-    box->setGeometry(4 + static_cast<int>(n % kPerLine) * kBoxStep,
-                     4 + static_cast<int>(n / kPerLine) * (boxHeight + 4), kBoxWidth, boxHeight);
+    box->setGeometry(4 + static_cast<int>(n % perLine) * kBoxStep,
+                     4 + static_cast<int>(n / perLine) * (boxHeight + 4), kBoxWidth, boxHeight);
     const std::string bottom = BottomText(record, settings);
     const std::string title = bottom.empty() ? row.Title : row.Title + "; " + bottom;
     box->setTitle(FittedTitle(box->font(), kBoxWidth - 16, title, record.Name));
@@ -119,12 +124,13 @@ QWidget* LayoutGraphsPage(const AssayState& state, const RunOutput& output,
                  static_cast<uint8_t>(background.blue())};
   const std::vector<size_t> shown = ShownSlots(state, output);
   constexpr int kGraphHeight = 185;
+  const size_t perLine = PerLine(width);
   for (size_t n = 0; n < shown.size(); ++n) {
     const size_t i = shown[n];
     const RowTexts& row = output.Rows[i];
     const CompoundResult& record = state.results[i];
-    const int left = 1 + static_cast<int>(n % kPerLine) * 193;
-    const int top = 4 + static_cast<int>(n / kPerLine) * (kGraphHeight + 2);
+    const int left = 1 + static_cast<int>(n % perLine) * 193;
+    const int top = 4 + static_cast<int>(n / perLine) * (kGraphHeight + 2);
     auto* bevel = new QFrame(page);
     bevel->setObjectName(Numbered("MapBevel", i));
     bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);

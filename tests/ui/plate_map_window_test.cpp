@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 #include "import/json_value.h"
@@ -263,14 +265,21 @@ class PlateMapWindowTest : public QObject {
     QCOMPARE(form->PlateGrid->ColumnCount(), 25);
     QCOMPARE(form->PlateGrid->RowCount(), 17);
     QCOMPARE(form->PlateGrid->Cell(24, 16), QStringLiteral("1.003"));
+    QCOMPARE(form->MapControlsLabel->toolTip(),
+             QStringLiteral("Cells: A1..P1, A24..P24   Medium: A2..P2, A23..P23"));
     const QRect last = form->PlateGrid->CellRect(24, 16);
     QVERIFY(form->rect().contains(
         QRect(form->PlateGrid->mapTo(form.get(), last.topLeft()), last.size())));
 
+    QHelpEvent help(QEvent::ToolTip, last.center(), form->PlateGrid->mapToGlobal(last.center()));
+    QApplication::sendEvent(form->PlateGrid, &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("P24: 1.003"));
+    EditWell(23, 15, QStringLiteral("0.1"), false);  // a medium well beyond the 96 wells
+
     Choose(form->CurveModelComboBox, QStringLiteral("4 parameters (fitted bottom)"));
     QTest::mouseClick(form->CountButton, Qt::LeftButton);
     QVERIFY2(presenter->ErrorReports.isEmpty(), qPrintable(presenter->ErrorReports.join('|')));
-    CompareWithTool(ToolRun({plate, "--layout", map, "--model", "hill4"}));
+    CompareWithTool(ToolRun({plate, "--layout", map, "--model", "hill4", "--set", "O23=0.1"}));
     auto* box = Find<QGroupBox>(form.get(), QStringLiteral("MapGroupBox20"));
     QVERIFY(box && box->title().contains(QStringLiteral("Bottom: ")));
 

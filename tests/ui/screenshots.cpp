@@ -203,10 +203,10 @@ int main(int argc, char* argv[]) {
     Choose(window.PlateDesignComboBox, QStringLiteral("Plate map"));
     dialogs.OpenFiles.push_back(ExamplePath(plate));
     dialogs.Scripts.push_back([](QDialog& dialog) {
-      auto& csv = static_cast<TCSVImportForm&>(dialog);
-      csv.CSVListBox->setCurrentRow(0);
-      csv.WordSpinEdit->setValue(1);
-      Choose(csv.DelimeterComboBox, QStringLiteral("; "));
+      auto& importForm = static_cast<TCSVImportForm&>(dialog);
+      importForm.CSVListBox->setCurrentRow(0);
+      importForm.WordSpinEdit->setValue(1);
+      Choose(importForm.DelimeterComboBox, QStringLiteral("; "));
       return int(QDialog::Accepted);
     });
     window.LoadButton->click();
