@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the plate map reader, as a file's lines (split and
 // made valid UTF-8) or as raw lines a caller builds itself, and checks that an
-// accepted map is a layout the analysis can rely on.
+// accepted map is a layout the analysis can rely on and that the map editor
+// saves as it was read.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "import/plate_layout_file.h"
+#include "import/plate_map_draft.h"
 #include "import/text_lines.h"
 #include "model/plate_layout.h"
 
@@ -71,9 +73,33 @@ void CheckLayout(const PlateLayout& layout) {
   }
 }
 
+// An accepted map, taken into the map editor and given back as a file's
+// lines, reads as the same map.
+void CheckRedrawn(const PlateLayout& layout) {
+  milvastrin::PlateLayoutLines reader("redrawn.csv");
+  size_t line = 1;
+  for (const std::vector<std::string>& fields :
+       milvastrin::PlateMapLines(milvastrin::DraftOfLayout(layout)))
+    reader.Add(++line, fields);
+  const PlateLayout redrawn = reader.Finish();
+  Check(redrawn.Rows == layout.Rows && redrawn.Columns == layout.Columns);
+  Check(redrawn.CellsWells == layout.CellsWells && redrawn.MediumWells == layout.MediumWells);
+  Check(redrawn.Compounds.size() == layout.Compounds.size());
+  for (size_t i = 0; i < layout.Compounds.size(); ++i) {
+    const milvastrin::CompoundLayout& a = layout.Compounds[i];
+    const milvastrin::CompoundLayout& b = redrawn.Compounds[i];
+    Check(a.Name == b.Name && a.Doses.size() == b.Doses.size());
+    for (size_t d = 0; d < a.Doses.size(); ++d)
+      Check(a.Doses[d].Concentration == b.Doses[d].Concentration &&
+            a.Doses[d].Wells == b.Doses[d].Wells);
+  }
+}
+
 void Parse(const milvastrin::TextLines& lines) {
   try {
-    CheckLayout(milvastrin::ParsePlateLayout(lines, "map.csv"));
+    const PlateLayout layout = milvastrin::ParsePlateLayout(lines, "map.csv");
+    CheckLayout(layout);
+    CheckRedrawn(layout);
   } catch (const std::runtime_error& e) {
     // Every fault is one line naming the file.
     const std::string_view message = e.what();

@@ -191,6 +191,12 @@ std::vector<std::vector<std::string>> PlateMapLines(const PlateMapDraft& draft) 
 }
 
 PlateLayout LayoutOfDraft(const PlateMapDraft& draft, const std::string& name) {
+  // A map opened from a file may hold a name with a carriage return, which a
+  // saved line could not keep.
+  for (size_t i = 0; i < draft.Wells.size(); ++i)
+    if (draft.Wells[i].Compound.find_first_of("\r\n") != std::string::npos)
+      throw std::runtime_error(name + ", well " + MapWellName(PositionOf(draft.Size, i)) +
+                               ": a name cannot hold a line break");
   PlateLayoutLines reader(name, draft.Size);
   size_t lineNumber = 1;  // the header's
   for (const std::vector<std::string>& fields : PlateMapLines(draft))

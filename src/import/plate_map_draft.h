@@ -71,7 +71,8 @@ std::vector<std::vector<std::string>> PlateMapLines(const PlateMapDraft& draft);
 
 // The map the engine runs, by the reader's own rules on PlateMapLines; name is
 // what the messages call the map. Throws std::runtime_error with the
-// reader's text (a map without cells, a compound of one dose).
+// reader's text (a map without cells, a compound of one dose), or for a name
+// holding a line break, which no line of a file could keep.
 PlateLayout LayoutOfDraft(const PlateMapDraft& draft, const std::string& name);
 
 }  // namespace milvastrin

@@ -138,6 +138,11 @@ TEST(PlateMapDraft, WholeMapFaultsAreTheReadersOnConversion) {
   draft = MarkWells(draft, Rect(2, 1, 2, 1), MapRole::Medium);
   EXPECT_EQ(Refusal([&] { LayoutOfDraft(draft, "drawn"); }),
             "drawn: \"X\" has 1 dose; a compound needs 2 to 24");
+  // A name read with a carriage return inside could not be saved on one line.
+  PlateMapDraft opened = MarkCompound(draft, "X", AtDose(Rect(3, 3, 3, 3), 1));
+  opened.Wells[2 * 12 + 2].Compound = "X\rY";
+  EXPECT_EQ(Refusal([&] { LayoutOfDraft(opened, "drawn"); }),
+            "drawn, well C3: a name cannot hold a line break");
 }
 
 TEST(DilutionSeries, FillsColumnsOrRowsHighestFirst) {
