@@ -36,8 +36,10 @@ std::optional<double> InverseResponse(ResponseScale scale, double y) {
 }
 
 bool HasHillCurve(const CompoundResult& record) {
+  // A file saved before the curve's numbers were kept has none (all zero, which
+  // no fit gives): its area then comes from the observed values.
   return record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression) &&
-         record.CurveFitted;
+         record.CurveFitted && record.CurveParams[2] > 0;
 }
 
 bool HasLine(const CompoundResult& record) {

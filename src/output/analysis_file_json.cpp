@@ -218,6 +218,15 @@ void WriteRecord(JsonWriter& json, bool map, int slot, const CompoundResult& rec
   WriteNumbers(json, record.CurveY);
   json.Key("curve_fitted");
   json.Bool(record.CurveFitted);
+  // A three-parameter curve's own numbers, which its area is computed from
+  // once the file is read again (a four-parameter one keeps its "curve").
+  if (record.CurveFitted && !record.Hill4.Fitted &&
+      record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression)) {
+    json.Key("hill_curve");
+    WriteNumbers(json, record.CurveParams);
+    json.Key("curve_shift");
+    json.Number(record.CurveShift);
+  }
   WriteHill4Fields(json, record);
   if (growth) WriteGrowthField(json, *growth);
   json.EndObject();
@@ -659,6 +668,13 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts,
   record.CurveFitted = field.Has("curve_fitted") ? field["curve_fitted"].Bool()
                                                  : std::ranges::any_of(record.CurveX, nonzero) ||
                                                        std::ranges::any_of(record.CurveY, nonzero);
+  if (field.Has("hill_curve")) {
+    const Field params = field["hill_curve"];
+    params.Size(record.CurveParams.size());
+    for (size_t k = 0; k < record.CurveParams.size(); ++k)
+      record.CurveParams[k] = params[k].Result();
+    record.CurveShift = field["curve_shift"].Result();
+  }
   if (field.Has("rss")) {
     record.Hill4 = ReadHill4(field);
     // The curve's parameters, which its area and the graph's curve come from.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "analysis/calculation_run.h"
+#include "analysis/curve_area.h"
 #include "import/plate_file.h"
 #include "import/plate_import.h"
 #include "output/analysis_file_json.h"
@@ -259,13 +260,22 @@ TEST(AnalysisFile, KeepsWhichCurvesWereFitted) {
   ASSERT_TRUE(loaded.state.results[0].CurveFitted);
   const AnalysisFile read = AnalysisFileFromJson(AnalysisFileToJson(
       MakeAnalysisFile(loaded.source, loaded.asRead, loaded.state, {}, &run, {})));
-  for (size_t i = 0; i < kPlateRows; ++i)
+  for (size_t i = 0; i < kPlateRows; ++i) {
     EXPECT_EQ(read.Results->Records[i].CurveFitted, loaded.state.results[i].CurveFitted) << i;
+    // The curve's own numbers come back with it, and with them its area.
+    const CurveArea live = ComputeCurveArea(loaded.state.results[i], loaded.state.settings);
+    const CurveArea back = ComputeCurveArea(read.Results->Records[i], read.Settings);
+    EXPECT_EQ(back.Value, live.Value) << i;
+    EXPECT_EQ(back.Observed, live.Observed) << i;
+  }
 
   const std::string data = std::string(MILVASTRIN_SOURCE_DIR) + "/tests/output/data/";
   const AnalysisFile nonlinear = ReadAnalysisFile(data + "genesis_nonlinear.mva");
   ASSERT_TRUE(nonlinear.Results);
   EXPECT_TRUE(nonlinear.Results->Records[0].CurveFitted);
+  // Saved before the curve's numbers were kept: the area is the observed one,
+  // never that of a curve of zeros.
+  EXPECT_TRUE(ComputeCurveArea(nonlinear.Results->Records[0], nonlinear.Settings).Observed);
   EXPECT_FALSE(nonlinear.Results->Records[1].CurveFitted);
   const AnalysisFile twoPoint = ReadAnalysisFile(data + "csv_two_point.mva");
   ASSERT_TRUE(twoPoint.Results);
