@@ -134,6 +134,9 @@ RunOutput RunOutputFromAnalysisFile(const AnalysisFile& file) {
   output.MethodLabel = results.MethodLabel;
   output.RowFinished = results.RowShown;
   output.Rows = results.Texts;
+  // The file keeps the messages as one list: one empty slot per compound,
+  // as many as a map has.
+  output.RowMessages.assign(output.Rows.size(), {});
   output.EnablePrint = true;
   return output;
 }

@@ -193,6 +193,7 @@ class TMainForm : public QWidget {
   QTableWidget* MapCompoundList = nullptr;
   QLabel* MapControlsLabel = nullptr;
   QPushButton* OpenMapButton = nullptr;
+  QPushButton* DrawMapButton = nullptr;
   QScrollArea* MapResultsArea = nullptr;
   QScrollArea* MapGraphsArea = nullptr;
   // Reads a map file, at the opened plate's size when a plate is open; a
@@ -202,6 +203,10 @@ class TMainForm : public QWidget {
   // The map must fit the opened plate; the results of another map go.
   void SetPlateMap(std::optional<PlateLayout> layout, const std::string& name);
   const std::optional<PlateLayout>& PlateMap() const { return state_.layout; }
+  // The map editor on the current map or an empty plate; each edit that
+  // gives a usable map becomes the window's map. False when the drawn map
+  // is left unusable.
+  bool DrawPlateMap();
 
   QPrinter& Printer() { return *printer_; }
 
@@ -218,6 +223,7 @@ class TMainForm : public QWidget {
   void BuildResultsSheet();
   void BuildGraphsSheet();
   void BuildMapControls();
+  void BuildMapDrawing();
   void PlateDesignComboBoxChange();
   // Shows the rows or the map's compounds and controls, as the design is.
   void ShowPlateDesign();

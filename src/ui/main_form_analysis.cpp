@@ -72,11 +72,12 @@ QString ResultsDifferText(const std::string& path, const std::vector<std::string
 AnalysisFile TMainForm::CurrentAnalysisFile() const {
   AssayState state = state_;
   state.settings = SettingsFromControls();
-  const bool resultsCurrent = !state_.layout && lastRun_ && ResultInputsText() == lastRunInputs_;
+  const bool resultsCurrent = lastRun_ && ResultInputsText() == lastRunInputs_;
   TestInfo info = TestInfoFromControls();
   info.TestDate = IsoDateText(TestDateEdit->date()).toStdString();
   AnalysisFile file = MakeAnalysisFile(source_, asRead_, state, info,
                                        resultsCurrent ? &*lastRun_ : nullptr, lastMessages_);
+  if (file.Layout) file.LayoutName = mapName_;
   AddTimeZeroTo(file);
   return file;
 }
@@ -87,6 +88,7 @@ std::string TMainForm::ResultInputsText() const {
   // A view switch, not an input of the results.
   state.settings.QuickAbsorbanceColors = false;
   AnalysisFile file = MakeAnalysisFile(source_, asRead_, state, TestInfo{}, nullptr, {});
+  if (file.Layout) file.LayoutName = mapName_;
   AddTimeZeroTo(file);
   return AnalysisFileToJson(file);
 }
@@ -101,12 +103,6 @@ std::string TMainForm::SavedContentText() const {
 
 bool TMainForm::SaveAnalysisButtonClick() {
   if (!plateLoaded_ || running_) return false;
-  if (state_.layout) {
-    presenter_.ShowMessage(MessageKind::Error,
-                           QStringLiteral("Save analysis is not available with a plate map: the "
-                                          "analysis file holds the 96-well design."));
-    return false;
-  }
   QString suggested = analysisPath_;
   if (suggested.isEmpty()) {
     const QFileInfo plate(QString::fromStdString(state_.plate.LoadedFileName));
@@ -179,7 +175,12 @@ void TMainForm::OpenAnalysisFile(const std::string& path) {
 }
 
 void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& path) {
+  const bool hadMap = state_.layout.has_value();
   ResetForLoad();
+  // The file's design, set before the plate so that the grid takes its size
+  // and the saved results are shown as a map's.
+  state_.layout = file.Layout;
+  mapName_ = file.Layout ? file.LayoutName : std::string();
   model_ = file.Settings.Model;
   ShowCurveModel();
   CompletePlateLoad(ImportFromAnalysisFile(file), file.Source.FileName,
@@ -222,6 +223,7 @@ void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& pa
     if (settings.ControlRow != i + 1) CheckBoxes[i]->setEnabled(settings.ControlRow >= 1);
     CheckBoxes[i]->setChecked(row.Enabled);
   }
+  if (hadMap || state_.layout) ShowPlateDesign();
 
   const TestInfo& info = file.Info;
   TestNameEdit->setText(QString::fromStdString(info.TestName));

@@ -105,8 +105,7 @@ void TMainForm::CountButtonClick() {
   // other escaping the handler; what the run wrote into the model stays.
   if (!output.StopError.empty()) throw std::runtime_error(output.StopError);
   // A run stopped by its checks changes nothing else.
-  // The printed report holds the fixed design only.
-  scope.printAfter = (output.Completed || printBefore) && !state_.layout;
+  scope.printAfter = output.Completed || printBefore;
   if (!output.Completed) return;
   AddGrowthOfRun(output, messages);
   resultsText_ = ResultsClipboardText(state_, output, messages, growth_);
@@ -124,6 +123,7 @@ void TMainForm::ShowCurveModel() {
 void TMainForm::ShowRunOutput(const RunOutput& output, const CalcSettings& settings) {
   if (state_.layout) {
     ShowMapRunOutput(output, settings);
+    PrintButton->setEnabled(true);
     ColorAssessCheckBox->setChecked(false);
     return;
   }

@@ -34,8 +34,6 @@ void TMainForm::OpenFile(const QString& path) {
   if (running_ || !MaybeSaveChanges()) return;
   const std::string file = path.toStdString();
   if (IsAnalysisFileName(file)) {
-    // An analysis file holds the fixed design.
-    if (state_.layout) SetPlateMap(std::nullopt, {});
     OpenAnalysisFile(file);
   } else if (OpenPlateFile(file)) {
     savedContent_ = SavedContentText();
@@ -168,6 +166,8 @@ void TMainForm::CompletePlateLoad(const PlateImport& import, const std::string& 
   asRead_.WellTexts = import.WellTexts;
   asRead_.Absorbances = import.Absorbances;
   asRead_.FailedWells = import.FailedWells;
+  asRead_.Rows = import.Rows;
+  asRead_.Columns = import.Columns;
   plateLoaded_ = true;
   SaveAnalysisButton->setEnabled(true);
   SaveAnalysisAction->setEnabled(true);

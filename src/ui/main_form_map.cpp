@@ -60,7 +60,8 @@ QScrollArea* ScrollingPage(QWidget* sheet, const QString& name) {
 void TMainForm::BuildMapControls() {
   PlateDesignComboBox = new QComboBox(MainPanel);
   PlateDesignComboBox->setObjectName(QStringLiteral("PlateDesignComboBox"));
-  PlateDesignComboBox->addItems({QStringLiteral("Fixed design"), QStringLiteral("Plate map")});
+  PlateDesignComboBox->addItems(
+      {QStringLiteral("Fixed design"), QStringLiteral("Plate map"), QStringLiteral("Draw map...")});
   PlateDesignComboBox->setGeometry(240, 12, 112, 22);
   PlateDesignComboBox->setToolTip(
       QStringLiteral("The plate's design: the fixed design's rows, "
@@ -95,6 +96,7 @@ void TMainForm::BuildMapControls() {
   MapControlsLabel->setGeometry(8, 23, plateOptions->width() - 14, 18);
   MapControlsLabel->hide();
 
+  BuildMapDrawing();
   MapResultsArea = ScrollingPage(ResultsSheet, QStringLiteral("MapResultsArea"));
   MapGraphsArea = ScrollingPage(GraphsSheet, QStringLiteral("MapGraphsArea"));
 
@@ -119,6 +121,11 @@ void TMainForm::PlateDesignComboBoxChange() {
   if (running_) return;
   if (PlateDesignComboBox->currentIndex() == 0) {
     if (state_.layout) SetPlateMap(std::nullopt, {});
+    return;
+  }
+  if (PlateDesignComboBox->currentIndex() == 2) {
+    DrawPlateMap();
+    ShowPlateDesign();
     return;
   }
   const QString chosen = dialogs_.GetOpenFileName(this, QDir::currentPath());
@@ -186,6 +193,7 @@ void TMainForm::ShowPlateDesign() {
   MapControlsLabel->setVisible(map);
   MapCompoundList->setVisible(map);
   OpenMapButton->setVisible(map);
+  DrawMapButton->setVisible(map);
   ColorAssessCheckBox->setEnabled(!map);
   if (!map) return;
   FillMapCompoundList(*MapCompoundList, *state_.layout);

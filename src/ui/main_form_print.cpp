@@ -115,6 +115,8 @@ void TMainForm::PrintButtonClick() {
   report.controls = state_.controls;
   report.results = state_.results;
   report.testInfo = TestInfoFromControls();
+  report.layout = state_.layout;
+  report.growth = growth_;
 
   AnalysisContext context;
   context.ReportMessage = [this](MessageKind kind, const std::string& text) {

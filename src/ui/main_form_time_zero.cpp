@@ -152,6 +152,8 @@ bool TMainForm::ReadTimeZeroBeforeRun(const CalcSettings& settings) {
   if (!timeZero_) return true;
   RunOptions options;
   options.Settings = settings;
+  // With a map its medium wells, not a control row, give Tz.
+  options.Layout = state_.layout;
   try {
     tz_ = TimeZeroOf(*timeZero_, options);
   } catch (const InputError& e) {
