@@ -222,6 +222,8 @@ void TMainForm::ApplyPlateSize(int rows, int columns) {
       ->resize(plateData->size());
   MapCompoundList->resize(fixedPlaces_.compounds + QSize(0, grow.height()));
   OpenMapButton->move(OpenMapButton->x(), MapCompoundList->geometry().bottom() + 3);
+  // Its neighbour follows, or the taller list of a 384-well map runs under it.
+  if (DrawMapButton) DrawMapButton->move(DrawMapButton->x(), OpenMapButton->y());
   setFixedSize(fixedPlaces_.window + grow);
   MainPanel->resize(width(), MainPanel->height());
   MainPageControl->resize(fixedPlaces_.pageControl + grow);

@@ -270,6 +270,9 @@ class PlateMapWindowTest : public QObject {
     const QRect last = form->PlateGrid->CellRect(24, 16);
     QVERIFY(form->rect().contains(
         QRect(form->PlateGrid->mapTo(form.get(), last.topLeft()), last.size())));
+    // The taller compound list pushes both map buttons down, clear of it.
+    for (const QPushButton* button : {form->OpenMapButton, form->DrawMapButton})
+      QVERIFY(!button->geometry().intersects(form->MapCompoundList->geometry()));
 
     QHelpEvent help(QEvent::ToolTip, last.center(), form->PlateGrid->mapToGlobal(last.center()));
     QApplication::sendEvent(form->PlateGrid, &help);
