@@ -38,8 +38,9 @@ std::optional<double> InverseResponse(ResponseScale scale, double y) {
 bool HasHillCurve(const CompoundResult& record) {
   // A file saved before the curve's numbers were kept has none (all zero, which
   // no fit gives): its area then comes from the observed values.
+  const auto kept = [](Extended value) { return value != 0; };
   return record.MethodUsed == static_cast<int32_t>(CalcMethod::NonlinearRegression) &&
-         record.CurveFitted && record.CurveParams[2] > 0;
+         record.CurveFitted && std::ranges::any_of(record.CurveParams, kept);
 }
 
 bool HasLine(const CompoundResult& record) {
