@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "import/csv_fields.h"
+#include "import/input_file.h"
 #include "import/text_helpers.h"
+#include "model/utf8.h"
 
 namespace milvastrin {
 
@@ -39,7 +42,7 @@ std::optional<size_t> ColumnOf(const std::vector<std::string>& header, const std
 double Number(const std::string& text, size_t line, const std::string& column) {
   const std::optional<Extended> value = ParseNumber(text);
   if (!value || !std::isfinite(static_cast<double>(*value)))
-    Fail(line, column + " \"" + text + "\" is not a number");
+    Fail(line, EchoedText(column) + " \"" + EchoedText(text) + "\" is not a number");
   return static_cast<double>(*value);
 }
 
@@ -47,6 +50,8 @@ double Number(const std::string& text, size_t line, const std::string& column) {
 
 std::vector<DoseSeries> ReadDoseTable(std::string_view text, const DoseTableColumns& columns) {
   std::vector<DoseSeries> series;
+  // A table of many short series is read in one pass, not one search each.
+  std::unordered_map<std::string, size_t> seriesOfName;
   std::vector<std::string> header;
   size_t doseColumn = 0, responseColumn = 0;
   std::optional<size_t> nameColumn;
@@ -64,8 +69,9 @@ std::vector<DoseSeries> ReadDoseTable(std::string_view text, const DoseTableColu
       header = std::move(fields);
       const std::optional<size_t> dose = ColumnOf(header, columns.Dose);
       const std::optional<size_t> response = ColumnOf(header, columns.Response);
-      if (!dose) Fail(number, "no column \"" + columns.Dose + "\" in the header");
-      if (!response) Fail(number, "no column \"" + columns.Response + "\" in the header");
+      if (!dose) Fail(number, "no column \"" + EchoedText(columns.Dose) + "\" in the header");
+      if (!response)
+        Fail(number, "no column \"" + EchoedText(columns.Response) + "\" in the header");
       doseColumn = *dose;
       responseColumn = *response;
       nameColumn = ColumnOf(header, columns.Name);
@@ -78,18 +84,35 @@ std::vector<DoseSeries> ReadDoseTable(std::string_view text, const DoseTableColu
     if (dose < 0) Fail(number, "a dose below 0");
     const double response = Number(fields[responseColumn], number, columns.Response);
     const std::string name = nameColumn ? fields[*nameColumn] : std::string();
-    auto at = std::find_if(series.begin(), series.end(),
-                           [&](const DoseSeries& s) { return s.Name == name; });
-    if (at == series.end()) {
-      series.push_back({name, {}, {}});
-      at = std::prev(series.end());
-    }
-    at->Doses.push_back(dose);
-    at->Responses.push_back(response);
+    const auto [at, added] = seriesOfName.try_emplace(name, series.size());
+    if (added) series.push_back({name, {}, {}});
+    series[at->second].Doses.push_back(dose);
+    series[at->second].Responses.push_back(response);
   }
   if (header.empty()) throw DoseTableError("no header line (dose,response[,name])");
   if (series.empty()) throw DoseTableError("no data lines after the header");
   return series;
+}
+
+std::string ReadDoseTableFile(const std::string& path) {
+  try {
+    return InputFile::Open(path, kDoseTableLimit).ReadAll();
+  } catch (const InputFileError& error) {
+    switch (error.Fault) {
+      case InputFault::Open:
+        throw DoseTableError("cannot open the file: " + error.Reason);
+      case InputFault::Folder:
+        throw DoseTableError("is a folder, not a table");
+      case InputFault::NotRegular:
+        throw DoseTableError("not a regular file (a device, a pipe or a socket)");
+      case InputFault::TooLarge:
+        throw DoseTableError("larger than " + std::to_string(kDoseTableLimit / (1024 * 1024)) +
+                             " MB, the limit of a dose table");
+      case InputFault::Read:
+        break;
+    }
+    throw DoseTableError("cannot read the file: " + error.Reason);
+  }
 }
 
 }  // namespace milvastrin

@@ -32,4 +32,8 @@ struct DoseTableError : std::runtime_error {
 // line is wrong.
 std::vector<DoseSeries> ReadDoseTable(std::string_view text, const DoseTableColumns& columns = {});
 
+// The bytes of a table file, a regular file of at most kDoseTableLimit bytes.
+// Throws DoseTableError saying what is wrong with the file.
+std::string ReadDoseTableFile(const std::string& path);
+
 }  // namespace milvastrin

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "import/input_file.h"
 #include "import/text_helpers.h"
 #include "import/text_lines.h"
 
@@ -16,20 +17,16 @@ struct PlateFileText {
   std::string Sha256;
 };
 
-// The largest plate file read: real exports are a few KB.
-inline constexpr long long kPlateFileLimit = 16LL * 1024 * 1024;
-
 // Throws std::runtime_error with a readable one-line message (naming the
 // file) when the file cannot be opened or read, is not a regular file (a
-// folder, a device, a pipe) or is larger than kPlateFileLimit; such a file is
-// refused at once, without reading it. The file is closed in every case.
+// folder, a device, a pipe) or is larger than kPlateFileLimit (real exports are a few KB); such a
+// file is refused at once, without reading it. The file is closed in every case.
 PlateFileText ReadPlateFileText(const std::string& path,
                                 InvalidUtf8 invalid = InvalidUtf8::AsLatin1);
 
-// The same from an open descriptor such as standard input (name is what
-// messages call it), read to its end but never past kPlateFileLimit; the
-// modification time is now.
-PlateFileText ReadPlateStreamText(int descriptor, const std::string& name);
+// The same from standard input (name is what messages call it), read to its
+// end but never past kPlateFileLimit; the modification time is now.
+PlateFileText ReadPlateStandardInput(const std::string& name);
 
 // The file's last modification in local time, "DD/MM/YYYY hh:nn". Throws
 // std::runtime_error naming the file when it cannot be found.

@@ -1,12 +1,8 @@
 #include "import/saved_results.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
+
+#include "import/input_file.h"
 
 namespace milvastrin {
 
@@ -110,29 +106,24 @@ void ReadSavedResults(const std::string& file, std::string_view text, SavedResul
 }
 
 std::string ReadResultsFileText(const std::string& file) {
-  // Non-blocking, so that a pipe without a writer cannot hold the open.
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) Fail(file, std::string("cannot open the file: ") + std::strerror(errno));
-  struct Closer {
-    int value;
-    ~Closer() { ::close(value); }
-  } closer{descriptor};
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0)
-    Fail(file, std::string("cannot read the file: ") + std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) Fail(file, "is a folder, not a results file");
-  if (!S_ISREG(info.st_mode)) Fail(file, "not a regular file (a device, a pipe or a socket)");
-  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  std::string bytes;
-  char chunk[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail(file, std::string("cannot read the file: ") + std::strerror(errno));
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<size_t>(got));
+  try {
+    return InputFile::Open(file, kResultsFileLimit).ReadAll();
+  } catch (const InputFileError& error) {
+    switch (error.Fault) {
+      case InputFault::Open:
+        Fail(file, "cannot open the file: " + error.Reason);
+      case InputFault::Folder:
+        Fail(file, "is a folder, not a results file");
+      case InputFault::NotRegular:
+        Fail(file, "not a regular file (a device, a pipe or a socket)");
+      case InputFault::TooLarge:
+        Fail(file, "larger than " + std::to_string(kResultsFileLimit / (1024 * 1024)) +
+                       " MB, the limit of a results file");
+      case InputFault::Read:
+        break;
+    }
+    Fail(file, "cannot read the file: " + error.Reason);
   }
-  return bytes;
 }
 
 }  // namespace milvastrin

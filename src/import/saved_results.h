@@ -34,8 +34,8 @@ void ReadSavedResults(const std::string& file, std::string_view text, SavedResul
 
 namespace milvastrin {
 
-// The bytes of a results file, which must be a regular file. Throws
-// ResultsError naming file.
+// The bytes of a results file, which must be a regular file of at most
+// kResultsFileLimit bytes. Throws ResultsError naming file.
 std::string ReadResultsFileText(const std::string& file);
 
 }  // namespace milvastrin

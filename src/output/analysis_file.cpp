@@ -1,10 +1,8 @@
 #include "output/analysis_file.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
+#include "import/input_file.h"
 #include "model/number_format.h"
 #include "model/sha256.h"
 
@@ -98,17 +96,12 @@ PlateImport ImportFromPlateAsRead(const PlateSource& source, const PlateAsRead& 
 }
 
 std::optional<std::string> FileSha256(const std::string& path) {
-  // Only what a plate file can be: a regular file of at most 16 MB.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) ||
-      std::filesystem::file_size(path, error) > 16 * 1024 * 1024 || error)
+  // Only what a plate file can be.
+  try {
+    return Sha256Hex(InputFile::Open(path, kPlateFileLimit).ReadAll());
+  } catch (const InputFileError&) {
     return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return Sha256Hex(bytes.str());
+  }
 }
 
 std::string PlateFileOf(const PlateSource& source) {

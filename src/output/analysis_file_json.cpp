@@ -872,16 +872,19 @@ std::string AnalysisFileToJson(const AnalysisFile& file) {
 }
 
 AnalysisFile ReadAnalysisFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    throw AnalysisFileError(path + ": not a readable file");
-  if (std::filesystem::file_size(path, error) > kMaxAnalysisFileBytes || error)
-    throw AnalysisFileError(path + ": too large for an analysis file");
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in || in.bad()) throw AnalysisFileError(path + ": cannot be read");
-  const std::string text = bytes.str();
+  std::string text;
+  try {
+    text = InputFile::Open(path, kMaxAnalysisFileBytes).ReadAll();
+  } catch (const InputFileError& error) {
+    switch (error.Fault) {
+      case InputFault::TooLarge:
+        throw AnalysisFileError(path + ": too large for an analysis file");
+      case InputFault::Read:
+        throw AnalysisFileError(path + ": cannot be read");
+      default:
+        throw AnalysisFileError(path + ": not a readable file");
+    }
+  }
   try {
     return AnalysisFileFromJson(text);
   } catch (const AnalysisFileError& e) {

@@ -2,15 +2,17 @@
 // The analysis file on disk: UTF-8 JSON, described field by field in
 // docs/analysis-file.md.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "import/input_file.h"
 #include "output/analysis_file.h"
 
 namespace milvastrin {
 
 // The largest analysis file read; real ones are a few hundred KB.
-inline constexpr size_t kMaxAnalysisFileBytes = 16 * 1024 * 1024;
+inline constexpr uint64_t kMaxAnalysisFileBytes = kAnalysisFileLimit;
 
 std::string AnalysisFileToJson(const AnalysisFile& file);
 

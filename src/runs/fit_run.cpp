@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "analysis/result_table.h"
-#include "import/saved_results.h"
 #include "model/json_writer.h"
 #include "model/number_format.h"
 
@@ -185,7 +184,7 @@ std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fit
 
 void RunFitCommand(const RunOptions& options, std::string& output) {
   const std::vector<DoseSeries> series =
-      ReadDoseTable(ReadResultsFileText(options.FitTableFile), options.FitColumns);
+      ReadDoseTable(ReadDoseTableFile(options.FitTableFile), options.FitColumns);
   const std::vector<NamedTableFit> fits =
       FitSeries(series, {options.FitWithBottom, options.FitLevel});
   output = FitOutput(options.Format, fits, options.FitWithBottom, !options.NoHeader);

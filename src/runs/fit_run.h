@@ -24,8 +24,7 @@ std::vector<NamedTableFit> FitSeries(const std::vector<DoseSeries>& series,
 std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fits, bool withBottom,
                       bool header);
 
-// Reads options.FitTableFile and prints its fits. Throws DoseTableError or
-// ResultsError (a file that cannot be read).
+// Reads options.FitTableFile and prints its fits. Throws DoseTableError.
 void RunFitCommand(const RunOptions& options, std::string& output);
 
 }  // namespace milvastrin

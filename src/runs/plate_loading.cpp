@@ -50,7 +50,7 @@ PlateReading ReadingOf(const RunOptions& options) {
 
 PlateFileText ReadPlateText(const std::string& path) {
   try {
-    return path == "-" ? ReadPlateStreamText(STDIN_FILENO, "standard input")
+    return path == "-" ? ReadPlateStandardInput("standard input")
                        : ReadPlateFileText(path);
   } catch (const std::exception& e) {
     throw InputError(e.what());

@@ -1,5 +1,6 @@
 #include "runs/table_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -122,6 +123,8 @@ void CheckTableOptions(const RunOptions& options, const std::vector<std::string>
     if (options.Given.contains("--unsorted")) Fail("--unsorted", "needs --table");
     return;
   }
+  if (std::count(options.TableFiles.begin(), options.TableFiles.end(), "-") > 1)
+    Fail("--table", "standard input (\"-\") is given more than once");
   if (!options.Table.ChunkOf.empty() && options.TableFiles.size() > 1)
     Fail("--chunk-of", "names the table of one chunk, " +
                            std::to_string(options.TableFiles.size()) + " tables are given");
