@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -33,6 +34,8 @@ std::string Lower(std::string_view text) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Shown(std::string_view text) { return InvalidBytesAsLatin1(text); }
+// A text of the file as a message quotes it.
+std::string Echoed(std::string_view text) { return EchoedText(text); }
 
 // The lines of the source, one at a time, without their line ends.
 class LineReader {
@@ -43,18 +46,22 @@ class LineReader {
   // False at the end.
   bool Next(std::string& line) {
     while (true) {
-      const size_t end = buffer_.find('\n', start_);
-      if (end != std::string::npos) {
+      // The bytes before scanned_ were searched already: a line that comes
+      // in many small reads is searched once, not once a read.
+      const std::string_view held(buffer_.data(), filled_);
+      const size_t end = held.find('\n', std::max(start_, scanned_));
+      if (end != std::string_view::npos) {
+        CheckLength(end);
         Take(line, end);
         start_ = end + 1;
         return true;
       }
-      if (buffer_.size() - start_ > lineLimit_)
-        throw TableError(name_ + ", line " + std::to_string(number_ + 1) + ": longer than 1 MB");
+      scanned_ = filled_;
+      CheckLength(filled_);
       if (atEnd_) {
-        if (start_ == buffer_.size()) return false;
-        Take(line, buffer_.size());
-        start_ = buffer_.size();
+        if (start_ == filled_) return false;
+        Take(line, filled_);
+        start_ = filled_;
         return true;
       }
       Fill();
@@ -64,8 +71,16 @@ class LineReader {
   size_t Number() const { return number_; }
 
  private:
+  // The line from start_ to end (its line end not counted) within the limit.
+  void CheckLength(size_t end) const {
+    size_t length = end - start_;
+    if (length > 0 && end < filled_ && buffer_[end - 1] == '\r') --length;
+    if (length > lineLimit_)
+      throw TableError(name_ + ", line " + std::to_string(number_ + 1) + ": longer than 1 MB");
+  }
+
   void Take(std::string& line, size_t end) {
-    line.assign(buffer_, start_, end - start_);
+    line.assign(buffer_.data() + start_, end - start_);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number_ == 0 && std::string_view(line).starts_with(kByteOrderMark))
       line.erase(0, kByteOrderMark.size());
@@ -73,12 +88,18 @@ class LineReader {
   }
 
   void Fill() {
-    buffer_.erase(0, start_);
-    start_ = 0;
-    const size_t had = buffer_.size();
-    buffer_.resize(had + kChunk);
-    const size_t got = source_(buffer_.data() + had, kChunk);
-    buffer_.resize(had + got);
+    // The line begun stays, moved to the front; the buffer grows only for a
+    // line longer than it.
+    if (start_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + start_, filled_ - start_);
+      filled_ -= start_;
+      scanned_ -= std::min(scanned_, start_);
+      start_ = 0;
+    }
+    if (buffer_.size() - filled_ < kChunk)
+      buffer_.resize(std::max(2 * buffer_.size(), filled_ + kChunk));
+    const size_t got = source_(buffer_.data() + filled_, kChunk);
+    filled_ += got;
     total_ += got;
     if (total_ > maxBytes_)
       throw TableError(name_ + ": larger than the table size limit of " +
@@ -90,8 +111,10 @@ class LineReader {
   const std::string& name_;
   uint64_t maxBytes_;
   size_t lineLimit_;
-  std::string buffer_;
+  std::string buffer_;  // bytes read up to filled_, room after
+  size_t filled_ = 0;
   size_t start_ = 0;
+  size_t scanned_ = 0;
   size_t number_ = 0;
   uint64_t total_ = 0;
   bool atEnd_ = false;
@@ -133,6 +156,22 @@ bool IsPositionText(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Where part first occurs in text (Knuth-Morris-Pratt: linear in both).
+size_t FindLinear(std::string_view text, std::string_view part) {
+  std::vector<size_t> border(part.size(), 0);
+  for (size_t i = 1, k = 0; i < part.size(); ++i) {
+    while (k > 0 && part[i] != part[k]) k = border[k - 1];
+    if (part[i] == part[k]) ++k;
+    border[i] = k;
+  }
+  for (size_t i = 0, k = 0; i < text.size(); ++i) {
+    while (k > 0 && text[i] != part[k]) k = border[k - 1];
+    if (text[i] == part[k]) ++k;
+    if (k == part.size()) return i + 1 - k;
+  }
+  return std::string_view::npos;
+}
+
 struct RawLine {
   size_t Line = 0;
   std::array<std::string, kColumnCount> Fields;
@@ -140,6 +179,90 @@ struct RawLine {
 };
 
 using RawPlate = std::pair<std::string, std::vector<RawLine>>;
+
+// The lines of a table held whole (--unsorted), each as its text, its
+// number and where the next line of its plate is, in blocks that are never
+// moved: a table costs little more than its bytes, where a string per field
+// cost several times them.
+class LineStore {
+ public:
+  struct Record {
+    size_t Number = 0;
+    std::string_view Text;
+    std::optional<uint64_t> Next;
+  };
+
+  // Where the line is kept.
+  uint64_t Add(size_t number, std::string_view text) {
+    const size_t size = kLinkBytes + VarintSize(number) + VarintSize(text.size()) + text.size();
+    if (blocks_.empty() || used_ + size > capacity_) {
+      capacity_ = std::max(kBlockBytes, size);
+      blocks_.push_back(std::make_unique<char[]>(capacity_));
+      used_ = 0;
+    }
+    const uint64_t address = (static_cast<uint64_t>(blocks_.size() - 1) << 32) | used_;
+    char* at = blocks_.back().get() + used_;
+    std::memset(at, 0, kLinkBytes);  // no next line yet
+    at = PutVarint(PutVarint(at + kLinkBytes, number), text.size());
+    std::memcpy(at, text.data(), text.size());
+    used_ += size;
+    return address;
+  }
+
+  // The line at to follows the line at from in its plate.
+  void Link(uint64_t from, uint64_t to) {
+    const uint64_t stored = to + 1;  // 0 is "none"
+    std::memcpy(Place(from), &stored, kLinkBytes);
+  }
+
+  Record At(uint64_t address) const {
+    const char* at = Place(address);
+    uint64_t next = 0;
+    std::memcpy(&next, at, kLinkBytes);
+    Record record;
+    if (next != 0) record.Next = next - 1;
+    size_t length = 0;
+    at = GetVarint(GetVarint(at + kLinkBytes, record.Number), length);
+    record.Text = std::string_view(at, length);
+    return record;
+  }
+
+ private:
+  static constexpr size_t kLinkBytes = sizeof(uint64_t);
+  static constexpr size_t kBlockBytes = size_t{4} << 20;
+
+  static size_t VarintSize(size_t value) {
+    size_t size = 1;
+    while (value >= 0x80) {
+      value >>= 7;
+      ++size;
+    }
+    return size;
+  }
+  static char* PutVarint(char* at, size_t value) {
+    while (value >= 0x80) {
+      *at++ = static_cast<char>((value & 0x7F) | 0x80);
+      value >>= 7;
+    }
+    *at++ = static_cast<char>(value);
+    return at;
+  }
+  static const char* GetVarint(const char* at, size_t& value) {
+    value = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*at++);
+      value |= static_cast<size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return at;
+    }
+  }
+  char* Place(uint64_t address) const {
+    return blocks_[address >> 32].get() + (address & 0xFFFFFFFF);
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t capacity_ = 0;
+  size_t used_ = 0;
+};
 
 // The number of a chunk's line in its table: digits only, from 1.
 std::optional<size_t> ChunkLineNumber(std::string_view text) {
@@ -157,7 +280,7 @@ const char* TypeOfRule(const std::vector<TypeRule>& rules, std::string_view text
 }
 
 std::string PlateName(const std::string& table, const std::string& id) {
-  return table + ", plate \"" + Shown(id) + "\"";
+  return table + ", plate \"" + Echoed(id) + "\"";
 }
 
 // One plate's lines as its map and readings; a broken map rule is the
@@ -189,9 +312,14 @@ TablePlate BuildPlate(std::string id, std::vector<RawLine> lines, const std::str
         // Checked when the line was read.
         const PlateSize size = *options.Size;
         const int wells = size.Rows * size.Columns;
-        const int position = well.size() > 5 ? wells + 1 : std::stoi(well);
+        // Leading zeros are the position's ("000017" is 17).
+        const std::string_view digits =
+            std::string_view(well).substr(std::min(well.find_first_not_of('0'), well.size()));
+        const int position = digits.size() > 5 ? wells + 1
+                             : digits.empty()  ? 0
+                                               : std::stoi(std::string(digits));
         if (position < 1 || position > wells)
-          throw std::runtime_error(where + ": position " + Shown(well) + " is outside 1.." +
+          throw std::runtime_error(where + ": position " + Echoed(well) + " is outside 1.." +
                                    std::to_string(wells));
         well = PlateRowName((position - 1) / size.Columns + 1) +
                std::to_string((position - 1) % size.Columns + 1);
@@ -208,7 +336,7 @@ TablePlate BuildPlate(std::string id, std::vector<RawLine> lines, const std::str
       const WellReading value = ReadWell(valueText);
       if (!value.Value)
         throw std::runtime_error(where + ", well " + WellLabel(position) + ": value \"" +
-                                 Shown(line.Fields[kValue]) + "\" is not a number");
+                                 Echoed(line.Fields[kValue]) + "\" is not a number");
       readings.push_back({position, *value.Value});
     }
     plate.Layout = map.Finish();
@@ -230,25 +358,29 @@ TablePlate BuildPlate(std::string id, std::vector<RawLine> lines, const std::str
 }  // namespace
 
 bool MatchesTypePattern(std::string_view pattern, std::string_view text) {
-  // Greedy matching with one remembered star: linear in practice, never
-  // exponential.
-  size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++mark;
-    } else {
-      return false;
-    }
+  // The parts between stars in order: the first at the start, the last at
+  // the end, each other one where it is first found after the one before.
+  // Taking the first place never loses a match, and each search is linear,
+  // so a line costs time in proportion to the pattern and the text.
+  const size_t firstStar = pattern.find('*');
+  if (firstStar == std::string_view::npos) return pattern == text;
+  const size_t lastStar = pattern.rfind('*');
+  const std::string_view head = pattern.substr(0, firstStar);
+  const std::string_view tail = pattern.substr(lastStar + 1);
+  if (text.size() < head.size() + tail.size() || !text.starts_with(head) || !text.ends_with(tail))
+    return false;
+  std::string_view rest = text.substr(head.size(), text.size() - head.size() - tail.size());
+  std::string_view middle = pattern.substr(firstStar + 1, lastStar - firstStar);
+  while (!middle.empty()) {
+    const size_t star = middle.find('*');
+    const std::string_view part = middle.substr(0, star);
+    middle.remove_prefix(star + 1);
+    if (part.empty()) continue;
+    const size_t at = FindLinear(rest, part);
+    if (at == std::string_view::npos) return false;
+    rest.remove_prefix(at + part.size());
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return true;
 }
 
 std::optional<PlateSize> PlateSizeOfWells(int wells) {
@@ -278,27 +410,32 @@ struct LongTableReader::State {
   bool NextLine(RawLine& into) {
     while (lines.Next(text)) {
       if (std::all_of(text.begin(), text.end(), IsBlank)) continue;
-      into.Line = lines.Number();
-      const std::string where = name + ", line " + std::to_string(into.Line);
-      std::vector<std::string> fields = SplitFields(text, delimiter, where);
-      if (fields.size() < fieldCount)
-        throw TableError(where + ": " + std::to_string(fields.size()) +
-                         (fields.size() == 1 ? " field" : " fields") + "; the header has " +
-                         std::to_string(fieldCount));
-      if (!options.ChunkOf.empty()) {
-        const std::optional<size_t> number = ChunkLineNumber(fields.back());
-        if (!number) throw TableError(where + ": no line number in the last field of a chunk");
-        into.Line = *number;
-      }
-      if (keepText) into.Text = text;
-      for (size_t c = 0; c < kColumnCount; ++c) into.Fields[c] = std::move(fields[indices[c]]);
-      if (into.Fields[kPlate].empty()) throw TableError(where + ": no plate");
-      if (!options.Size && IsPositionText(into.Fields[kWell]))
-        throw TableError(where + ": well \"" + into.Fields[kWell] +
-                         "\" is a position; --plate-size 96, 384 or 1536 says the plate");
+      Parse(text, lines.Number(), into);
       return true;
     }
     return false;
+  }
+
+  // Line number's text split into into, checked as a line of the table.
+  void Parse(std::string_view line, size_t number, RawLine& into) {
+    into.Line = number;
+    const std::string where = name + ", line " + std::to_string(into.Line);
+    std::vector<std::string> fields = SplitFields(line, delimiter, where);
+    if (fields.size() < fieldCount)
+      throw TableError(where + ": " + std::to_string(fields.size()) +
+                       (fields.size() == 1 ? " field" : " fields") + "; the header has " +
+                       std::to_string(fieldCount));
+    if (!options.ChunkOf.empty()) {
+      const std::optional<size_t> chunkLine = ChunkLineNumber(fields.back());
+      if (!chunkLine) throw TableError(where + ": no line number in the last field of a chunk");
+      into.Line = *chunkLine;
+    }
+    if (keepText) into.Text = line;
+    for (size_t c = 0; c < kColumnCount; ++c) into.Fields[c] = std::move(fields[indices[c]]);
+    if (into.Fields[kPlate].empty()) throw TableError(where + ": no plate");
+    if (!options.Size && IsPositionText(into.Fields[kWell]))
+      throw TableError(where + ": well \"" + Echoed(into.Fields[kWell]) +
+                       "\" is a position; --plate-size 96, 384 or 1536 says the plate");
   }
 
   void ReadHeader() {
@@ -324,9 +461,9 @@ struct LongTableReader::State {
                                    ? std::string()
                                    : std::string(" (the ") + kColumnRoles[c] + " column)";
       if (first == header.end())
-        throw TableError(where + ": no column \"" + Shown(*wanted[c]) + "\"" + role);
+        throw TableError(where + ": no column \"" + Echoed(*wanted[c]) + "\"" + role);
       if (std::find_if(first + 1, header.end(), found) != header.end())
-        throw TableError(where + ": column \"" + Shown(*wanted[c]) + "\" appears twice");
+        throw TableError(where + ": column \"" + Echoed(*wanted[c]) + "\" appears twice");
       indices[c] = static_cast<size_t>(first - header.begin());
     }
   }
@@ -336,8 +473,8 @@ struct LongTableReader::State {
     if (!pending) pending = std::move(raw);
     std::string id = pending->Fields[kPlate];
     if (const auto seen = firstLines.find(id); seen != firstLines.end())
-      throw TableError(name + ", line " + std::to_string(pending->Line) + ": plate \"" + Shown(id) +
-                       "\" comes back after other plates (its lines from line " +
+      throw TableError(name + ", line " + std::to_string(pending->Line) + ": plate \"" +
+                       Echoed(id) + "\" comes back after other plates (its lines from line " +
                        std::to_string(seen->second) +
                        "); a plate's lines must be together, or give --unsorted");
     firstLines.emplace(id, pending->Line);
@@ -357,14 +494,28 @@ struct LongTableReader::State {
     if (!grouped) {
       grouped = true;
       std::unordered_map<std::string, size_t> index;
-      while (NextLine(raw)) {
-        const auto [at, added] = index.emplace(raw.Fields[kPlate], groups.size());
-        if (added) groups.emplace_back(raw.Fields[kPlate], std::vector<RawLine>{});
-        groups[at->second].second.push_back(std::move(raw));
+      while (lines.Next(text)) {
+        if (std::all_of(text.begin(), text.end(), IsBlank)) continue;
+        Parse(text, lines.Number(), raw);
+        const auto [at, added] = index.try_emplace(raw.Fields[kPlate], unsorted.size());
+        const uint64_t address = store.Add(lines.Number(), text);
+        if (added) {
+          unsorted.push_back({raw.Fields[kPlate], address, address});
+        } else {
+          store.Link(unsorted[at->second].Last, address);
+          unsorted[at->second].Last = address;
+        }
       }
     }
-    if (nextGroup == groups.size()) return std::nullopt;
-    return std::move(groups[nextGroup++]);
+    if (nextGroup == unsorted.size()) return std::nullopt;
+    UnsortedPlate& plate = unsorted[nextGroup++];
+    std::vector<RawLine> group;
+    for (std::optional<uint64_t> at = plate.First; at;) {
+      const LineStore::Record record = store.At(*at);
+      Parse(record.Text, record.Number, group.emplace_back());
+      at = record.Next;
+    }
+    return RawPlate(std::move(plate.Id), std::move(group));
   }
 
   std::optional<RawPlate> NextRaw() { return options.Unsorted ? NextUnsorted() : NextSorted(); }
@@ -382,7 +533,15 @@ struct LongTableReader::State {
   std::optional<RawLine> pending;
   std::unordered_map<std::string, size_t> firstLines;
   bool grouped = false;
-  std::vector<RawPlate> groups;
+  // An unsorted table's lines until its end, and its plates in the order
+  // of their first lines.
+  LineStore store;
+  struct UnsortedPlate {
+    std::string Id;
+    uint64_t First = 0;
+    uint64_t Last = 0;
+  };
+  std::vector<UnsortedPlate> unsorted;
   size_t nextGroup = 0;
 };
 

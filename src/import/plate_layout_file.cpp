@@ -42,7 +42,7 @@ std::string Lower(std::string_view text) {
 
 // A field of the file in a message: the lines keep their bytes (for the
 // name check), a message must be valid UTF-8.
-std::string Shown(std::string_view field) { return InvalidBytesAsLatin1(field); }
+std::string Shown(std::string_view field) { return EchoedText(field); }
 
 // Messages start "<file>", "<file>, line N" or "<file>, line N, well W".
 class Faults {

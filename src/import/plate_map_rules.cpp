@@ -13,7 +13,7 @@ namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + EchoedText(text) + "\""; }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ std::variant<Extended, std::string> MapDose(std::string_view doseText) {
   const std::optional<Extended> dose = ParseDecimal(doseText);
   // A dose no double holds would reach the outputs as null.
   if (!dose || !(*dose > 0) || !MachineNumber(*dose))
-    return "dose " + Quoted(InvalidBytesAsLatin1(doseText)) + " is not a positive finite number";
+    return "dose " + Quoted(doseText) + " is not a positive finite number";
   return *dose;
 }
 
@@ -51,7 +51,7 @@ std::optional<std::string> NoCompoundFault(std::string_view well, std::string_vi
 
 std::string TooManyWellsFault(std::string_view name, std::string_view doseText) {
   return Quoted(name) + " has more than " + std::to_string(kMaxWellsPerDose) + " wells at dose " +
-         InvalidBytesAsLatin1(doseText);
+         EchoedText(doseText);
 }
 
 std::string TooManyDosesFault(std::string_view name) {

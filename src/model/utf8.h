@@ -18,4 +18,10 @@ bool IsValidUtf8(std::string_view text);
 // U+00FF): valid UTF-8 to show; valid text comes back unchanged.
 std::string InvalidBytesAsLatin1(std::string_view text);
 
+// A text of a file as a message quotes it: valid UTF-8 (as above), control
+// characters as \xNN (a NUL would end the message where it is read as a C
+// string) and at most kMessageEchoLength characters, the rest as "...".
+inline constexpr size_t kMessageEchoLength = 200;
+std::string EchoedText(std::string_view text);
+
 }  // namespace milvastrin

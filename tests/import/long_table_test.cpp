@@ -11,6 +11,8 @@
 namespace milvastrin {
 namespace {
 
+using namespace std::string_literals;
+
 // The bytes of text, given a few at a time so that lines cross the reads.
 ByteSource FromText(std::string text, size_t step = 7) {
   auto bytes = std::make_shared<std::string>(std::move(text));
@@ -109,6 +111,20 @@ TEST(LongTableReader, FaultsOfTheTableAndOfItsPlates) {
        "t.csv, plate \"P1\", line 2: position 97 is outside 1..96"},
       {kHeader + "P1,A13,0.9,cells,,\n", positions,
        "t.csv, plate \"P1\", line 2, well A13: outside A1..H12"},
+      // Leading zeros belong to the position; the text is quoted as written.
+      {kHeader + "P1,000001,0.9,cells,,\nP1,0002,0.1,medium,,\nP1,13,0.5,compound,X,10\n"
+                 "P1,0014,0.7,compound,X,1\n",
+       positions, "(none)"},
+      {kHeader + "P1,0000000097,0.9,cells,,\n", positions,
+       "t.csv, plate \"P1\", line 2: position 0000000097 is outside 1..96"},
+      // A NUL or another control character in a quoted text keeps the rest of
+      // the message.
+      {kHeader + "P1,A1,0\0x,cells,,\n"s,
+       {},
+       "t.csv, plate \"P1\", line 2, well A1: value \"0\\x00x\" is not a number"},
+      {kHeader + "P\0\x01,A1,0.9,cells,,\n"s,
+       {},
+       "t.csv, plate \"P\\x00\\x01\": no well of type medium"},
       {kHeader + GoodPlate("P1") + GoodPlate("P2"), {}, "(none)"},
   };
   for (const auto& c : cases) {
@@ -199,6 +215,126 @@ TEST(LongTableReader, RefusesMoreBytesThanTheLimit) {
   options.MaxBytes = 100;
   EXPECT_EQ(Faults(kHeader + GoodPlate("P1") + GoodPlate("P2"), options),
             "table: t.csv: larger than the table size limit of 100 bytes (--max-table-size)");
+}
+
+// The 1 MB limit holds for the line itself, however the reads fall, and a
+// message quotes at most kMessageEchoLength characters of a text.
+TEST(LongTableReader, LongLinesAndLongTextsInMessages) {
+  const std::string plate = GoodPlate("P1");
+  const std::string rest = plate.substr(plate.find('\n') + 1);
+  // Well A1's line: "P1,A1,VALUE,cells,NAME," (a cells well's name is not read).
+  const std::string a1 = "P1,A1,,cells,,";
+  const struct {
+    const char* name;
+    std::string value;
+    std::string padding;  // as the name
+    std::string fault;
+  } cases[] = {
+      {"a line of 1,100,000 bytes", "0.9", std::string(1'100'000 - a1.size() - 3, 'x'),
+       "table: t.csv, line 2: longer than 1 MB"},
+      {"a line of exactly 1 MB", "0.9", std::string(1024 * 1024 - a1.size() - 3, 'x'), "(none)"},
+      {"a long text", std::string(5000, 'x'), "",
+       "t.csv, plate \"P1\", line 2, well A1: value \"" + std::string(200, 'x') +
+           "...\" is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = kHeader + "P1,A1," + c.value + ",cells," + c.padding + ",\r\n" + rest;
+    for (const size_t step : {size_t{7}, size_t{1} << 16, size_t{1} << 20}) {
+      SCOPED_TRACE(step);
+      std::string faults;
+      try {
+        LongTableReader reader(FromText(text, step), "t.csv", {});
+        while (std::optional<TablePlate> read = reader.Next())
+          if (read->Error) faults += *read->Error;
+      } catch (const TableError& e) {
+        faults = std::string("table: ") + e.what();
+      }
+      EXPECT_EQ(faults.empty() ? "(none)" : faults, c.fault);
+    }
+  }
+}
+
+// --unsorted holds the lines compactly and gives each plate as a sorted
+// table gives it: the same map, readings, first line and line numbers.
+TEST(LongTableReader, UnsortedGivesThePlatesOfTheSortedTable) {
+  std::vector<std::vector<std::string>> plates;
+  for (const char* id : {"P1", "P2", "P3"}) {
+    std::vector<std::string> lines;
+    const std::string plate = GoodPlate(id, std::string("drug of ") + id);
+    for (size_t at = 0; at < plate.size();) {
+      const size_t end = plate.find('\n', at);
+      lines.push_back(plate.substr(at, end + 1 - at));
+      at = end + 1;
+    }
+    plates.push_back(lines);
+  }
+  plates[2].push_back("P3,A1,0.8,cells,,\n");  // a fault, named by its line
+  // Round robin: line k of every plate, then line k + 1.
+  std::string shuffled = kHeader;
+  std::vector<std::vector<size_t>> numbers(plates.size());
+  size_t number = 1;
+  for (size_t k = 0; k < 5; ++k)
+    for (size_t p = 0; p < plates.size(); ++p)
+      if (k < plates[p].size()) {
+        shuffled += plates[p][k];
+        numbers[p].push_back(++number);
+      }
+  LongTableOptions unsorted;
+  unsorted.Unsorted = true;
+  const std::vector<TablePlate> read = ReadAll(shuffled, unsorted);
+  ASSERT_EQ(read.size(), plates.size());
+  for (size_t p = 0; p < plates.size(); ++p) {
+    SCOPED_TRACE(p);
+    std::string sorted = kHeader;
+    for (const std::string& line : plates[p]) sorted += line;
+    const TablePlate expected = ReadAll(sorted).at(0);
+    EXPECT_EQ(read[p].Id, expected.Id);
+    EXPECT_EQ(read[p].FirstLine, numbers[p].front());
+    EXPECT_EQ(read[p].Layout.CellsWells, expected.Layout.CellsWells);
+    EXPECT_EQ(read[p].Layout.MediumWells, expected.Layout.MediumWells);
+    ASSERT_EQ(read[p].Layout.Compounds.size(), expected.Layout.Compounds.size());
+    for (size_t c = 0; c < expected.Layout.Compounds.size(); ++c)
+      EXPECT_EQ(read[p].Layout.Compounds[c].Name, expected.Layout.Compounds[c].Name);
+    for (int row = 1; row <= expected.Readings.Rows; ++row)
+      for (int column = 1; column <= expected.Readings.Columns; ++column)
+        EXPECT_EQ(read[p].Readings.At(row, column).Absorbance,
+                  expected.Readings.At(row, column).Absorbance);
+  }
+  EXPECT_FALSE(read[0].Error);
+  ASSERT_TRUE(read[2].Error);
+  EXPECT_EQ(*read[2].Error, "t.csv, plate \"P3\", line " + std::to_string(numbers[2][4]) +
+                                ", well A1: listed twice (first on line " +
+                                std::to_string(numbers[2][0]) + ")");
+}
+
+// Whether text matches pattern by the definition: '*' any run, every other
+// character itself.
+bool MatchesByDefinition(std::string_view pattern, std::string_view text) {
+  if (pattern.empty()) return text.empty();
+  if (pattern[0] == '*')
+    for (size_t skip = 0; skip <= text.size(); ++skip)
+      if (MatchesByDefinition(pattern.substr(1), text.substr(skip))) return true;
+  if (pattern[0] == '*') return false;
+  return !text.empty() && text[0] == pattern[0] &&
+         MatchesByDefinition(pattern.substr(1), text.substr(1));
+}
+
+TEST(MatchesTypePattern, AgreesWithTheDefinitionOnEveryShortPatternAndText) {
+  // Every pattern over {a, b, *} up to 5 characters against every text over
+  // {a, b} up to 6: the overlaps and repeats where a search can go wrong.
+  const auto all = [](const std::string& letters, size_t longest) {
+    std::vector<std::string> words{""};
+    for (size_t at = 0; at < words.size(); ++at)
+      if (words[at].size() < longest)
+        for (const char c : letters) words.push_back(words[at] + c);
+    return words;
+  };
+  const std::vector<std::string> texts = all("ab", 6);
+  for (const std::string& pattern : all("ab*", 5))
+    for (const std::string& text : texts)
+      ASSERT_EQ(MatchesTypePattern(pattern, text), MatchesByDefinition(pattern, text))
+          << "pattern \"" << pattern << "\", text \"" << text << "\"";
 }
 
 TEST(MatchesTypePattern, StarMatchesAnyRun) {
