@@ -22,6 +22,10 @@ struct TableChunk {
 // run of a chunk with ChunkOf names the table's lines. A chunk is written
 // as soon as it is full: a sorted table is read once, holding one chunk. Each
 // chunk's plates are together, so a chunk of an unsorted table is sorted.
+// The chunks go to a new folder beside dir, which takes dir's place only
+// when every chunk is written: dir then holds this split alone (the chunks of
+// an earlier one are removed), and after a fault it is as it was. dir must be
+// new, empty or hold nothing but chunks (never the table).
 // Throws TableError, or std::runtime_error when a chunk cannot be written.
 std::vector<TableChunk> SplitTable(const std::string& table, const LongTableOptions& options,
                                    size_t chunkPlates, const std::string& dir);

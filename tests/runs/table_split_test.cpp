@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "import/long_table_file.h"
@@ -181,6 +186,179 @@ TEST_F(TableSplitTest, FaultsOfTheTableAndOfAChunk) {
         }
       },
       TableError);
+}
+
+// A table of count plates that keep every map rule.
+std::string GoodTable(size_t count, const std::string& prefix = "P") {
+  std::string text = "plate,well,value,type,name,dose\n";
+  for (size_t i = 1; i <= count; ++i) {
+    const std::string id = prefix + std::to_string(i);
+    text += id + ",A1,0.9,cells,,\n" + id + ",A2,0.1,medium,,\n" + id + ",B1,0.5,compound,X,10\n" +
+            id + ",B2,0.7,compound,X,1\n";
+  }
+  return text;
+}
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The names in a folder, sorted, and whether a name is a link.
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string() + (entry.is_symlink() ? " (link)" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The folder's state before a split that must leave it as it was, and after
+// one that replaces it: one whole split, nothing of an earlier one, nothing
+// left beside it, nothing written through a link.
+TEST_F(TableSplitTest, TheFolderHoldsOneWholeSplitOrStaysAsItWas) {
+  const std::string outside = Write("outside.txt", "not a chunk");
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& out)> before;
+    std::string table;               // its text
+    bool tableInOut;                 // the table is out/0001.csv
+    std::vector<std::string> after;  // the folder after; empty: as before
+    const char* fault;               // a part of the message, or "" for none
+  };
+  const std::vector<Case> cases = {
+      {"a new folder",
+       [](const std::filesystem::path&) {},
+       GoodTable(3),
+       false,
+       {"0001.csv", "0002.csv"},
+       ""},
+      {"8 chunks then 2",
+       [&](const std::filesystem::path& out) {
+         SplitTable(Write("eight.csv", GoodTable(8)), {}, 1, out);
+       },
+       GoodTable(3),
+       false,
+       {"0001.csv", "0002.csv"},
+       ""},
+      {"a link named like a chunk",
+       [&](const std::filesystem::path& out) {
+         std::filesystem::create_directories(out);
+         std::filesystem::create_symlink(outside, out / "0002.csv");
+       },
+       GoodTable(3),
+       false,
+       {"0001.csv", "0002.csv"},
+       ""},
+      {"the table in the folder under a chunk's name",
+       [](const std::filesystem::path& out) { std::filesystem::create_directories(out); },
+       GoodTable(3),
+       true,
+       {},
+       "the table"},
+      {"a file no split wrote",
+       [&](const std::filesystem::path& out) {
+         SplitTable(Write("four.csv", GoodTable(4)), {}, 2, out);
+         std::ofstream(out / "notes.txt") << "mine";
+       },
+       GoodTable(3),
+       false,
+       {},
+       "\"notes.txt\", which no split wrote"},
+      {"a fault of the table after a chunk was written",
+       [&](const std::filesystem::path& out) {
+         SplitTable(Write("four.csv", GoodTable(4)), {}, 1, out);
+       },
+       GoodTable(3) + "P1,C1,0.5,cells,,\n",
+       false,
+       {},
+       "comes back after other plates"},
+      {"a link in place of the folder",
+       [&](const std::filesystem::path& out) {
+         std::filesystem::create_directories(dir_ / "elsewhere");
+         std::filesystem::create_directory_symlink(dir_ / "elsewhere", out);
+       },
+       GoodTable(3),
+       false,
+       {},
+       "a link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path out = dir_ / "out";
+    std::filesystem::remove_all(out);
+    c.before(out);
+    const std::string table =
+        c.tableInOut ? (out / "0001.csv").string() : (dir_ / "t.csv").string();
+    std::ofstream(table, std::ios::binary) << c.table;
+    const bool outIsFolder = std::filesystem::is_directory(std::filesystem::symlink_status(out));
+    const std::vector<std::string> listed = outIsFolder ? Listing(out) : std::vector<std::string>{};
+    std::vector<std::string> texts;
+    for (const std::string& name : listed) texts.push_back(Contents(out / name.substr(0, 8)));
+    std::string fault;
+    try {
+      SplitTable(table, {}, 2, out.string());
+    } catch (const std::runtime_error& e) {
+      fault = e.what();
+    }
+    if (*c.fault == '\0') {
+      EXPECT_EQ(fault, "");
+      EXPECT_EQ(Listing(out), c.after);
+      // The chunks are this split's.
+      LongTableOptions chunkOptions;
+      chunkOptions.ChunkOf = table;
+      std::vector<std::string> fromChunks;
+      for (const std::string& name : Listing(out))
+        for (std::string& plate : ReadPlates((out / name).string(), chunkOptions, table))
+          fromChunks.push_back(std::move(plate));
+      EXPECT_EQ(fromChunks, ReadPlates(table, {}, table));
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+      if (outIsFolder) {
+        EXPECT_EQ(Listing(out), listed);
+        for (size_t i = 0; i < listed.size(); ++i)
+          EXPECT_EQ(Contents(out / listed[i].substr(0, 8)), texts[i]) << listed[i];
+      }
+    }
+    EXPECT_EQ(Contents(table), c.table);
+    EXPECT_EQ(Contents(outside), "not a chunk");
+    // Nothing is left beside the folder but what the test wrote.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(entry.path().filename().string().find(".out"), std::string::npos) << entry.path();
+  }
+}
+
+// Splits of two tables into one folder at the same time: the folder holds
+// all of one of them after both, never a mixture.
+TEST_F(TableSplitTest, TwoSplitsIntoOneFolderNeverMix) {
+  const std::string first = Write("first.csv", GoodTable(10, "A"));
+  const std::string second = Write("second.csv", GoodTable(16, "B"));
+  const std::filesystem::path out = dir_ / "out";
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::string faults;
+    std::mutex lock;
+    const auto split = [&](const std::string& table) {
+      try {
+        SplitTable(table, {}, 1, out.string());
+      } catch (const std::exception& e) {
+        const std::lock_guard<std::mutex> hold(lock);
+        faults += e.what();
+      }
+    };
+    std::thread a(split, first);
+    std::thread b(split, second);
+    a.join();
+    b.join();
+    EXPECT_EQ(faults, "");
+    const std::vector<std::string> names = Listing(out);
+    ASSERT_TRUE(names.size() == 10 || names.size() == 16) << names.size();
+    const std::string other = names.size() == 10 ? "B" : "A";
+    for (const std::string& name : names)
+      EXPECT_EQ(Contents(out / name).find("\n" + other), std::string::npos) << name;
+  }
 }
 
 }  // namespace
