@@ -56,6 +56,7 @@ int RunTablePlates(const milvastrin::RunOptions& options) {
     if (!paint || paintError || !job.Kept || !job.Kept->Run || !job.Kept->Run->Completed()) return;
     try {
       const PlateRun& run = *job.Kept->Run;
+      CheckOutputsSpareInputs(forPlate);
       WriteReportFiles(forPlate, run, ReportTestInfo(forPlate, run.Source), "");
     } catch (const std::exception& e) {
       paintError = e.what();
@@ -70,7 +71,7 @@ int RunTablePlates(const milvastrin::RunOptions& options) {
   }
   if (!options.CsvFile.empty()) {
     try {
-      WriteFileSafely(options.CsvFile, "the CSV file", outcome.Csv);
+      WriteFileSafely(options.CsvFile, "CSV file", outcome.Csv);
     } catch (const std::exception& e) {
       PrintError(e.what());
       return kExitBadInput;
@@ -83,12 +84,6 @@ int RunTablePlates(const milvastrin::RunOptions& options) {
 
 int RunPlates(const milvastrin::RunOptions& options) {
   using namespace milvastrin;
-  try {
-    CheckOutputsSpareInputs(options);
-  } catch (const UsageError& e) {
-    PrintError(e.what());
-    return kExitBadInput;
-  }
   if (!options.TableFiles.empty()) return RunTablePlates(options);
   const size_t count = options.PlateFiles.size();
   const bool paint = !options.ReportFile.empty() || !options.GraphsDir.empty();
@@ -102,7 +97,7 @@ int RunPlates(const milvastrin::RunOptions& options) {
 
   if (!options.CsvFile.empty()) {
     try {
-      WriteFileSafely(options.CsvFile, "the CSV file", outcome.Csv);
+      WriteFileSafely(options.CsvFile, "CSV file", outcome.Csv);
     } catch (const std::exception& e) {
       PrintError(e.what());
       return kExitBadInput;
@@ -153,6 +148,12 @@ int Main(const std::vector<std::string>& args) {
   // A size limit (ulimit -f) makes a write fail with an error, reported as
   // any other failed write, instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    CheckOutputsSpareInputs(options);
+  } catch (const UsageError& e) {
+    PrintError(e.what());
+    return kExitBadInput;
+  }
   try {
     if (options.Command == RunCommand::Fit) {
       std::string output;

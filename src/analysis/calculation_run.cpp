@@ -209,7 +209,11 @@ RunOutput RunCalculation(Plate& plate, const CalcSettings& settings, const Plate
                                     ReadingText::Any))
       output.StopError = std::move(*error);
   } catch (const FloatingPointError& trap) {
-    output.StopError = trap.what();
+    // The controls are read before any inhibition: equal means are the
+    // cause a user can act on. The fixed design keeps its trap's text.
+    output.StopError = controls.CellsMean == controls.MediumMean
+                           ? "the control of cells and the control of medium are equal"
+                           : trap.what();
   }
   return output;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -28,17 +29,47 @@ std::string Either(const std::optional<std::string>& given,
 
 }  // namespace
 
-void CheckOutputsSpareInputs(const RunOptions& options) {
-  std::vector<std::pair<std::string, std::string>> outputs;  // option, file
-  if (!options.ReportFile.empty()) outputs.emplace_back("--report", options.ReportFile);
-  if (!options.CsvFile.empty()) outputs.emplace_back("--csv-file", options.CsvFile);
+std::vector<NamedFile> RunInputs(const RunOptions& options) {
+  std::vector<NamedFile> inputs;
+  const auto add = [&](const char* what, const std::string& file) {
+    if (!file.empty() && file != "-") inputs.push_back({what, file});
+  };
+  const char* plateFile = options.AnalysisFileRun ? "the analysis file" : "the plate file";
+  for (const std::string& plate : options.PlateFiles) add(plateFile, plate);
+  add("the plate map", options.LayoutFile);
+  add("the time-zero plate", options.TimeZeroFile);
+  for (const std::string& table : options.TableFiles) add("the table", table);
+  for (const std::string& results : options.ResultFiles) add("the results file", results);
+  add("the table", options.FitTableFile);
+  // The file at hand: a plate file, or the table a plate of a table came from.
+  if (std::none_of(inputs.begin(), inputs.end(),
+                   [&](const NamedFile& input) { return input.File == options.PlateFile; }))
+    add(plateFile, options.PlateFile);
+  return inputs;
+}
+
+std::vector<NamedFile> RunOutputs(const RunOptions& options) {
+  std::vector<NamedFile> outputs;
+  if (!options.ReportFile.empty()) outputs.push_back({"--report", options.ReportFile});
+  if (!options.CsvFile.empty()) outputs.push_back({"--csv-file", options.CsvFile});
   if (!options.SaveAnalysisFile.empty())
-    outputs.emplace_back("--save-analysis", options.SaveAnalysisFile);
-  for (const GraphFile& file : GraphFiles(options)) outputs.emplace_back("--graphs", file.Path);
-  std::vector<std::pair<std::string, std::string>> inputs;  // what, file
-  for (const std::string& plate : options.PlateFiles) inputs.emplace_back("the plate file", plate);
-  if (!options.LayoutFile.empty()) inputs.emplace_back("the plate map", options.LayoutFile);
-  for (const auto& [option, output] : outputs) {
+    outputs.push_back({"--save-analysis", options.SaveAnalysisFile});
+  for (const GraphFile& file : GraphFiles(options)) outputs.push_back({"--graphs", file.Path});
+  return outputs;
+}
+
+void CheckOutputsSpareInputs(const RunOptions& options) {
+  struct Input {
+    NamedFile File;
+    struct stat Info;
+  };
+  std::vector<Input> inputs;
+  for (NamedFile& input : RunInputs(options)) {
+    struct stat info {};
+    // An input that cannot be found is the run's error, not this check's.
+    if (::stat(input.File.c_str(), &info) == 0) inputs.push_back({std::move(input), info});
+  }
+  for (const auto& [option, output] : RunOutputs(options)) {
     struct stat target {};
     if (::stat(output.c_str(), &target) != 0) continue;  // a new file
     // Refused before the run, not after its results were printed.
@@ -46,13 +77,11 @@ void CheckOutputsSpareInputs(const RunOptions& options) {
       throw UsageError(option + ": " + output +
                        " is not a regular file (a folder, a device or a pipe); outputs are "
                        "written to regular files or new names only");
-    for (const auto& [what, file] : inputs) {
-      struct stat input {};
-      if (file == "-" || ::stat(file.c_str(), &input) != 0) continue;
-      if (input.st_dev == target.st_dev && input.st_ino == target.st_ino)
-        throw UsageError(option + ": " + output + " is " + what + " " + file +
+    // By identity, so that another name, a link or a hard link is seen.
+    for (const Input& input : inputs)
+      if (input.Info.st_dev == target.st_dev && input.Info.st_ino == target.st_ino)
+        throw UsageError(option + ": " + output + " is " + input.File.What + " " + input.File.File +
                          ", which it would overwrite");
-    }
   }
 }
 

@@ -17,10 +17,23 @@ namespace milvastrin {
 // today's date.
 TestInfo ReportTestInfo(const RunOptions& options, const LoadedPlate& loaded);
 
-// Throws UsageError when --report, --save-analysis or a file of --graphs
-// exists and is not a regular file, or would be one of the plate files or
-// the plate map (the same file, also through a link or another name): the
-// plate must never be overwritten by its own results.
+struct NamedFile {
+  std::string What;  // "the table", or an output's option ("--csv-file")
+  std::string File;
+};
+
+// Every file the run reads: plate files, the map, the time-zero plate,
+// tables, results files of pool, the table of fit, a saved analysis.
+// Standard input is not listed.
+std::vector<NamedFile> RunInputs(const RunOptions& options);
+// Every file the run writes besides standard output, by option.
+std::vector<NamedFile> RunOutputs(const RunOptions& options);
+
+// Throws UsageError when an output of RunOutputs exists and is not a regular
+// file, or is one of RunInputs (the same file by device and inode: also
+// through a link, a hard link or another name): no input is ever
+// overwritten by the run's results. Every command checks here before it
+// reads.
 void CheckOutputsSpareInputs(const RunOptions& options);
 
 struct GraphFile {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
@@ -293,6 +294,59 @@ TEST(CliTable, OneRecordAPlateInOrderAndABrokenPlateDoesNotStopTheOthers) {
   EXPECT_EQ(csv.exitCode, 0) << csv.err;
   EXPECT_TRUE(QString::fromStdString(csv.out).startsWith("file,plate,row,name,method,ic50"));
   EXPECT_TRUE(QString::fromStdString(csv.out).contains(good + ",P3,B,Z,two-point,"));
+}
+
+TEST(CliTable, DashReadsTheTableFromStandardInput) {
+  QTemporaryDir dir;
+  const QString table = WriteFile(dir, "good.csv", ThreePlates(false));
+  const QStringList options{"--method", "two-point", "--format", "jsonl", "--seed", "3"};
+  QProcess process;
+  process.setStandardInputFile(table);
+  process.start(MILVASTRIN_CLI, QStringList{"--table", "-"} + options);
+  ASSERT_TRUE(process.waitForFinished(20000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  // The same records but for the file's name.
+  const std::string fromFile = RunCli(QStringList{"--table", table} + options).out;
+  QString expected = QString::fromStdString(fromFile);
+  expected.replace("\"file\": \"" + table + "\"", "\"file\": \"-\"");
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), expected.toStdString());
+  const CliResult twice = RunCli(QStringList{"--table", "-", "--table", "-"} + options);
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_NE(twice.err.find("standard input"), std::string::npos) << twice.err;
+}
+
+// What a run says when it cannot go on: the cause, in one readable line.
+TEST(CliTable, MessagesNameTheCause) {
+  QTemporaryDir dir;
+  // P1's cells read as its medium: no inhibition can be told.
+  QByteArray equal = "plate,well,value,type,name,dose\n";
+  equal += "P1,A1,0.5,cells,,\nP1,A2,0.5,cells,,\nP1,A3,0.5,medium,,\n";
+  for (int d = 0; d < 4; ++d)
+    equal += "P1,B" + QByteArray::number(d + 1) + ",0.3,compound,Z," +
+             QByteArray::number(std::pow(10.0, 2 - d)) + "\n";
+  const QString equalTable = WriteFile(dir, "equal.csv", equal);
+  const QString good = WriteFile(dir, "good.csv", ThreePlates(false));
+  const struct {
+    const char* name;
+    QStringList args;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"cells equal to medium",
+       {"--table", equalTable, "--method", "two-point"},
+       1,
+       "P1\": calculation stopped: the control of cells and the control of medium are equal\n"},
+      {"a CSV file that cannot be written",
+       {"--table", good, "--method", "two-point", "--csv-file", dir.filePath("no/such/folder.csv")},
+       2,
+       "milvastrin-cli: Cannot write the CSV file to "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliResult result = RunCli(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
 }
 
 TEST(CliTable, OptionsOfATableRun) {

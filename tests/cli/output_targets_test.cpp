@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
 
 #include "cli_process.h"
 
@@ -62,6 +63,61 @@ TEST(OutputTargets, InputsDevicesAndPipesAreRefused) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
   ASSERT_EQ(::lstat(link.toLocal8Bit().constData(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// Every input of a run against every output, compared by identity: another
+// name (a hard link) of a table, a time-zero plate, a map or a plate is
+// refused before anything is read or written.
+TEST(OutputTargets, NoOutputLandsOnAnyInput) {
+  QTemporaryDir dir;
+  const auto copy = [&](const char* example, const char* name) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    EXPECT_TRUE(QFile::copy(Example(example), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+  };
+  const QString table = copy("plates384_absorbance.csv", "table.csv");
+  const QString plate = copy("growth96_9doses_triplicate.txt", "plate.txt");
+  const QString map = copy("growth96_9doses_triplicate.map.csv", "map.csv");
+  const QString zero = copy("growth96_9doses_triplicate_time_zero.txt", "zero.txt");
+  const auto hardLink = [&](const QString& target, const char* name) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    EXPECT_EQ(::link(target.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+    return path;
+  };
+  const QString tableLink = hardLink(table, "other-name.csv");
+  const QString zeroLink = hardLink(zero, "zero-again.mva");
+  const QString mapLink = hardLink(map, "map-again.pdf");
+  const QStringList growth{plate, "--layout", map, "--time-zero", zero, "--seed", "1"};
+  struct Case {
+    const char* name;
+    QStringList args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"CSV file onto the table", {"--table", table, "--csv-file", table}, "--csv-file: "},
+      {"CSV file onto another name of the table",
+       {"--table", table, "--csv-file", tableLink},
+       "is the table"},
+      {"CSV file onto the time-zero plate", growth + QStringList{"--csv-file", zero},
+       "is the time-zero plate"},
+      {"analysis onto another name of the time-zero plate",
+       growth + QStringList{"--save-analysis", zeroLink}, "is the time-zero plate"},
+      {"report onto another name of the map", growth + QStringList{"--report", mapLink},
+       "is the plate map"},
+  };
+  std::map<QString, QByteArray> before;
+  for (const QString& input : {table, plate, map, zero}) before[input] = Contents(input);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliResult result = RunCli(c.args);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("which it would overwrite"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    for (const auto& [input, bytes] : before)
+      EXPECT_EQ(Contents(input), bytes) << input.toStdString();
+  }
 }
 
 TEST(OutputTargets, ALinkToAnAnalysisFileIsWrittenThrough) {

@@ -5,6 +5,7 @@ import csv
 import datetime
 import io
 import os
+import pathlib
 import shutil
 import subprocess
 
@@ -122,3 +123,23 @@ def test_a_file_name_that_is_not_utf8_comes_back_as_its_bytes(tmp_path):
     result = milvastrin.run(plate, "H", COMPOUNDS, method="two-point", seed=1)
     assert result.to_dict()["file"] == os.fspath(path)
     assert os.fsencode(result.to_dict()["file"]) == os.fsencode(path)
+
+
+def test_the_files_written_never_replace_an_input(tmp_path):
+    # Another name (a hard link) of the time-zero plate and of the table: the
+    # module's report is refused as the tool's is, and the inputs stay.
+    plate = shutil.copy(EXAMPLES / "growth96_9doses_triplicate.txt", tmp_path / "plate.txt")
+    layout = shutil.copy(EXAMPLES / "growth96_9doses_triplicate.map.csv", tmp_path / "map.csv")
+    zero = shutil.copy(EXAMPLES / "growth96_9doses_triplicate_time_zero.txt", tmp_path / "zero.txt")
+    table = shutil.copy(EXAMPLES / "plates384_absorbance.csv", tmp_path / "table.csv")
+    os.link(zero, tmp_path / "zero.pdf")
+    os.link(table, tmp_path / "table.pdf")
+    before = {path: pathlib.Path(path).read_bytes() for path in (plate, layout, zero, table)}
+    grown = milvastrin.run(plate, layout=layout, time_zero=zero, seed=1)
+    first_of_table = next(iter(milvastrin.run_table(table, seed=1)))
+    for result, target, what in ((grown, "zero.pdf", "time-zero plate"),
+                                 (first_of_table, "table.pdf", "table")):
+        with pytest.raises(milvastrin.MilvastrinError, match="is the " + what):
+            result.write_report(tmp_path / target)
+    for path, data in before.items():
+        assert pathlib.Path(path).read_bytes() == data
