@@ -180,6 +180,13 @@ PYBIND11_MODULE(_milvastrin, m) {
       },
       py::arg("options"), py::arg("name"), py::arg("rows"));
   m.def(
+      "read_results_file",
+      [](const std::string& path) {
+        // Bytes: the text is decoded by the caller, as the tool reads it.
+        return py::bytes(Checked([&] { return ReadResultsFileText(path); }));
+      },
+      py::arg("path"));
+  m.def(
       "pooled_json_of_saved",
       [](const std::vector<std::pair<std::string, std::string>>& saved, bool includeExtrapolated) {
         return Checked([&] { return PooledJsonOfSaved(saved, includeExtrapolated); });

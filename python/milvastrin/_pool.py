@@ -80,15 +80,9 @@ def pool(results: Union[Pooled, Iterable[Pooled]], include_extrapolated: bool = 
             path = os.fspath(item)
             if not isinstance(path, str):
                 raise TypeError("a saved results file must be a str or os.PathLike path")
-            try:
-                with open(path, "rb") as file:
-                    text = file.read().decode("utf-8", "surrogateescape")
-            except FileNotFoundError:
-                raise
-            except OSError as error:
-                raise MilvastrinError("%s: cannot read the file: %s"
-                                      % (path, error.strerror)) from None
-            saved.append((path, text))
+            # Read as the tool reads it: a regular file within its limit.
+            data = tool_call(_milvastrin.read_results_file, path, paths=(path,))
+            saved.append((path, data.decode("utf-8", "surrogateescape")))
         else:
             raise TypeError("pool takes Results, dicts or saved JSON/JSONL files, not %s"
                             % type(item).__name__)

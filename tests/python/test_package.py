@@ -212,6 +212,20 @@ def test_pool_takes_results_dicts_and_saved_files(cli, tmp_path):
         rebuilt[0].write_report(tmp_path / "report.pdf")
 
 
+def test_pool_reads_saved_files_as_the_tool_does(tmp_path):
+    # A pipe without a writer is refused, not waited on; a file larger than
+    # the limit (sparse: no disk) is refused before it is read.
+    fifo = tmp_path / "fifo.jsonl"
+    os.mkfifo(fifo)
+    huge = tmp_path / "huge.jsonl"
+    with open(huge, "wb") as file:
+        file.truncate(1024 * 1024 * 1024 + 1)
+    for path, text in ((fifo, "not a regular file"), (tmp_path, "is a folder"),
+                       (huge, "larger than 1024 MB")):
+        with pytest.raises(milvastrin.MilvastrinError, match=text):
+            milvastrin.pool([path])
+
+
 def test_pickled_plates_and_results_are_the_same(tmp_path):
     plate = milvastrin.read_plate(EXAMPLES / "tab_export_562_660.txt", csv_line=4, csv_start=3,
                                   csv_delimiter="tab", reference_start=16)
