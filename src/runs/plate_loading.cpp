@@ -50,8 +50,7 @@ PlateReading ReadingOf(const RunOptions& options) {
 
 PlateFileText ReadPlateText(const std::string& path) {
   try {
-    return path == "-" ? ReadPlateStandardInput("standard input")
-                       : ReadPlateFileText(path);
+    return path == "-" ? ReadPlateStandardInput("standard input") : ReadPlateFileText(path);
   } catch (const std::exception& e) {
     throw InputError(e.what());
   }
