@@ -143,7 +143,7 @@ TEST(CliLayout, FixedDesignAsAMapGivesTheRunWithoutAMap) {
        "H",
        {{"B", "Drug", {"1000", "100", "10", "1"}}, {"C", "Other", {"1000", "100", "10", "1"}}},
        {"--method", "linear", "--y-scale", "logit", "--outlier-sd", "1", "--discard-outliers"}},
-      // A run that stops (a division by zero: equal controls) stops the same way.
+      // A run that stops (a division by zero: equal controls) stops at the same place.
       {{Fixture("synthetic_plate.csv")},
        "A",
        {{"B", "One", {"100", "10", "1", "0.1"}}},
@@ -178,12 +178,26 @@ TEST(CliLayout, FixedDesignAsAMapGivesTheRunWithoutAMap) {
     ASSERT_FALSE(fixed.json.isEmpty()) << fixed.err;
     ASSERT_FALSE(mapped.json.isEmpty()) << mapped.err;
     EXPECT_EQ(mapped.exitCode, fixed.exitCode) << mapped.err;
-    EXPECT_EQ(mapped.err, fixed.err);
+    QJsonObject a = Without(fixed.json, "settings", {"layout", "control"});
+    QJsonObject b = Without(mapped.json, "settings", {"layout", "control"});
+    // Equal controls stop both at the same place; the fixed design keeps its
+    // arithmetic fault's text, a map names the cause.
+    const std::string fault = "milvastrin-cli: calculation stopped: Division by zero\n";
+    if (fixed.err == fault) {
+      EXPECT_EQ(mapped.err,
+                "milvastrin-cli: calculation stopped: the control of cells and the control of "
+                "medium are equal\n");
+      EXPECT_EQ(fixed.json["error"].toString(), "Division by zero");
+      EXPECT_EQ(mapped.json["error"].toString(),
+                "the control of cells and the control of medium are equal");
+      a.remove("error");
+      b.remove("error");
+    } else {
+      EXPECT_EQ(mapped.err, fixed.err);
+    }
     if (fixed.exitCode == 0) {
       EXPECT_FALSE(fixed.json["compounds"].toArray().isEmpty());
     }
-    const QJsonObject a = Without(fixed.json, "settings", {"layout", "control"});
-    const QJsonObject b = Without(mapped.json, "settings", {"layout", "control"});
     EXPECT_EQ(FirstDifference(a, b, ""), "");
   }
 }
