@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -95,6 +97,55 @@ TEST(CliSplitTable, FaultsOfTheTableAndOptions) {
       EXPECT_EQ(results[i].out, "");
     }
   }
+}
+
+}  // namespace
+}  // namespace milvastrin
+
+namespace milvastrin {
+namespace {
+
+// A write that fails part way (a file size limit stands in for a full disk):
+// the split fails and the folder keeps the earlier split whole, with nothing
+// of the failed one in it or beside it.
+TEST(CliSplitTable, AFailedWriteLeavesTheEarlierSplit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto plate = [](const QByteArray& id, const QByteArray& name) {
+    return id + ",A1,0.9,cells,,\n" + id + ",A2,0.1,medium,,\n" + id + ",B1,0.5,compound," + name +
+           ",10\n" + id + ",B2,0.7,compound," + name + ",1\n";
+  };
+  const QByteArray header = "plate,well,value,type,name,dose\n";
+  const auto write = [&](const char* name, const QByteArray& text) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
+  };
+  const QString earlier =
+      write("earlier.csv", header + plate("E1", "X") + plate("E2", "X") + plate("E3", "X"));
+  // Its second chunk is larger than the limit below, its first is not.
+  const QString later =
+      write("later.csv", header + plate("L1", "Y") + plate("L2", QByteArray(3000, 'Y')));
+  const QString out = dir.filePath("out");
+  const CliResult first = RunCli({"split-table", earlier, "--chunk-plates", "1", "--out", out});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const QStringList names = QDir(out).entryList(QDir::Files);
+  ASSERT_EQ(names.size(), 3);
+  std::vector<std::string> before;
+  for (const QString& name : names) before.push_back(ReadAll(QDir(out).filePath(name)));
+  // 4 blocks of 512 bytes.
+  QProcess limited;
+  limited.start("/bin/sh", {"-c", "ulimit -f 4; exec \"$0\" \"$@\"", MILVASTRIN_CLI, "split-table",
+                            later, "--chunk-plates", "1", "--out", out});
+  ASSERT_TRUE(limited.waitForFinished(20000));
+  EXPECT_EQ(limited.exitCode(), 2);
+  EXPECT_TRUE(limited.readAllStandardError().contains("Cannot write the chunk of"));
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), names);
+  for (int i = 0; i < names.size(); ++i)
+    EXPECT_EQ(ReadAll(QDir(out).filePath(names[i])), before[static_cast<size_t>(i)]);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"earlier.csv", "later.csv", "out"}));
 }
 
 }  // namespace
