@@ -4,12 +4,12 @@
 #include <array>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 
 #include "import/csv_fields.h"
 #include "import/plate_layout_file.h"
+#include "import/table_line_store.h"
 #include "import/well_reading.h"
 #include "model/utf8.h"
 
@@ -179,90 +179,6 @@ struct RawLine {
 };
 
 using RawPlate = std::pair<std::string, std::vector<RawLine>>;
-
-// The lines of a table held whole (--unsorted), each as its text, its
-// number and where the next line of its plate is, in blocks that are never
-// moved: a table costs little more than its bytes, where a string per field
-// cost several times them.
-class LineStore {
- public:
-  struct Record {
-    size_t Number = 0;
-    std::string_view Text;
-    std::optional<uint64_t> Next;
-  };
-
-  // Where the line is kept.
-  uint64_t Add(size_t number, std::string_view text) {
-    const size_t size = kLinkBytes + VarintSize(number) + VarintSize(text.size()) + text.size();
-    if (blocks_.empty() || used_ + size > capacity_) {
-      capacity_ = std::max(kBlockBytes, size);
-      blocks_.push_back(std::make_unique<char[]>(capacity_));
-      used_ = 0;
-    }
-    const uint64_t address = (static_cast<uint64_t>(blocks_.size() - 1) << 32) | used_;
-    char* at = blocks_.back().get() + used_;
-    std::memset(at, 0, kLinkBytes);  // no next line yet
-    at = PutVarint(PutVarint(at + kLinkBytes, number), text.size());
-    std::memcpy(at, text.data(), text.size());
-    used_ += size;
-    return address;
-  }
-
-  // The line at to follows the line at from in its plate.
-  void Link(uint64_t from, uint64_t to) {
-    const uint64_t stored = to + 1;  // 0 is "none"
-    std::memcpy(Place(from), &stored, kLinkBytes);
-  }
-
-  Record At(uint64_t address) const {
-    const char* at = Place(address);
-    uint64_t next = 0;
-    std::memcpy(&next, at, kLinkBytes);
-    Record record;
-    if (next != 0) record.Next = next - 1;
-    size_t length = 0;
-    at = GetVarint(GetVarint(at + kLinkBytes, record.Number), length);
-    record.Text = std::string_view(at, length);
-    return record;
-  }
-
- private:
-  static constexpr size_t kLinkBytes = sizeof(uint64_t);
-  static constexpr size_t kBlockBytes = size_t{4} << 20;
-
-  static size_t VarintSize(size_t value) {
-    size_t size = 1;
-    while (value >= 0x80) {
-      value >>= 7;
-      ++size;
-    }
-    return size;
-  }
-  static char* PutVarint(char* at, size_t value) {
-    while (value >= 0x80) {
-      *at++ = static_cast<char>((value & 0x7F) | 0x80);
-      value >>= 7;
-    }
-    *at++ = static_cast<char>(value);
-    return at;
-  }
-  static const char* GetVarint(const char* at, size_t& value) {
-    value = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto byte = static_cast<unsigned char>(*at++);
-      value |= static_cast<size_t>(byte & 0x7F) << shift;
-      if (byte < 0x80) return at;
-    }
-  }
-  char* Place(uint64_t address) const {
-    return blocks_[address >> 32].get() + (address & 0xFFFFFFFF);
-  }
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t capacity_ = 0;
-  size_t used_ = 0;
-};
 
 // The number of a chunk's line in its table: digits only, from 1.
 std::optional<size_t> ChunkLineNumber(std::string_view text) {
@@ -511,7 +427,7 @@ struct LongTableReader::State {
     UnsortedPlate& plate = unsorted[nextGroup++];
     std::vector<RawLine> group;
     for (std::optional<uint64_t> at = plate.First; at;) {
-      const LineStore::Record record = store.At(*at);
+      const TableLineStore::Record record = store.At(*at);
       Parse(record.Text, record.Number, group.emplace_back());
       at = record.Next;
     }
@@ -535,7 +451,7 @@ struct LongTableReader::State {
   bool grouped = false;
   // An unsorted table's lines until its end, and its plates in the order
   // of their first lines.
-  LineStore store;
+  TableLineStore store;
   struct UnsortedPlate {
     std::string Id;
     uint64_t First = 0;
