@@ -13,7 +13,6 @@
 
 #include "cli/progress_line.h"
 #include "cli/report_module.h"
-#include "cli/usage_text.h"
 #include "output/safe_file.h"
 #include "runs/analysis_audit.h"
 #include "runs/command_line.h"
@@ -142,13 +141,18 @@ int Main(const std::vector<std::string>& args) {
     PrintError(std::string(e.what()) + " (see --help)");
     return kExitBadInput;
   }
-  if (options.Help) {
-    std::cout << UsageText();
-    return kExitCompleted;
-  }
-  if (options.Version) {
-    std::cout << "milvastrin-cli " << kVersionText << '\n';
-    return kExitCompleted;
+  try {
+    if (options.Help) {
+      WriteOut(CommandUsage(options.Command));
+      return kExitCompleted;
+    }
+    if (options.Version) {
+      WriteOut(std::string("milvastrin-cli ") + kVersionText + "\n");
+      return kExitCompleted;
+    }
+  } catch (const OutputError& e) {
+    PrintError(e.what());
+    return kExitBadInput;
   }
   // A size limit (ulimit -f) makes a write fail with an error, reported as
   // any other failed write, instead of killing the process.

@@ -11,6 +11,7 @@
 #include "import/plate_layout_file.h"
 #include "import/well_reading.h"
 #include "model/utf8.h"
+#include "model/well_name.h"
 
 namespace milvastrin {
 namespace {
@@ -202,7 +203,7 @@ TablePlate BuildPlate(std::string id, std::vector<RawLine> lines, const std::str
                           compound ? line.Fields[kDose] : std::string()});
       if (lowerType == "empty") continue;
       // Accepted by the map, so the well is on the plate.
-      const WellPosition position = *ParseMapWell(well);
+      const WellPosition position = ReadWellName(well)->Position;
       std::string valueText = line.Fields[kValue];
       if (delimiter != ',') std::replace(valueText.begin(), valueText.end(), ',', '.');
       const WellReading value = ReadWell(valueText);

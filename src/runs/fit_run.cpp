@@ -59,6 +59,53 @@ void OptionalNumber(JsonWriter& json, const char* key, const std::optional<doubl
     json.Null();
 }
 
+// One series' fields, inside an object begun by the caller.
+void WriteFitFields(JsonWriter& json, const NamedTableFit& f) {
+  const DoseCurveFit& fit = f.Result.Fit;
+  json.Key("name");
+  json.String(f.Name);
+  json.Key("n");
+  json.Integer(static_cast<int64_t>(f.N));
+  json.Key("ok");
+  json.Bool(fit.Ok);
+  if (fit.Ok) {
+    OptionalNumber(json, "b0", fit.Curve.Bottom);
+    OptionalNumber(json, "b1", fit.Curve.Top);
+    OptionalNumber(json, "ec50", fit.Curve.EC50);
+    OptionalNumber(json, "slope", fit.Curve.Slope);
+    json.Key("se");
+    if (fit.SE) {
+      json.BeginObject(true);
+      const std::array<const char*, 4> names{"b0", "b1", "ec50", "slope"};
+      for (size_t k = 0; k < names.size(); ++k) OptionalNumber(json, names[k], (*fit.SE)[k]);
+      json.EndObject();
+    } else {
+      json.Null();
+    }
+    json.Key("ec50_ci");
+    if (f.Result.EC50CI) {
+      json.BeginArray(true);
+      json.Number(static_cast<Extended>((*f.Result.EC50CI)[0]));
+      json.Number(static_cast<Extended>((*f.Result.EC50CI)[1]));
+      json.EndArray();
+    } else {
+      json.Null();
+    }
+    OptionalNumber(json, "rss", fit.RSS);
+    json.Key("df");
+    json.Integer(fit.Df);
+    OptionalNumber(json, "sigma", fit.Df > 0 ? std::optional<double>(fit.Sigma) : std::nullopt);
+    OptionalNumber(json, "r2", fit.R2);
+    OptionalNumber(json, "level", f.Result.Level);
+    OptionalNumber(json, "level_dose", f.Result.AtLevel.Dose);
+    json.Key("level_beyond");
+    if (f.Result.AtLevel.Dose)
+      json.Null();
+    else
+      json.String(BeyondName(f.Result.AtLevel.Beyond));
+  }
+}
+
 std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
   JsonWriter json;
   json.BeginObject();
@@ -67,55 +114,28 @@ std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
   json.Key("fits");
   json.BeginArray();
   for (const NamedTableFit& f : fits) {
-    const DoseCurveFit& fit = f.Result.Fit;
     json.BeginObject();
-    json.Key("name");
-    json.String(f.Name);
-    json.Key("n");
-    json.Integer(static_cast<int64_t>(f.N));
-    json.Key("ok");
-    json.Bool(fit.Ok);
-    if (fit.Ok) {
-      OptionalNumber(json, "b0", fit.Curve.Bottom);
-      OptionalNumber(json, "b1", fit.Curve.Top);
-      OptionalNumber(json, "ec50", fit.Curve.EC50);
-      OptionalNumber(json, "slope", fit.Curve.Slope);
-      json.Key("se");
-      if (fit.SE) {
-        json.BeginObject(true);
-        const std::array<const char*, 4> names{"b0", "b1", "ec50", "slope"};
-        for (size_t k = 0; k < names.size(); ++k) OptionalNumber(json, names[k], (*fit.SE)[k]);
-        json.EndObject();
-      } else {
-        json.Null();
-      }
-      json.Key("ec50_ci");
-      if (f.Result.EC50CI) {
-        json.BeginArray(true);
-        json.Number(static_cast<Extended>((*f.Result.EC50CI)[0]));
-        json.Number(static_cast<Extended>((*f.Result.EC50CI)[1]));
-        json.EndArray();
-      } else {
-        json.Null();
-      }
-      OptionalNumber(json, "rss", fit.RSS);
-      json.Key("df");
-      json.Integer(fit.Df);
-      OptionalNumber(json, "sigma", fit.Df > 0 ? std::optional<double>(fit.Sigma) : std::nullopt);
-      OptionalNumber(json, "r2", fit.R2);
-      OptionalNumber(json, "level", f.Result.Level);
-      OptionalNumber(json, "level_dose", f.Result.AtLevel.Dose);
-      json.Key("level_beyond");
-      if (f.Result.AtLevel.Dose)
-        json.Null();
-      else
-        json.String(BeyondName(f.Result.AtLevel.Beyond));
-    }
+    WriteFitFields(json, f);
     json.EndObject();
   }
   json.EndArray();
   json.EndObject();
   return json.Text() + "\n";
+}
+
+// JSON Lines: one object a series, each with its model.
+std::string FitJsonLines(const std::vector<NamedTableFit>& fits, bool withBottom) {
+  std::string text;
+  for (const NamedTableFit& f : fits) {
+    JsonWriter json = JsonWriter::OneLine();
+    json.BeginObject();
+    json.Key("model");
+    json.String(withBottom ? "hill4" : "hill3");
+    WriteFitFields(json, f);
+    json.EndObject();
+    text += json.Text() + "\n";
+  }
+  return text;
 }
 
 std::string FitCsv(const std::vector<NamedTableFit>& fits, bool header) {
@@ -173,8 +193,9 @@ std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fit
                       bool header) {
   switch (format) {
     case OutputFormat::Json:
-    case OutputFormat::Jsonl:
       return FitJson(fits, withBottom);
+    case OutputFormat::Jsonl:
+      return FitJsonLines(fits, withBottom);
     case OutputFormat::Csv:
       return FitCsv(fits, header);
     case OutputFormat::Text:

@@ -79,7 +79,7 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
       {{plate, "--seed", "-1"}, "--seed: \"-1\" is not a whole number"},
       {{plate, "--discard", "B3,Z3"}, "--discard: \"Z3\" is not a well name"},
       {{plate, "--discard", "B13"}, "--discard: \"B13\" is not a well name"},
-      {{plate, "--discard", "B03"}, "--discard: \"B03\" is not a well name"},
+      {{plate, "--discard", "P024"}, "--discard: \"P024\" is not a well name A1..H12"},
       {{plate, "--discard", "B3,"}, "--discard: \"\" is not a well name"},
       {{plate, "--set", "B3"}, "expected WELL=VALUE"},
       {{plate, "--set", "B0=0.5"}, "\"B0\" is not a well name"},
@@ -135,6 +135,9 @@ TEST(CliUsage, AcceptedSpellings) {
         "b=X@10; 1; 0; -1"}},
       {{"--format=json", "--control=H", "--digits=0", "--compound=B=X@1000; 100; 10; 1", "--",
         plate}},
+      // A well is named with or without leading zeros, as in a plate map.
+      {{plate, "--control", "H", "--compound", "B=X@1000; 100; 10; 1", "--discard", "B03,c012",
+        "--set", "D05=0.5"}},
       {{Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--csv-delimiter",
         ";", "--control", "H", "--compound", "B=X@1000; 100; 10; 1"}},
       {{Example("tab_export_562_660.txt"), "--csv-line", "4", "--csv-start", "3",
