@@ -104,6 +104,17 @@ TEST(CliUsage, BadUsageAndUnusableInputExitWithOneLine) {
       {QStringList{Fixture("genesis_without_data.txt"), "--control", "H"} + compound,
        "no plate data found"},
       {QStringList{plate, "--report", plate} + compound, "is the plate file"},
+      // A plate file is read whole or not at all: never the corner of a larger plate.
+      {{Example("plate384_8doses_duplicate.txt"), "--layout",
+        Example("plate96_10doses_duplicate.map.csv")},
+       "plate384_8doses_duplicate.txt: the plate file holds 16 rows of 24 values; the map is for "
+       "a 96-well plate"},
+      {QStringList{Example("plate384_8doses_duplicate.txt"), "--control", "H"} + compound,
+       "the plate file holds 16 rows of 24 values; the fixed design is for a 96-well plate"},
+      {{Example("plate96_10doses_duplicate.txt"), "--layout",
+        Example("plate96_10doses_duplicate.map.csv"), "--time-zero",
+        Example("plate384_8doses_duplicate.txt")},
+       "the plate file holds 16 rows of 24 values; the map is for a 96-well plate"},
       {{"pool"}, "pool: no results file given"},
       {{"pool", plate}, "not the output of --format json or jsonl"},
       {{"pool", Fixture("missing.json")}, "missing.json: cannot open the file"},
