@@ -159,9 +159,9 @@ int Main(const std::vector<std::string>& args) {
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     if (options.Command == RunCommand::Fit) {
-      std::string output;
+      FitCommandOutcome outcome;
       try {
-        RunFitCommand(options, output);
+        outcome = RunFitCommand(options);
       } catch (const DoseTableError& e) {
         PrintError(options.FitTableFile + ": " + e.what());
         return kExitBadInput;
@@ -169,8 +169,11 @@ int Main(const std::vector<std::string>& args) {
         PrintError(e.what());
         return kExitBadInput;
       }
-      WriteOut(output);
-      return kExitCompleted;
+      WriteOut(outcome.Output);
+      for (const std::string& fault : outcome.Faults) PrintError(fault);
+      if (outcome.Faults.empty()) return kExitCompleted;
+      // No series could be fitted: the table gave nothing to use.
+      return outcome.Faults.size() == outcome.Series ? kExitBadInput : kExitStopped;
     }
     if (options.Command == RunCommand::SplitTable) {
       std::vector<TableChunk> chunks;
