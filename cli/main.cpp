@@ -13,7 +13,6 @@
 
 #include "cli/progress_line.h"
 #include "cli/report_module.h"
-#include "cli/usage_text.h"
 #include "output/safe_file.h"
 #include "runs/analysis_audit.h"
 #include "runs/command_line.h"
@@ -137,13 +136,18 @@ int Main(const std::vector<std::string>& args) {
     PrintError(std::string(e.what()) + " (see --help)");
     return kExitBadInput;
   }
-  if (options.Help) {
-    std::cout << UsageText();
-    return kExitCompleted;
-  }
-  if (options.Version) {
-    std::cout << "milvastrin-cli " << kVersionText << '\n';
-    return kExitCompleted;
+  try {
+    if (options.Help) {
+      WriteOut(CommandUsage(options.Command));
+      return kExitCompleted;
+    }
+    if (options.Version) {
+      WriteOut(std::string("milvastrin-cli ") + kVersionText + "\n");
+      return kExitCompleted;
+    }
+  } catch (const OutputError& e) {
+    PrintError(e.what());
+    return kExitBadInput;
   }
   // A size limit (ulimit -f) makes a write fail with an error, reported as
   // any other failed write, instead of killing the process.
@@ -156,9 +160,9 @@ int Main(const std::vector<std::string>& args) {
   }
   try {
     if (options.Command == RunCommand::Fit) {
-      std::string output;
+      FitCommandOutcome outcome;
       try {
-        RunFitCommand(options, output);
+        outcome = RunFitCommand(options);
       } catch (const DoseTableError& e) {
         PrintError(options.FitTableFile + ": " + e.what());
         return kExitBadInput;
@@ -166,8 +170,11 @@ int Main(const std::vector<std::string>& args) {
         PrintError(e.what());
         return kExitBadInput;
       }
-      WriteOut(output);
-      return kExitCompleted;
+      WriteOut(outcome.Output);
+      for (const std::string& fault : outcome.Faults) PrintError(fault);
+      if (outcome.Faults.empty()) return kExitCompleted;
+      // No series could be fitted: the table gave nothing to use.
+      return outcome.Faults.size() == outcome.Series ? kExitBadInput : kExitStopped;
     }
     if (options.Command == RunCommand::SplitTable) {
       std::vector<TableChunk> chunks;

@@ -36,6 +36,8 @@ void RegisterFitBinding(py::module_& m) {
           py::gil_scoped_release unlocked;
           fits = FitSeries({{"", doses, responses}}, {withBottom, level});
         }
+        // The tool's text for a series it cannot fit.
+        if (fits.front().Fault) throw std::invalid_argument("fit: " + *fits.front().Fault);
         return FitOutput(OutputFormat::Json, fits, withBottom, true);
       },
       py::arg("doses"), py::arg("responses"), py::arg("model"), py::arg("level"));

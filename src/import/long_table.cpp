@@ -12,6 +12,7 @@
 #include "import/table_line_store.h"
 #include "import/well_reading.h"
 #include "model/utf8.h"
+#include "model/well_name.h"
 
 namespace milvastrin {
 namespace {
@@ -246,7 +247,7 @@ TablePlate BuildPlate(std::string id, std::vector<RawLine> lines, const std::str
                           compound ? line.Fields[kDose] : std::string()});
       if (lowerType == "empty") continue;
       // Accepted by the map, so the well is on the plate.
-      const WellPosition position = *ParseMapWell(well);
+      const WellPosition position = ReadWellName(well)->Position;
       std::string valueText = line.Fields[kValue];
       if (delimiter != ',') std::replace(valueText.begin(), valueText.end(), ',', '.');
       const WellReading value = ReadWell(valueText);

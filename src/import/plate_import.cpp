@@ -275,6 +275,42 @@ std::optional<PlateImport> ReadDelimitedRows(const TextLines& lines, int firstRo
   return import;
 }
 
+PlateSize DelimitedPlateExtent(const TextLines& lines, int firstRow, int startPosition,
+                               char delimiter, std::optional<int> referenceStart, PlateSize size) {
+  PlateSize extent = size;
+  const auto line = [&](int64_t index) -> std::optional<std::string_view> {
+    if (index < 0 || index >= static_cast<int64_t>(lines.size())) return std::nullopt;
+    return lines[static_cast<size_t>(index)];
+  };
+  // Wide enough to tell any plate from a larger one.
+  constexpr size_t kCounted = 2 * kMaxPlateColumns;
+  const auto isNumber = [&](std::string_view field) {
+    return ReadDelimitedWell(field, delimiter).Value.has_value();
+  };
+  // The reference block's numbers lie beside the plate's, but are not wells.
+  const int64_t beforeReference = referenceStart && *referenceStart > startPosition
+                                      ? *referenceStart - startPosition
+                                      : static_cast<int64_t>(kCounted);
+  for (int r = 0; r < size.Rows; ++r) {
+    const std::optional<std::string_view> text = line(static_cast<int64_t>(firstRow) + r);
+    if (!text) break;
+    const auto fields = DelimitedFieldsFrom<kCounted>(*text, startPosition, delimiter);
+    int columns = 0;
+    while (columns < beforeReference && static_cast<size_t>(columns) < kCounted &&
+           isNumber(fields[static_cast<size_t>(columns)]))
+      ++columns;
+    extent.Columns = std::max(extent.Columns, columns);
+  }
+  for (int64_t index = static_cast<int64_t>(firstRow) + size.Rows;; ++index) {
+    const std::optional<std::string_view> text = line(index);
+    if (!text) break;
+    const auto fields = DelimitedFieldsFrom<kMaxPlateColumns>(*text, startPosition, delimiter);
+    if (!std::all_of(fields.begin(), fields.begin() + size.Columns, isNumber)) break;
+    ++extent.Rows;
+  }
+  return extent;
+}
+
 void ApplyPlateImport(const PlateImport& import, Plate& plate) {
   if (!import.HasPlate) return;
   // Every well, so that a 96-well plate leaves nothing of an earlier 384-well one.

@@ -90,6 +90,14 @@ PlateImport ScanDelimitedRows(const TextLines& lines, int firstRow, int startPos
 
 inline constexpr const char* kOutOfBoundsMessage = "Out of bounds.";
 
+// How far a delimited plate's numbers reach from its first well, read as by
+// ReadDelimitedRows: Rows counts the lines from firstRow whose first
+// size.Columns fields are all numbers (never fewer than size.Rows), Columns
+// the most numbers side by side on the plate's lines, up to the reference
+// block. Larger than size when the file holds a larger plate than the one read.
+PlateSize DelimitedPlateExtent(const TextLines& lines, int firstRow, int startPosition,
+                               char delimiter, std::optional<int> referenceStart, PlateSize size);
+
 // Puts a read plate into the model: absorbances, cleared flags, RowLetters,
 // Rows and Columns. Wells listed in FailedWells are marked Discarded with
 // absorbance 0; wells outside the plate read are cleared.

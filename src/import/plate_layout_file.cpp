@@ -15,6 +15,7 @@
 #include "import/csv_fields.h"
 #include "import/plate_file.h"
 #include "model/utf8.h"
+#include "model/well_name.h"
 
 namespace milvastrin {
 namespace {
@@ -90,36 +91,6 @@ std::vector<std::string> SplitFields(std::string_view line, const Faults& faults
   return fields;
 }
 
-struct ParsedWell {
-  WellPosition Position;
-  std::string Name;  // "B3": letter in upper case, column without leading zeros
-};
-
-// One or two row letters and a column number; nullopt when the text is not of
-// that form. Positions past AF48 are returned for the caller to refuse by name.
-std::optional<ParsedWell> ParseWellText(std::string_view text) {
-  size_t letters = 0;
-  while (letters < text.size() && letters < 3 &&
-         ((text[letters] >= 'A' && text[letters] <= 'Z') ||
-          (text[letters] >= 'a' && text[letters] <= 'z')))
-    ++letters;
-  if (letters == 0 || letters > 2 || letters == text.size()) return std::nullopt;
-  std::string_view digits = text.substr(letters);
-  for (const char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-  // Three digits already lie past every plate; more could overflow.
-  const int column = digits.size() > 3 ? 1000 : std::stoi(std::string(digits));
-  int row = 0;
-  std::string name;
-  for (const char c : text.substr(0, letters)) {
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    row = row * 26 + (upper - 'A' + 1);
-    name.push_back(upper);
-  }
-  return ParsedWell{{row, column}, name + std::string(digits)};
-}
-
 bool RowMajorBefore(const WellPosition& a, const WellPosition& b) {
   return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
 }
@@ -168,7 +139,7 @@ class LayoutBuilder {
     const std::string name(Trim(fields[2]));
     const std::string& doseText = fields[3];
 
-    const std::optional<ParsedWell> well = ParseWellText(wellText);
+    const std::optional<WellNameParts> well = ReadWellName(wellText);
     if (!well) faults.Line("\"" + Shown(wellText) + "\" is not a well");
     faults.AtWell(well->Name);
     const WellPosition position = well->Position;
@@ -321,12 +292,6 @@ PlateSize SmallestPlateHolding(int lastRow, int lastColumn) {
   if (lastRow <= kPlateRows && lastColumn <= kPlateColumns) return {kPlateRows, kPlateColumns};
   if (lastRow <= 16 && lastColumn <= 24) return {16, 24};
   return {kMaxPlateRows, kMaxPlateColumns};
-}
-
-std::optional<WellPosition> ParseMapWell(std::string_view text) {
-  const std::optional<ParsedWell> well = ParseWellText(text);
-  if (!well) return std::nullopt;
-  return well->Position;
 }
 
 struct PlateLayoutLines::Builder {

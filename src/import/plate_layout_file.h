@@ -75,10 +75,6 @@ PlateLayout ParsePlateLayout(const TextLines& lines, const std::string& name,
 // 32 × 48.
 PlateSize SmallestPlateHolding(int lastRow, int lastColumn);
 
-// A map's well text ("B3", "af48", "A01"); nullopt when it is not one. The
-// position may lie past every plate, for the caller to refuse.
-std::optional<WellPosition> ParseMapWell(std::string_view text);
-
 // A map given line by line by another reader (a long table's lines of one
 // plate): the same rules and messages as ParsePlateLayout, name being what
 // messages call the map. With size the plate has that size and a well beyond

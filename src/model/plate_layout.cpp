@@ -19,18 +19,6 @@ std::string PlateRowName(int row) {
   return std::string{letter((row - 1) / 26 - 1), letter((row - 1) % 26)};
 }
 
-std::optional<int> PlateRowOfName(std::string_view name) {
-  if (name.empty() || name.size() > 2) return std::nullopt;
-  int row = 0;
-  for (const char c : name) {
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    if (upper < 'A' || upper > 'Z') return std::nullopt;
-    row = row * 26 + (upper - 'A' + 1);
-  }
-  if (row > kMaxPlateRows) return std::nullopt;
-  return row;
-}
-
 std::vector<WellPosition> CompoundWells(const CompoundLayout& compound) {
   std::vector<WellPosition> wells;
   for (const DoseGroup& group : compound.Doses)

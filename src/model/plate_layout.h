@@ -62,10 +62,6 @@ std::optional<int> SingleRow(std::span<const WellPosition> wells);
 // "B", "AF": rows 1..26 are A..Z, rows 27..32 of a 1536-well plate AA..AF.
 std::string PlateRowName(int row);
 
-// The row of a row name in either case ("af" is 32); nullopt for anything else
-// or a row past kMaxPlateRows.
-std::optional<int> PlateRowOfName(std::string_view name);
-
 // Every well of a compound, dose by dose.
 std::vector<WellPosition> CompoundWells(const CompoundLayout& compound);
 

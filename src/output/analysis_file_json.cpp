@@ -18,6 +18,7 @@
 #include "import/text_helpers.h"
 #include "model/json_writer.h"
 #include "model/machine_number.h"
+#include "model/well_name.h"
 #include "output/compound_fields.h"
 #include "output/growth_json.h"
 #include "output/hill4_json.h"
@@ -438,11 +439,10 @@ class Field {
   }
   WellPosition Well(PlateSize size = {}) const {
     const std::string text = Text();
-    const std::optional<WellPosition> well = ParseMapWell(text);
-    // Only the well's own name, as written, on the plate.
-    if (!well || well->Row < 1 || well->Row > size.Rows || well->Column < 1 ||
-        well->Column > size.Columns || WellName(*well) != text)
-      Refuse(path_, "\"" + text + "\" is not a well A1.." + WellName({size.Rows, size.Columns}));
+    const std::optional<WellPosition> well = ParseWellName(text, size.Rows, size.Columns);
+    // Only the well's own name, as written.
+    if (!well || WellName(*well) != text)
+      Refuse(path_, "\"" + text + "\" is not a well " + WellRange(size.Rows, size.Columns));
     return *well;
   }
   int Row() const {

@@ -320,8 +320,4 @@ void WriteUnusableFileJson(JsonWriter& json, const RunRecord& record, const Calc
 
 std::string RowName(int row) { return PlateRowName(row); }
 
-std::string WellName(const WellPosition& well) {
-  return RowName(well.Row) + std::to_string(well.Column);
-}
-
 }  // namespace milvastrin

@@ -17,6 +17,7 @@
 #include "import/plate_import.h"
 #include "model/assay_model.h"
 #include "model/json_writer.h"
+#include "model/well_name.h"
 
 namespace milvastrin {
 
@@ -71,8 +72,5 @@ void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings);
 
 // "B", "AF"; row 1..32.
 std::string RowName(int row);
-
-// "B3", "AF48"; row 1..32, column 1..48.
-std::string WellName(const WellPosition& well);
 
 }  // namespace milvastrin

@@ -14,9 +14,11 @@
 #include "model/dose_sequence.h"
 #include "model/number_format.h"
 #include "model/plate_layout.h"
+#include "model/well_name.h"
 #include "output/analysis_file_json.h"
 #include "output/run_json.h"
 #include "runs/fit_command_line.h"
+#include "runs/option_table.h"
 #include "runs/split_command_line.h"
 #include "runs/table_options.h"
 
@@ -82,30 +84,15 @@ CompoundOption ParseCompound(const std::string& text) {
   return {*row, text.substr(equals + 1, at - equals - 1), text.substr(at + 1)};
 }
 
+// "B3=0.512": the well is checked once the plate's size is known.
 WellEdit ParseEdit(const std::string& text) {
   const std::string option = "--set " + Quoted(text);
   const size_t equals = text.find('=');
   if (equals == std::string::npos) Fail(option, "expected WELL=VALUE, e.g. B3=0.512");
-  const std::string name = text.substr(0, equals);
-  const std::optional<WellPosition> well = ParseWellName(name, kMaxPlateRows, kMaxPlateColumns);
-  if (!well) Fail(option, Quoted(name) + " is not a well name A1..H12");
   const std::string valueText = text.substr(equals + 1);
   const std::optional<Extended> value = ParseNumber(valueText);
   if (!value || !std::isfinite(*value)) Fail(option, Quoted(valueText) + " is not a number");
-  return {*well, *value, valueText};
-}
-
-void ParseDiscards(const std::string& text, std::vector<WellPosition>& discards) {
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    const std::string name = text.substr(start, comma - start);
-    const std::optional<WellPosition> well = ParseWellName(name, kMaxPlateRows, kMaxPlateColumns);
-    if (!well) Fail("--discard", Quoted(name) + " is not a well name A1..H12");
-    discards.push_back(*well);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  return {{}, *value, valueText};
 }
 
 char ParseDelimiter(const std::string& text) {
@@ -123,21 +110,30 @@ std::string NonEmpty(const std::string& option, const std::string& text) {
 
 bool IsLogarithmic(DoseScale scale) { return scale != DoseScale::Linear; }
 
-// --discard and --set name wells of the plate the run reads: 96 wells, or
-// the plate map's.
-void CheckWellsOnPlate(const RunOptions& options) {
-  const int rows = options.Layout ? options.Layout->Rows : kPlateRows;
-  const int columns = options.Layout ? options.Layout->Columns : kPlateColumns;
-  const std::string range = "A1.." + WellName({rows, columns});
-  const auto onPlate = [&](const WellPosition& well) {
-    return well.Row <= rows && well.Column <= columns;
-  };
-  for (const WellPosition& well : options.Discards)
-    if (!onPlate(well)) Fail("--discard", Quoted(WellName(well)) + " is not a well name " + range);
-  for (const WellEdit& edit : options.Edits)
-    if (!onPlate(edit.Well))
-      Fail("--set " + Quoted(WellName(edit.Well) + "=" + edit.ValueText),
-           Quoted(WellName(edit.Well)) + " is not a well name " + range);
+// --discard and --set name wells of the plate the run reads: 96 wells, the
+// plate map's or the table's.
+void ResolveWellNames(ParsedArguments& parsed, int rows, int columns) {
+  RunOptions& options = parsed.Options;
+  const std::string range = WellRange(rows, columns);
+  for (const std::string& names : parsed.DiscardNames) {
+    size_t start = 0;
+    while (true) {
+      const size_t comma = names.find(',', start);
+      const std::string name = names.substr(start, comma - start);
+      const std::optional<WellPosition> well = ParseWellName(name, rows, columns);
+      if (!well) Fail("--discard", Quoted(name) + " is not a well name " + range);
+      options.Discards.push_back(*well);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  for (size_t i = 0; i < parsed.EditTexts.size(); ++i) {
+    const std::string& text = parsed.EditTexts[i];
+    const std::string name = text.substr(0, text.find('='));
+    const std::optional<WellPosition> well = ParseWellName(name, rows, columns);
+    if (!well) Fail("--set " + Quoted(text), Quoted(name) + " is not a well name " + range);
+    options.Edits[i].Well = *well;
+  }
 }
 
 // With a plate map the map names the controls and compounds, and only the
@@ -188,80 +184,281 @@ void CheckTimeZero(const RunOptions& options) {
     Fail("--time-zero", "an analysis file holds its own time-zero plate");
 }
 
-}  // namespace
+using Parsed = ParsedArguments;
+using Value = const std::string&;
 
-std::optional<WellPosition> ParseWellName(const std::string& text, int rows, int columns) {
-  const size_t letters =
-      text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[1])) ? 2 : 1;
-  if (text.size() < letters + 1 || text.size() > letters + 2) return std::nullopt;
-  const std::optional<int> row = PlateRowOfName(std::string_view(text).substr(0, letters));
-  if (!row || *row > rows || text[letters] == '0') return std::nullopt;
-  int column = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data() + letters, end, column);
-  if (error != std::errc() || ptr != end || column < 1 || column > columns) return std::nullopt;
-  return WellPosition{*row, column};
+const CommandTable& RunTable() {
+  static const CommandTable table{
+      .Name = "",
+      .Synopsis = R"(Usage: milvastrin-cli PLATE_FILE... [options]
+       milvastrin-cli --table TABLE [--table TABLE...] [options]
+       milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
+       milvastrin-cli fit TABLE.csv [--columns dose=C,response=C,name=C]
+                      [--model hill4|hill3] [--level Y] [--format F]
+       milvastrin-cli split-table TABLE --out DIR [--chunk-plates N] [table options]
+
+Computes the IC50 values of 96-well plate files: plate-reader exports, or any
+delimited text file (8 lines of 12 values, see --csv-*; 16 lines of 24 or 32
+of 48 with a 384- or 1536-well plate map, see --layout); - reads one plate from standard input. Several files run with the same options, on all cores,
+and their results are printed in the order given, each as soon as it is done.
+"pool" pools the results of earlier runs saved with --format json or jsonl.
+"fit" fits the four-parameter curve (hill3: bottom 0) to each series of a
+dose,response[,name] table and gives the dose at --level (default: halfway
+between b0 and b1); see docs/fit.md.
+"split-table" writes a table's plates as DIR/0001.csv, ... of N whole plates
+each (default 50) and lists them; run each with --table CHUNK --chunk-of TABLE.
+"milvastrin-cli COMMAND --help" gives the options of pool, fit and split-table.
+
+)",
+      .Sections =
+          {
+              {"Plate layout:",
+               {
+                   {"--control", "ROW",
+                    "row of the controls, A..H: cells in columns 1-9,\n"
+                    "medium in columns 10-12",
+                    [](Parsed& p, Value v) {
+                      const std::optional<int> row = ParseRowLetter(v);
+                      if (!row) Fail("--control", "row " + Quoted(v) + " is not a letter A..H");
+                      p.Options.Settings.ControlRow = *row;
+                      p.ControlGiven = true;
+                    }},
+                   {"--compound", "ROW=NAME@DOSES",
+                    "a compound row with its four doses, highest first;\n"
+                    "repeatable, e.g. --compound \"B=Cisplatin@1000; 100; 10; 1\"\n"
+                    "(--control and --compound: the fixed design)",
+                    [](Parsed& p, Value v) { p.Options.Compounds.push_back(ParseCompound(v)); }},
+                   {"--layout", "FILE",
+                    "a plate map (CSV: well,type,name,dose) in place of\n"
+                    "--control and --compound: any layout of a 96-,\n"
+                    "384- or 1536-well plate (see docs/layouts.md)",
+                    [](Parsed& p, Value v) { p.Options.LayoutFile = NonEmpty("--layout", v); },
+                    true},
+                   {"--time-zero", "FILE",
+                    "the plate read when the drug was added, read like\n"
+                    "the plate: GI50, TGI, LC50 and GR metrics per\n"
+                    "compound (see docs/growth.md)",
+                    [](Parsed& p, Value v) { p.Options.TimeZeroFile = NonEmpty("--time-zero", v); },
+                    true},
+               }},
+              {"Long tables (one line per well reading of many plates, see docs/tables.md):",
+               TableOptionRows(TableOptionsFor::Run)},
+              {"Calculation:",
+               {
+                   {"--method", "M", "two-point | linear | nonlinear (default nonlinear)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.Method =
+                          ParseChoice<CalcMethod>("--method", v,
+                                                  {{"two-point", CalcMethod::TwoPoint},
+                                                   {"linear", CalcMethod::LinearRegression},
+                                                   {"nonlinear", CalcMethod::NonlinearRegression}});
+                    }},
+                   {"--model", "C",
+                    "curve of the nonlinear method: hill3 (no bottom,\n"
+                    "default) | hill4 (the bottom fitted too)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.Model = ParseChoice<CurveModel>(
+                          "--model", v,
+                          {{"hill3", CurveModel::Hill3}, {"hill4", CurveModel::Hill4}});
+                    }},
+                   {"--y-scale", "S",
+                    "linear | probit | logit | log10 (default linear;\n"
+                    "nonlinear always fits on linear)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.YScale =
+                          ParseChoice<ResponseScale>("--y-scale", v,
+                                                     {{"linear", ResponseScale::Linear},
+                                                      {"probit", ResponseScale::Probit},
+                                                      {"logit", ResponseScale::Logit},
+                                                      {"log10", ResponseScale::Log10}});
+                    }},
+                   {"--x-scale", "S", "linear | log10 | log5 | log2 (default log10)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.XScale =
+                          ParseChoice<DoseScale>("--x-scale", v,
+                                                 {{"linear", DoseScale::Linear},
+                                                  {"log10", DoseScale::Log10},
+                                                  {"log5", DoseScale::Log5},
+                                                  {"log2", DoseScale::Log2}});
+                    }},
+                   {"--ic50", "T", "absolute | relative (default absolute)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.ICType =
+                          ParseChoice<int32_t>("--ic50", v, {{"absolute", 0}, {"relative", 1}});
+                    }},
+                   {"--upper", "N", "upper threshold of the two-point method, 51..65 (52)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.UpperPercent =
+                          static_cast<int32_t>(ParseWholeNumber("--upper", v, 51, 65));
+                    }},
+                   {"--lower", "N", "lower threshold of the two-point method, 35..49 (48)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.LowerPercent =
+                          static_cast<int32_t>(ParseWholeNumber("--lower", v, 35, 49));
+                    }},
+                   {"--outlier-sd", "N", "outlier threshold in SD, 1..3 (default 2)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.OutlierSDs =
+                          static_cast<int32_t>(ParseWholeNumber("--outlier-sd", v, 1, 3));
+                    }},
+                   {"--discard-outliers", "", "leave outliers out of the statistics and fits",
+                    [](Parsed& p, Value) { p.Options.Settings.DiscardOutliers = true; }},
+                   {"--units", "U", "mg/ml ug/ml ng/ml pg/ml mM uM nM pM (default ug/ml)",
+                    [](Parsed& p, Value v) {
+                      std::vector<std::pair<std::string, std::string>> units;
+                      for (const char* unit : kUnitTexts) units.emplace_back(unit, unit);
+                      p.Options.Settings.Units = ParseChoice<std::string>("--units", v, units);
+                    }},
+                   {"--digits", "N", "digits of the IC50 texts, 0..19 (default 2)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Settings.IC50Digits =
+                          static_cast<int32_t>(ParseWholeNumber("--digits", v, 0, 19));
+                    }},
+                   {"--seed", "N",
+                    "seed of the bootstrap (default: from the clock;\n"
+                    "the seed used is in every output)",
+                    [](Parsed& p, Value v) { p.Options.Seed = ParseSeed(v); }},
+               }},
+              {"Wells:",
+               {
+                   {"--discard", "WELL[,WELL...]",
+                    "exclude wells by hand, e.g. --discard B3,C12\n"
+                    "(A1..H12; A1..P24, A1..AF48 with larger maps)",
+                    [](Parsed& p, Value v) { p.DiscardNames.push_back(v); }},
+                   {"--set", "WELL=VALUE", "replace a well's absorbance, repeatable",
+                    [](Parsed& p, Value v) {
+                      p.Options.Edits.push_back(ParseEdit(v));
+                      p.EditTexts.push_back(v);
+                    }},
+               }},
+              {"Delimited files:",
+               {
+                   {"--csv-line", "N", "line of plate row A, from 1 (default 1)",
+                    [](Parsed& p, Value v) {
+                      p.Options.CsvLine =
+                          static_cast<int>(ParseWholeNumber("--csv-line", v, 1, 1 << 30));
+                    }},
+                   {"--csv-start", "P", "field where the 12 values begin, 1..50 (default 1)",
+                    [](Parsed& p, Value v) {
+                      p.Options.CsvStart =
+                          static_cast<int>(ParseWholeNumber("--csv-start", v, 1, 50));
+                    }},
+                   {"--csv-delimiter", "C",
+                    "; , - . / \\ space or tab (default ;); with tab every\n"
+                    "tab separates a field, empty fields count",
+                    [](Parsed& p, Value v) { p.Options.CsvDelimiter = ParseDelimiter(v); }},
+                   {"--reference-start", "P",
+                    "subtract the reference block whose first value is\n"
+                    "at field P of the same lines (e.g. 660 nm from 562 nm)",
+                    [](Parsed& p, Value v) {
+                      p.Options.ReferenceStart =
+                          static_cast<int>(ParseWholeNumber("--reference-start", v, 1, 50));
+                    }},
+               }},
+              {"Output:",
+               {
+                   FormatRow("text | json | jsonl | csv (default text); jsonl:\n"
+                             "one line per plate file"),
+                   NoHeaderRow(),
+                   {"--pool", "",
+                    "after the plates, the geometric mean IC50 of each\n"
+                    "compound found on two or more plates, with its\n"
+                    "95% confidence interval",
+                    [](Parsed& p, Value) { p.Options.Pool = true; }},
+                   PoolExtrapolatedRow(),
+                   {"--threads", "N", "plates run at once, 0 = all cores (default 0)",
+                    [](Parsed& p, Value v) {
+                      p.Options.Threads =
+                          static_cast<int>(ParseWholeNumber("--threads", v, 0, 1024));
+                    }},
+                   {"--quiet", "", "no progress line on a terminal",
+                    [](Parsed& p, Value) { p.Options.Quiet = true; }, false, "-q", "--quiet, -q"},
+                   {"--report", "FILE.pdf",
+                    "also write the report as an A4 PDF (one page, or\n"
+                    "with --layout as many as the compounds need)",
+                    [](Parsed& p, Value v) { p.Options.ReportFile = NonEmpty("--report", v); },
+                    true},
+                   {"--graphs", "DIR",
+                    "also write each compound's graph as DIR/<row>.<format>\n"
+                    "(with --layout DIR/<NN>_<name>.<format>, NN its\n"
+                    "place in the map)",
+                    [](Parsed& p, Value v) { p.Options.GraphsDir = NonEmpty("--graphs", v); },
+                    true},
+                   {"--graph-format", "F", "png | svg | pdf, the graphs' format (default png)",
+                    [](Parsed& p, Value v) {
+                      p.GraphFormatGiven = true;
+                      p.Options.GraphFileFormat =
+                          ParseChoice<GraphFormat>("--graph-format", v,
+                                                   {{"png", GraphFormat::Png},
+                                                    {"svg", GraphFormat::Svg},
+                                                    {"pdf", GraphFormat::Pdf}});
+                    }},
+                   {"--csv-file", "FILE.csv",
+                    "also write the results as --format csv does, from\n"
+                    "the same runs (one run gives JSON and CSV)",
+                    [](Parsed& p, Value v) { p.Options.CsvFile = NonEmpty("--csv-file", v); },
+                    true},
+                   {"--save-analysis", "FILE.mva",
+                    "also save the whole analysis (plate as read, edits,\n"
+                    "options, results); \"milvastrin-cli FILE.mva\" runs\n"
+                    "it again and checks that its results reproduce\n"
+                    "(--report, --graphs and --save-analysis take one\n"
+                    "plate file and write only to a regular file or a\n"
+                    "new name)",
+                    [](Parsed& p, Value v) {
+                      p.Options.SaveAnalysisFile = NonEmpty("--save-analysis", v);
+                    },
+                    true},
+                   HelpRows()[0],
+                   HelpRows()[1],
+               }},
+              {"Test information of the report (defaults: what the file gives, today's date):",
+               {
+                   {"--test-name", "T", "", [](Parsed& p, Value v) { p.Options.TestName = v; }},
+                   {"--test-date", "D", "", [](Parsed& p, Value v) { p.Options.TestDate = v; }},
+                   {"--cell-line", "L", "", [](Parsed& p, Value v) { p.Options.CellLine = v; }},
+                   {"--researcher", "R", "", [](Parsed& p, Value v) { p.Options.Researcher = v; }},
+                   {"--cell-concentration", "C", "",
+                    [](Parsed& p, Value v) { p.Options.CellConcentration = v; }},
+                   {"--wavelength", "W", "", [](Parsed& p, Value v) { p.Options.WaveLength = v; }},
+                   {"--comments", "C", "", [](Parsed& p, Value v) { p.Options.Comments = v; }},
+               },
+               true},
+          },
+      .Footer = R"(
+Exit status: 0 the run completed, 1 the run stopped, 2 bad usage or input
+or an output that could not be written, 3 a saved analysis whose results no
+longer reproduce.
+With several files: 2 if any file could not be used, else 1 if any run
+stopped, else 0.
+)"};
+  return table;
 }
 
-namespace {
+const CommandTable& PoolTable() {
+  static const CommandTable table{
+      .Name = "pool",
+      .Synopsis = R"(Usage: milvastrin-cli pool RESULTS... [options]
 
-bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
+Pools the results of earlier runs saved with --format json or jsonl: the
+geometric mean IC50 of each compound found on two or more plates, with its
+95% confidence interval.
 
-// Options naming one file or folder: a second one would silently replace the
-// first, and the run would read or write another file than meant.
-const std::set<std::string> kOneFileOptions{"--layout",        "--report",    "--graphs",
-                                            "--save-analysis", "--time-zero", "--csv-file"};
-const std::set<std::string> kSwitches{
-    "--discard-outliers", "--pool", "--pool-include-extrapolated", "--no-header", "--quiet", "-q",
-    "--unsorted"};
-
-// --help and --version where they stand as options, not as another option's
-// value (--comments --help): they win over every other option.
-void FindHelpAndVersion(const std::vector<std::string>& args,
-                        const std::function<bool(const std::string&)>& takesValue,
-                        RunOptions& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") return;
-    if (!IsOption(arg)) continue;
-    if (arg == "--help" || arg == "-h") options.Help = true;
-    if (arg == "--version") options.Version = true;
-    if (arg.find('=') == std::string::npos && takesValue(arg)) ++i;
-  }
-}
-
-OutputFormat ParseFormat(const std::string& text) {
-  return ParseChoice<OutputFormat>("--format", text,
-                                   {{"text", OutputFormat::Text},
-                                    {"json", OutputFormat::Json},
-                                    {"jsonl", OutputFormat::Jsonl},
-                                    {"csv", OutputFormat::Csv}});
+)",
+      .Sections = {{"Options:",
+                    {FormatRow("text | json | jsonl | csv (default text)"), NoHeaderRow(),
+                     PoolExtrapolatedRow(), HelpRows()[0], HelpRows()[1]}}},
+      .Footer = R"(
+Exit status: 0 pooled, 2 bad usage or a results file that could not be used.
+)"};
+  return table;
 }
 
 RunOptions ParsePoolCommand(const std::vector<std::string>& args) {
-  RunOptions options;
-  options.Command = RunCommand::Pool;
-  FindHelpAndVersion(
-      args, [](const std::string& arg) { return arg == "--format"; }, options);
+  ParsedArguments parsed = ParseArguments(PoolTable(), args, RunCommand::Pool);
+  RunOptions& options = parsed.Options;
   if (options.Help || options.Version) return options;
-  bool filesOnly = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (filesOnly || !IsOption(arg)) {
-      options.ResultFiles.push_back(arg);
-    } else if (arg == "--") {
-      filesOnly = true;
-    } else if (arg == "--pool-include-extrapolated") {
-      options.PoolIncludeExtrapolated = true;
-    } else if (arg == "--no-header") {
-      options.NoHeader = true;
-    } else if (arg == "--format" || arg.starts_with("--format=")) {
-      if (arg == "--format" && i + 1 == args.size()) throw UsageError("--format: needs a value");
-      options.Format = ParseFormat(arg == "--format" ? args[++i] : arg.substr(9));
-    } else {
-      throw UsageError("pool: unknown option " + Quoted(arg.substr(0, arg.find('='))));
-    }
-  }
+  options.ResultFiles = parsed.Operands;
   if (options.ResultFiles.empty())
     throw UsageError("pool: no results file given (saved with --format json or jsonl)");
   options.Pool = true;
@@ -270,197 +467,43 @@ RunOptions ParsePoolCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor purpose) {
-  if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "pool")
-    return ParsePoolCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "fit")
-    return ParseFitCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (purpose == ArgumentsFor::Run && !args.empty() && args.front() == "split-table")
-    return ParseSplitTableCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-  RunOptions options;
-  CalcSettings& settings = options.Settings;
-  bool graphFormatGiven = false;
-  bool controlGiven = false;
-  using Handler = std::function<void(const std::string&)>;
-  const std::map<std::string, Handler> valued{
-      {"--control",
-       [&](const std::string& v) {
-         const std::optional<int> row = ParseRowLetter(v);
-         if (!row) Fail("--control", "row " + Quoted(v) + " is not a letter A..H");
-         settings.ControlRow = *row;
-         controlGiven = true;
-       }},
-      {"--compound", [&](const std::string& v) { options.Compounds.push_back(ParseCompound(v)); }},
-      {"--method",
-       [&](const std::string& v) {
-         settings.Method =
-             ParseChoice<CalcMethod>("--method", v,
-                                     {{"two-point", CalcMethod::TwoPoint},
-                                      {"linear", CalcMethod::LinearRegression},
-                                      {"nonlinear", CalcMethod::NonlinearRegression}});
-       }},
-      {"--model",
-       [&](const std::string& v) {
-         settings.Model = ParseChoice<CurveModel>(
-             "--model", v, {{"hill3", CurveModel::Hill3}, {"hill4", CurveModel::Hill4}});
-       }},
-      {"--y-scale",
-       [&](const std::string& v) {
-         settings.YScale = ParseChoice<ResponseScale>("--y-scale", v,
-                                                      {{"linear", ResponseScale::Linear},
-                                                       {"probit", ResponseScale::Probit},
-                                                       {"logit", ResponseScale::Logit},
-                                                       {"log10", ResponseScale::Log10}});
-       }},
-      {"--x-scale",
-       [&](const std::string& v) {
-         settings.XScale = ParseChoice<DoseScale>("--x-scale", v,
-                                                  {{"linear", DoseScale::Linear},
-                                                   {"log10", DoseScale::Log10},
-                                                   {"log5", DoseScale::Log5},
-                                                   {"log2", DoseScale::Log2}});
-       }},
-      {"--ic50",
-       [&](const std::string& v) {
-         settings.ICType = ParseChoice<int32_t>("--ic50", v, {{"absolute", 0}, {"relative", 1}});
-       }},
-      {"--upper",
-       [&](const std::string& v) {
-         settings.UpperPercent = static_cast<int32_t>(ParseWholeNumber("--upper", v, 51, 65));
-       }},
-      {"--lower",
-       [&](const std::string& v) {
-         settings.LowerPercent = static_cast<int32_t>(ParseWholeNumber("--lower", v, 35, 49));
-       }},
-      {"--outlier-sd",
-       [&](const std::string& v) {
-         settings.OutlierSDs = static_cast<int32_t>(ParseWholeNumber("--outlier-sd", v, 1, 3));
-       }},
-      {"--units",
-       [&](const std::string& v) {
-         std::vector<std::pair<std::string, std::string>> units;
-         for (const char* unit : kUnitTexts) units.emplace_back(unit, unit);
-         settings.Units = ParseChoice<std::string>("--units", v, units);
-       }},
-      {"--digits",
-       [&](const std::string& v) {
-         settings.IC50Digits = static_cast<int32_t>(ParseWholeNumber("--digits", v, 0, 19));
-       }},
-      {"--discard", [&](const std::string& v) { ParseDiscards(v, options.Discards); }},
-      {"--set", [&](const std::string& v) { options.Edits.push_back(ParseEdit(v)); }},
-      {"--seed", [&](const std::string& v) { options.Seed = ParseSeed(v); }},
-      {"--csv-line",
-       [&](const std::string& v) {
-         options.CsvLine = static_cast<int>(ParseWholeNumber("--csv-line", v, 1, 1 << 30));
-       }},
-      {"--csv-start",
-       [&](const std::string& v) {
-         options.CsvStart = static_cast<int>(ParseWholeNumber("--csv-start", v, 1, 50));
-       }},
-      {"--csv-delimiter", [&](const std::string& v) { options.CsvDelimiter = ParseDelimiter(v); }},
-      {"--reference-start",
-       [&](const std::string& v) {
-         options.ReferenceStart = static_cast<int>(ParseWholeNumber("--reference-start", v, 1, 50));
-       }},
-      {"--report", [&](const std::string& v) { options.ReportFile = NonEmpty("--report", v); }},
-      {"--layout", [&](const std::string& v) { options.LayoutFile = NonEmpty("--layout", v); }},
-      {"--time-zero",
-       [&](const std::string& v) { options.TimeZeroFile = NonEmpty("--time-zero", v); }},
-      {"--save-analysis",
-       [&](const std::string& v) { options.SaveAnalysisFile = NonEmpty("--save-analysis", v); }},
-      {"--graphs", [&](const std::string& v) { options.GraphsDir = NonEmpty("--graphs", v); }},
-      {"--csv-file", [&](const std::string& v) { options.CsvFile = NonEmpty("--csv-file", v); }},
-      {"--test-name", [&](const std::string& v) { options.TestName = v; }},
-      {"--test-date", [&](const std::string& v) { options.TestDate = v; }},
-      {"--cell-line", [&](const std::string& v) { options.CellLine = v; }},
-      {"--researcher", [&](const std::string& v) { options.Researcher = v; }},
-      {"--cell-concentration", [&](const std::string& v) { options.CellConcentration = v; }},
-      {"--wavelength", [&](const std::string& v) { options.WaveLength = v; }},
-      {"--comments", [&](const std::string& v) { options.Comments = v; }},
-      {"--format", [&](const std::string& v) { options.Format = ParseFormat(v); }},
-      {"--threads",
-       [&](const std::string& v) {
-         options.Threads = static_cast<int>(ParseWholeNumber("--threads", v, 0, 1024));
-       }},
-      {"--graph-format",
-       [&](const std::string& v) {
-         graphFormatGiven = true;
-         options.GraphFileFormat = ParseChoice<GraphFormat>(
-             "--graph-format", v,
-             {{"png", GraphFormat::Png}, {"svg", GraphFormat::Svg}, {"pdf", GraphFormat::Pdf}});
-       }},
-  };
-
-  FindHelpAndVersion(
-      args,
-      [&valued](const std::string& arg) { return valued.contains(arg) || IsTableOption(arg); },
-      options);
-  if (options.Help || options.Version) return options;
-
-  std::vector<std::string> files;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
-      if (arg == "--") {
-        files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-        break;
-      }
-      files.push_back(arg);
-      continue;
-    }
-    if (kSwitches.contains(arg)) options.Given.insert(arg);
-    if (arg == "--discard-outliers") {
-      settings.DiscardOutliers = true;
-      continue;
-    }
-    if (arg == "--pool") {
-      options.Pool = true;
-      continue;
-    }
-    if (arg == "--pool-include-extrapolated") {
-      options.PoolIncludeExtrapolated = true;
-      continue;
-    }
-    if (arg == "--no-header") {
-      options.NoHeader = true;
-      continue;
-    }
-    if (arg == "--quiet" || arg == "-q") {
-      options.Quiet = true;
-      continue;
-    }
-    if (arg == "--unsorted") {
-      options.Table.Unsorted = true;
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    if (IsTableOption(name)) {
-      options.Given.insert(name);
-      if (equals == std::string::npos && i + 1 == args.size())
-        throw UsageError(name + ": needs a value");
-      ParseTableOption(name, equals != std::string::npos ? arg.substr(equals + 1) : args[++i],
-                       options);
-      continue;
-    }
-    const auto handler = valued.find(name);
-    if (handler == valued.end()) throw UsageError("unknown option " + Quoted(name));
-    if (options.Given.contains(name) && kOneFileOptions.contains(name))
-      Fail(name, "is given twice");
-    options.Given.insert(name);
-    if (equals != std::string::npos) {
-      handler->second(arg.substr(equals + 1));
-    } else if (i + 1 < args.size()) {
-      handler->second(args[++i]);
-    } else {
-      throw UsageError(name + ": needs a value");
-    }
+std::string CommandUsage(RunCommand command) {
+  switch (command) {
+    case RunCommand::Pool:
+      return UsageText(PoolTable());
+    case RunCommand::Fit:
+      return FitCommandUsage();
+    case RunCommand::SplitTable:
+      return SplitTableCommandUsage();
+    case RunCommand::Run:
+      break;
   }
+  return UsageText(RunTable());
+}
 
-  CheckTableOptions(options, files, controlGiven);
+RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor purpose) {
+  if (purpose == ArgumentsFor::Run && !args.empty()) {
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args.front() == "pool") return ParsePoolCommand(rest);
+    if (args.front() == "fit") return ParseFitCommand(rest);
+    if (args.front() == "split-table") return ParseSplitTableCommand(rest);
+  }
+  ParsedArguments parsed = ParseArguments(RunTable(), args, RunCommand::Run);
+  RunOptions& options = parsed.Options;
+  if (options.Help || options.Version) return options;
+  CalcSettings& settings = options.Settings;
+  const std::vector<std::string>& files = parsed.Operands;
+
+  if (!options.TableFiles.empty()) {
+    // Without --plate-size each plate checks them against its own size.
+    const PlateSize size = options.Table.Size.value_or(PlateSize{kMaxPlateRows, kMaxPlateColumns});
+    ResolveWellNames(parsed, size.Rows, size.Columns);
+  }
+  CheckTableOptions(options, files, parsed.ControlGiven);
   if (!options.TableFiles.empty()) {
     if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;
-    if (graphFormatGiven && options.GraphsDir.empty()) Fail("--graph-format", "needs --graphs");
+    if (parsed.GraphFormatGiven && options.GraphsDir.empty())
+      Fail("--graph-format", "needs --graphs");
     return options;
   }
   if (files.empty() && purpose == ArgumentsFor::Run) throw UsageError("no plate file given");
@@ -474,7 +517,8 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
   if (files.size() > 1 && !options.GraphsDir.empty())
     Fail("--graphs",
          "writes the graphs of one plate file, " + std::to_string(files.size()) + " are given");
-  if (graphFormatGiven && options.GraphsDir.empty()) Fail("--graph-format", "needs --graphs");
+  if (parsed.GraphFormatGiven && options.GraphsDir.empty())
+    Fail("--graph-format", "needs --graphs");
   if (!options.SaveAnalysisFile.empty() && files.size() > 1)
     Fail("--save-analysis", "saves the analysis of one plate file");
   options.PlateFiles = files;
@@ -489,11 +533,11 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
   options.AnalysisFileRun = analysisFile;
   CheckTimeZero(options);
   if (!options.LayoutFile.empty()) {
-    ReadLayout(options, controlGiven, analysisFile);
-    CheckWellsOnPlate(options);
+    ReadLayout(options, parsed.ControlGiven, analysisFile);
+    ResolveWellNames(parsed, options.Layout->Rows, options.Layout->Columns);
     return options;
   }
-  CheckWellsOnPlate(options);
+  ResolveWellNames(parsed, kPlateRows, kPlateColumns);
   // An analysis file names its own compound rows.
   if (options.Compounds.empty() && !analysisFile && purpose == ArgumentsFor::Run)
     Fail("--compound",

@@ -22,9 +22,7 @@ enum class ArgumentsFor {
 RunOptions ParseCommandLine(const std::vector<std::string>& args,
                             ArgumentsFor purpose = ArgumentsFor::Run);
 
-// A well position from "B3" (nullopt when malformed or beyond the last row
-// or column).
-std::optional<WellPosition> ParseWellName(const std::string& text, int rows = kPlateRows,
-                                          int columns = kPlateColumns);
+// The usage text of a command (--help): the options of its table.
+std::string CommandUsage(RunCommand command);
 
 }  // namespace milvastrin

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "import/text_helpers.h"
+#include "runs/option_table.h"
 
 namespace milvastrin {
 
@@ -33,52 +34,66 @@ void ParseColumns(const std::string& text, DoseTableColumns& columns) {
   }
 }
 
+using Parsed = ParsedArguments;
+using Value = const std::string&;
+
+const CommandTable& FitTable() {
+  static const CommandTable table{
+      .Name = "fit",
+      .Synopsis = R"(Usage: milvastrin-cli fit TABLE.csv [options]
+
+Fits the four-parameter curve (hill3: bottom 0) to each series of a
+dose,response[,name] table (a CSV with a header) and gives the dose at
+--level; see docs/fit.md. A series that cannot be fitted is named on standard
+error.
+
+)",
+      .Sections = {{"Options:",
+                    {
+                        {"--columns", "dose=C,...",
+                         "the table's names of the dose, response and\n"
+                         "name columns, e.g. dose=conc,response=rootl",
+                         [](Parsed& p, Value v) { ParseColumns(v, p.Options.FitColumns); }},
+                        {"--model", "M",
+                         "hill4 (default: the bottom b0 fitted) | hill3\n"
+                         "(bottom 0)",
+                         [](Parsed& p, Value v) {
+                           if (v != "hill3" && v != "hill4") Fail("--model: hill3 or hill4");
+                           p.Options.FitWithBottom = v == "hill4";
+                         }},
+                        {"--level", "Y",
+                         "the response whose dose is given (default: halfway\n"
+                         "between b0 and b1)",
+                         [](Parsed& p, Value v) {
+                           const std::optional<Extended> level = ParseNumber(v);
+                           if (!level || !std::isfinite(static_cast<double>(*level)))
+                             Fail("--level: \"" + v + "\" is not a number");
+                           p.Options.FitLevel = static_cast<double>(*level);
+                         }},
+                        FormatRow("text | json | jsonl | csv (default text); jsonl:\n"
+                                  "one line per series"),
+                        NoHeaderRow(),
+                        HelpRows()[0],
+                        HelpRows()[1],
+                    }}},
+      .Footer = R"(
+Exit status: 0 every series fitted, 1 some series could not be fitted (the
+others are given), 2 bad usage or a table that could not be used.
+)"};
+  return table;
+}
+
 }  // namespace
 
+std::string FitCommandUsage() { return UsageText(FitTable()); }
+
 RunOptions ParseFitCommand(const std::vector<std::string>& args) {
-  RunOptions options;
-  options.Command = RunCommand::Fit;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 == args.size()) Fail(arg + ": needs a value");
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      options.Help = true;
-    } else if (arg == "--columns") {
-      ParseColumns(value(), options.FitColumns);
-    } else if (arg == "--level") {
-      const std::string& text = value();
-      const std::optional<Extended> level = ParseNumber(text);
-      if (!level || !std::isfinite(static_cast<double>(*level)))
-        Fail("--level: \"" + text + "\" is not a number");
-      options.FitLevel = static_cast<double>(*level);
-    } else if (arg == "--model") {
-      const std::string& text = value();
-      if (text != "hill3" && text != "hill4") Fail("--model: hill3 or hill4");
-      options.FitWithBottom = text == "hill4";
-    } else if (arg == "--format") {
-      const std::string& text = value();
-      if (text == "text")
-        options.Format = OutputFormat::Text;
-      else if (text == "json")
-        options.Format = OutputFormat::Json;
-      else if (text == "csv")
-        options.Format = OutputFormat::Csv;
-      else
-        Fail("--format: text, json or csv");
-    } else if (arg == "--no-header") {
-      options.NoHeader = true;
-    } else if (arg.size() >= 2 && arg[0] == '-') {
-      Fail("unknown option \"" + arg + "\"");
-    } else if (!options.FitTableFile.empty()) {
-      Fail("one table at a time");
-    } else {
-      options.FitTableFile = arg;
-    }
-  }
-  if (!options.Help && options.FitTableFile.empty()) Fail("no table given (dose,response[,name])");
+  ParsedArguments parsed = ParseArguments(FitTable(), args, RunCommand::Fit);
+  RunOptions& options = parsed.Options;
+  if (options.Help || options.Version) return options;
+  if (parsed.Operands.size() > 1) Fail("one table at a time");
+  if (parsed.Operands.empty()) Fail("no table given (dose,response[,name])");
+  options.FitTableFile = parsed.Operands.front();
   return options;
 }
 

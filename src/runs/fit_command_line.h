@@ -11,4 +11,7 @@ namespace milvastrin {
 // args after "fit". Throws UsageError.
 RunOptions ParseFitCommand(const std::vector<std::string>& args);
 
+// "milvastrin-cli fit --help".
+std::string FitCommandUsage();
+
 }  // namespace milvastrin

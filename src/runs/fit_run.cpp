@@ -1,6 +1,10 @@
 #include "runs/fit_run.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <optional>
 
 #include "analysis/result_table.h"
@@ -24,7 +28,7 @@ std::string FitText(const std::vector<NamedTableFit>& fits, bool withBottom) {
     text += "Fit" + (f.Name.empty() ? std::string() : ": " + f.Name) + " (" +
             (withBottom ? "hill4" : "hill3") + "), n=" + std::to_string(f.N) + "\n";
     if (!fit.Ok) {
-      text += "   the fit failed: it needs doses >= 0, two of them positive and different\n";
+      text += "   no fit: " + f.Fault.value_or("the curve cannot be fitted") + "\n";
       continue;
     }
     const auto se = [&](size_t k) {
@@ -58,6 +62,56 @@ void OptionalNumber(JsonWriter& json, const char* key, const std::optional<doubl
     json.Null();
 }
 
+// One series' fields, inside an object begun by the caller.
+void WriteFitFields(JsonWriter& json, const NamedTableFit& f) {
+  const DoseCurveFit& fit = f.Result.Fit;
+  json.Key("name");
+  json.String(f.Name);
+  json.Key("n");
+  json.Integer(static_cast<int64_t>(f.N));
+  json.Key("ok");
+  json.Bool(fit.Ok);
+  if (!fit.Ok) {
+    json.Key("error");
+    json.String(f.Fault.value_or("the curve cannot be fitted"));
+  } else {
+    OptionalNumber(json, "b0", fit.Curve.Bottom);
+    OptionalNumber(json, "b1", fit.Curve.Top);
+    OptionalNumber(json, "ec50", fit.Curve.EC50);
+    OptionalNumber(json, "slope", fit.Curve.Slope);
+    json.Key("se");
+    if (fit.SE) {
+      json.BeginObject(true);
+      const std::array<const char*, 4> names{"b0", "b1", "ec50", "slope"};
+      for (size_t k = 0; k < names.size(); ++k) OptionalNumber(json, names[k], (*fit.SE)[k]);
+      json.EndObject();
+    } else {
+      json.Null();
+    }
+    json.Key("ec50_ci");
+    if (f.Result.EC50CI) {
+      json.BeginArray(true);
+      json.Number(static_cast<Extended>((*f.Result.EC50CI)[0]));
+      json.Number(static_cast<Extended>((*f.Result.EC50CI)[1]));
+      json.EndArray();
+    } else {
+      json.Null();
+    }
+    OptionalNumber(json, "rss", fit.RSS);
+    json.Key("df");
+    json.Integer(fit.Df);
+    OptionalNumber(json, "sigma", fit.Df > 0 ? std::optional<double>(fit.Sigma) : std::nullopt);
+    OptionalNumber(json, "r2", fit.R2);
+    OptionalNumber(json, "level", f.Result.Level);
+    OptionalNumber(json, "level_dose", f.Result.AtLevel.Dose);
+    json.Key("level_beyond");
+    if (f.Result.AtLevel.Dose)
+      json.Null();
+    else
+      json.String(BeyondName(f.Result.AtLevel.Beyond));
+  }
+}
+
 std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
   JsonWriter json;
   json.BeginObject();
@@ -66,50 +120,8 @@ std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
   json.Key("fits");
   json.BeginArray();
   for (const NamedTableFit& f : fits) {
-    const DoseCurveFit& fit = f.Result.Fit;
     json.BeginObject();
-    json.Key("name");
-    json.String(f.Name);
-    json.Key("n");
-    json.Integer(static_cast<int64_t>(f.N));
-    json.Key("ok");
-    json.Bool(fit.Ok);
-    if (fit.Ok) {
-      OptionalNumber(json, "b0", fit.Curve.Bottom);
-      OptionalNumber(json, "b1", fit.Curve.Top);
-      OptionalNumber(json, "ec50", fit.Curve.EC50);
-      OptionalNumber(json, "slope", fit.Curve.Slope);
-      json.Key("se");
-      if (fit.SE) {
-        json.BeginObject(true);
-        const std::array<const char*, 4> names{"b0", "b1", "ec50", "slope"};
-        for (size_t k = 0; k < names.size(); ++k) OptionalNumber(json, names[k], (*fit.SE)[k]);
-        json.EndObject();
-      } else {
-        json.Null();
-      }
-      json.Key("ec50_ci");
-      if (f.Result.EC50CI) {
-        json.BeginArray(true);
-        json.Number(static_cast<Extended>((*f.Result.EC50CI)[0]));
-        json.Number(static_cast<Extended>((*f.Result.EC50CI)[1]));
-        json.EndArray();
-      } else {
-        json.Null();
-      }
-      OptionalNumber(json, "rss", fit.RSS);
-      json.Key("df");
-      json.Integer(fit.Df);
-      OptionalNumber(json, "sigma", fit.Df > 0 ? std::optional<double>(fit.Sigma) : std::nullopt);
-      OptionalNumber(json, "r2", fit.R2);
-      OptionalNumber(json, "level", f.Result.Level);
-      OptionalNumber(json, "level_dose", f.Result.AtLevel.Dose);
-      json.Key("level_beyond");
-      if (f.Result.AtLevel.Dose)
-        json.Null();
-      else
-        json.String(BeyondName(f.Result.AtLevel.Beyond));
-    }
+    WriteFitFields(json, f);
     json.EndObject();
   }
   json.EndArray();
@@ -117,11 +129,27 @@ std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
   return json.Text() + "\n";
 }
 
+// JSON Lines: one object a series, each with its model.
+std::string FitJsonLines(const std::vector<NamedTableFit>& fits, bool withBottom) {
+  std::string text;
+  for (const NamedTableFit& f : fits) {
+    JsonWriter json = JsonWriter::OneLine();
+    json.BeginObject();
+    json.Key("model");
+    json.String(withBottom ? "hill4" : "hill3");
+    WriteFitFields(json, f);
+    json.EndObject();
+    text += json.Text() + "\n";
+  }
+  return text;
+}
+
 std::string FitCsv(const std::vector<NamedTableFit>& fits, bool header) {
   std::string text;
   if (header)
     text +=
-        "name,n,b0,b1,ec50,slope,se_b0,se_b1,se_ec50,se_slope,ec50_ci_low,ec50_ci_high,rss,df,"
+        "name,n,b0,b1,ec50,slope,se_b0,se_b1,se_ec50,se_slope,ec50_ci_low,"
+        "ec50_ci_high,rss,df,"
         "sigma,r2,level,level_dose,level_beyond\n";
   const auto cell = [](const std::optional<double>& v) {
     return v ? TableNumber(static_cast<Extended>(*v)) : std::string();
@@ -160,20 +188,63 @@ std::string FitCsv(const std::vector<NamedTableFit>& fits, bool header) {
 
 }  // namespace
 
+std::optional<std::string> SeriesFault(std::span<const double> doses,
+                                       std::span<const double> responses) {
+  if (doses.empty()) return "no points to fit";
+  std::map<double, std::pair<double, size_t>> sums;  // by dose: sum and count of responses
+  for (size_t i = 0; i < doses.size() && i < responses.size(); ++i) {
+    if (!std::isfinite(doses[i]) || doses[i] < 0) return "the doses must be finite numbers >= 0";
+    if (!std::isfinite(responses[i])) return "the responses must be finite numbers";
+    auto& [sum, count] = sums[doses[i]];
+    sum += responses[i];
+    ++count;
+  }
+  const size_t positive = sums.size() - (sums.begin()->first == 0 ? 1 : 0);
+  if (positive < 2) return "the fit needs two different positive doses";
+  const auto [low, high] = std::minmax_element(responses.begin(), responses.end());
+  const double spread = *high - *low;
+  if (!std::isfinite(spread * spread * static_cast<double>(responses.size())))
+    return "the responses are too large to fit";
+  double lowMean = std::numeric_limits<double>::infinity();
+  double highMean = -lowMean;
+  for (const auto& [dose, sum] : sums) {
+    const double mean = sum.first / static_cast<double>(sum.second);
+    lowMean = std::min(lowMean, mean);
+    highMean = std::max(highMean, mean);
+  }
+  // Equal but for the rounding of the means: a flat curve, whose EC50 the
+  // data do not fix.
+  if (highMean - lowMean <= 1e-12 * std::max(std::fabs(lowMean), std::fabs(highMean)))
+    return "the responses do not change with the dose";
+  return std::nullopt;
+}
+
 std::vector<NamedTableFit> FitSeries(const std::vector<DoseSeries>& series,
                                      const TableFitOptions& options) {
   std::vector<NamedTableFit> fits;
-  for (const DoseSeries& s : series)
-    fits.push_back({s.Name, s.Doses.size(), FitTable(s.Doses, s.Responses, options)});
+  for (const DoseSeries& s : series) {
+    NamedTableFit fit{s.Name, s.Doses.size(), {}, SeriesFault(s.Doses, s.Responses)};
+    if (!fit.Fault) {
+      fit.Result = FitTable(s.Doses, s.Responses, options);
+      if (!fit.Result.Fit.Ok) fit.Fault = "the curve cannot be fitted to these points";
+    }
+    fits.push_back(std::move(fit));
+  }
   return fits;
+}
+
+std::string SeriesFaultLine(const std::string& table, const NamedTableFit& fit) {
+  return table + ": " + (fit.Name.empty() ? std::string() : "series \"" + fit.Name + "\": ") +
+         fit.Fault.value_or("the curve cannot be fitted to these points");
 }
 
 std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fits, bool withBottom,
                       bool header) {
   switch (format) {
     case OutputFormat::Json:
-    case OutputFormat::Jsonl:
       return FitJson(fits, withBottom);
+    case OutputFormat::Jsonl:
+      return FitJsonLines(fits, withBottom);
     case OutputFormat::Csv:
       return FitCsv(fits, header);
     case OutputFormat::Text:
@@ -182,12 +253,17 @@ std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fit
   return FitText(fits, withBottom);
 }
 
-void RunFitCommand(const RunOptions& options, std::string& output) {
+FitCommandOutcome RunFitCommand(const RunOptions& options) {
   const std::vector<DoseSeries> series =
       ReadDoseTable(ReadDoseTableFile(options.FitTableFile), options.FitColumns);
   const std::vector<NamedTableFit> fits =
       FitSeries(series, {options.FitWithBottom, options.FitLevel});
-  output = FitOutput(options.Format, fits, options.FitWithBottom, !options.NoHeader);
+  FitCommandOutcome outcome;
+  outcome.Output = FitOutput(options.Format, fits, options.FitWithBottom, !options.NoHeader);
+  outcome.Series = fits.size();
+  for (const NamedTableFit& fit : fits)
+    if (fit.Fault) outcome.Faults.push_back(SeriesFaultLine(options.FitTableFile, fit));
+  return outcome;
 }
 
 }  // namespace milvastrin

@@ -1,6 +1,8 @@
 #pragma once
 // "milvastrin-cli fit TABLE": one curve per series of a dose-response table.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,18 @@ struct NamedTableFit {
   std::string Name;
   size_t N = 0;
   TableFit Result;
+  // Why the series has no fit ("the responses do not change with the dose");
+  // set exactly when Result.Fit.Ok is false.
+  std::optional<std::string> Fault;
 };
 
-// The series' fits, in order.
+// Why a series cannot be fitted, found before any fit: no points, fewer than
+// two different positive doses, responses too large to square, or responses
+// whose means do not change with the dose (any EC50 would be arbitrary).
+std::optional<std::string> SeriesFault(std::span<const double> doses,
+                                       std::span<const double> responses);
+
+// The series' fits, in order; a series with a fault is not fitted.
 std::vector<NamedTableFit> FitSeries(const std::vector<DoseSeries>& series,
                                      const TableFitOptions& options);
 
@@ -24,7 +35,19 @@ std::vector<NamedTableFit> FitSeries(const std::vector<DoseSeries>& series,
 std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fits, bool withBottom,
                       bool header);
 
-// Reads options.FitTableFile and prints its fits. Throws DoseTableError.
-void RunFitCommand(const RunOptions& options, std::string& output);
+// The line of standard error for a series without a fit, naming the table and
+// the series ("t.csv: series \"X\": ...").
+std::string SeriesFaultLine(const std::string& table, const NamedTableFit& fit);
+
+struct FitCommandOutcome {
+  std::string Output;  // in the options' format
+  // A line for each series that could not be fitted (the output gives the others).
+  std::vector<std::string> Faults;
+  size_t Series = 0;
+};
+
+// Reads options.FitTableFile and fits its series. Throws DoseTableError or
+// ResultsError (a file that cannot be read).
+FitCommandOutcome RunFitCommand(const RunOptions& options);
 
 }  // namespace milvastrin

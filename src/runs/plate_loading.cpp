@@ -36,6 +36,20 @@ std::string OutOfBoundsText(const std::string& path, const PlateReading& reading
          ".";
 }
 
+// Reading the top-left corner of a larger plate would compute on the wrong
+// wells: the file's plate must be the one the map (or fixed design) is for.
+void CheckPlateFitsFile(const std::string& path, const TextLines& lines,
+                        const PlateReading& reading) {
+  const PlateSize size = reading.Size;
+  const PlateSize extent = DelimitedPlateExtent(lines, reading.CsvLine - 1, reading.CsvStart,
+                                                reading.CsvDelimiter, reading.ReferenceStart, size);
+  if (extent == size) return;
+  throw InputError(path + ": the plate file holds " + std::to_string(extent.Rows) + " rows of " +
+                   std::to_string(extent.Columns) + " values; " +
+                   (reading.Mapped ? "the map" : "the fixed design") + " is for a " +
+                   std::to_string(size.Rows * size.Columns) + "-well plate");
+}
+
 }  // namespace
 
 PlateReading ReadingOf(const RunOptions& options) {
@@ -45,6 +59,7 @@ PlateReading ReadingOf(const RunOptions& options) {
   reading.CsvDelimiter = options.CsvDelimiter;
   reading.ReferenceStart = options.ReferenceStart;
   reading.Size = PlateSizeOf(options);
+  reading.Mapped = options.Layout.has_value();
   return reading;
 }
 
@@ -64,6 +79,7 @@ LoadedPlate ReadPlate(const std::string& path, const PlateFileText& file,
 
   PlateImport import;
   if (kind == ImportKind::DelimitedText) {
+    CheckPlateFitsFile(path, file.Lines, reading);
     if (refuse) {
       const std::optional<PlateImport> rows =
           ReadDelimitedRows(file.Lines, reading.CsvLine - 1, reading.CsvStart, reading.CsvDelimiter,

@@ -34,7 +34,8 @@ struct PlateReading {
   int CsvStart = 1;
   char CsvDelimiter = ';';
   std::optional<int> ReferenceStart;
-  PlateSize Size;  // a plate-reader export holds 8 × 12 wells
+  PlateSize Size;       // a plate-reader export holds 8 × 12 wells
+  bool Mapped = false;  // Size is a plate map's, not the fixed design's
   WellFailures Failures = WellFailures::Refuse;
 };
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "runs/command_line.h"
+#include "runs/option_table.h"
 #include "runs/table_options.h"
 
 namespace milvastrin {
@@ -11,53 +11,55 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw UsageError("split-table: " + what); }
 
+std::vector<OptionRow> SplitRows() {
+  std::vector<OptionRow> rows{
+      {"--out", "DIR", "the folder of the chunks",
+       [](ParsedArguments& p, const std::string& v) {
+         if (v.empty()) Fail("--out: needs a folder");
+         p.Options.ChunkDir = v;
+       }},
+      {"--chunk-plates", "N", "plates a chunk, from 1 (default 50)",
+       [](ParsedArguments& p, const std::string& v) {
+         size_t plates = 0;
+         const auto [ptr, error] = std::from_chars(v.data(), v.data() + v.size(), plates);
+         if (error != std::errc() || ptr != v.data() + v.size() || plates < 1)
+           Fail("--chunk-plates: \"" + v + "\" is not a whole number from 1");
+         p.Options.ChunkPlates = plates;
+       }},
+  };
+  // --types too, so that a workflow gives the split and the runs the same
+  // table options; the split does not need it.
+  for (const OptionRow& row : TableOptionRows(TableOptionsFor::SplitTable)) rows.push_back(row);
+  for (const OptionRow& row : HelpRows()) rows.push_back(row);
+  return rows;
+}
+
+const CommandTable& SplitTable() {
+  static const CommandTable table{
+      .Name = "split-table",
+      .Synopsis = R"(Usage: milvastrin-cli split-table TABLE --out DIR [options]
+
+Writes a long table's plates as DIR/0001.csv, ... of N whole plates each and
+lists them; run each with --table CHUNK --chunk-of TABLE (see docs/tables.md).
+
+)",
+      .Sections = {{"Options:", SplitRows()}},
+      .Footer = R"(
+Exit status: 0 the table was split, 2 bad usage, a table fault or a chunk that
+could not be written.
+)"};
+  return table;
+}
+
 }  // namespace
 
+std::string SplitTableCommandUsage() { return UsageText(SplitTable()); }
+
 RunOptions ParseSplitTableCommand(const std::vector<std::string>& args) {
-  RunOptions options;
-  options.Command = RunCommand::SplitTable;
-  std::vector<std::string> tables;
-  bool filesOnly = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (filesOnly || arg.size() < 2 || arg[0] != '-') {
-      tables.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      filesOnly = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options.Help = true;
-      return options;
-    }
-    if (arg == "--unsorted") {
-      options.Table.Unsorted = true;
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const bool tableOption = IsTableOption(name) && name != "--table" && name != "--chunk-of";
-    if (name != "--out" && name != "--chunk-plates" && !tableOption)
-      Fail("unknown option \"" + name + "\"");
-    if (equals == std::string::npos && i + 1 == args.size()) Fail(name + ": needs a value");
-    const std::string value = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];
-    if (name == "--out") {
-      if (value.empty()) Fail("--out: needs a folder");
-      options.ChunkDir = value;
-    } else if (name == "--chunk-plates") {
-      size_t plates = 0;
-      const auto [ptr, error] = std::from_chars(value.data(), value.data() + value.size(), plates);
-      if (error != std::errc() || ptr != value.data() + value.size() || plates < 1)
-        Fail("--chunk-plates: \"" + value + "\" is not a whole number from 1");
-      options.ChunkPlates = plates;
-    } else {
-      // --types too, so that a workflow gives the split and the runs the same
-      // table options; the split does not need it.
-      ParseTableOption(name, value, options);
-    }
-  }
+  ParsedArguments parsed = ParseArguments(SplitTable(), args, RunCommand::SplitTable);
+  RunOptions& options = parsed.Options;
+  if (options.Help || options.Version) return options;
+  const std::vector<std::string>& tables = parsed.Operands;
   if (tables.size() != 1) Fail("takes one table, " + std::to_string(tables.size()) + " given");
   if (options.ChunkDir.empty()) Fail("--out: the folder of the chunks is missing");
   options.TableFiles = tables;

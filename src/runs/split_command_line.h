@@ -12,4 +12,7 @@ namespace milvastrin {
 // args after "split-table". Throws UsageError.
 RunOptions ParseSplitTableCommand(const std::vector<std::string>& args);
 
+// "milvastrin-cli split-table --help".
+std::string SplitTableCommandUsage();
+
 }  // namespace milvastrin

@@ -80,39 +80,61 @@ uint64_t ParseSize(const std::string& text) {
   return value * unit;
 }
 
-const std::array<const char*, 6> kTableOptions{"--table",      "--columns",        "--types",
-                                               "--plate-size", "--max-table-size", "--chunk-of"};
+const std::array<const char*, 7> kTableOptions{"--table",      "--columns",        "--types",
+                                               "--plate-size", "--max-table-size", "--chunk-of",
+                                               "--unsorted"};
 
 }  // namespace
 
-bool IsTableOption(const std::string& name) {
-  for (const char* option : kTableOptions)
-    if (name == option) return true;
-  return false;
-}
-
-void ParseTableOption(const std::string& name, const std::string& value, RunOptions& options) {
-  LongTableOptions& table = options.Table;
-  if (name == "--table") {
-    if (value.empty()) Fail(name, "needs a file name");
-    options.TableFiles.push_back(value);
-  } else if (name == "--columns") {
-    ParseColumns(value, table.Columns);
-  } else if (name == "--types") {
-    ParseTypes(value, table.TypeRules);
-  } else if (name == "--plate-size") {
-    int wells = 0;
-    const auto [ptr, error] = std::from_chars(value.data(), value.data() + value.size(), wells);
-    table.Size = error == std::errc() && ptr == value.data() + value.size()
-                     ? PlateSizeOfWells(wells)
-                     : std::nullopt;
-    if (!table.Size) Fail(name, Quoted(value) + " is not one of 96, 384, 1536");
-  } else if (name == "--max-table-size") {
-    table.MaxBytes = ParseSize(value);
-  } else if (name == "--chunk-of") {
-    if (value.empty()) Fail(name, "needs a file name");
-    table.ChunkOf = value;
-  }
+std::vector<OptionRow> TableOptionRows(TableOptionsFor command) {
+  std::vector<OptionRow> rows;
+  if (command == TableOptionsFor::Run)
+    rows.push_back({"--table", "FILE",
+                    "run each plate of a CSV table (columns plate, well,\n"
+                    "value, type, name, dose) with the map its lines\n"
+                    "give; repeatable; not with plate files",
+                    [](ParsedArguments& p, const std::string& v) {
+                      if (v.empty()) Fail("--table", "needs a file name");
+                      p.Options.TableFiles.push_back(v);
+                    }});
+  rows.push_back(
+      {"--columns", "plate=X,...", "the table's names of those columns",
+       [](ParsedArguments& p, const std::string& v) { ParseColumns(v, p.Options.Table.Columns); }});
+  rows.push_back(
+      {"--types", "cells=W,...",
+       "the table's own type words (cells, medium,\n"
+       "compound, empty; * matches any run; first match\n"
+       "wins; a line no rule matches is skipped)",
+       [](ParsedArguments& p, const std::string& v) { ParseTypes(v, p.Options.Table.TypeRules); }});
+  rows.push_back({"--plate-size", "N",
+                  "96 | 384 | 1536: the plates' size (needed when\n"
+                  "wells are positions counted row-wise from 1)",
+                  [](ParsedArguments& p, const std::string& v) {
+                    int wells = 0;
+                    const auto [ptr, error] = std::from_chars(v.data(), v.data() + v.size(), wells);
+                    p.Options.Table.Size = error == std::errc() && ptr == v.data() + v.size()
+                                               ? PlateSizeOfWells(wells)
+                                               : std::nullopt;
+                    if (!p.Options.Table.Size)
+                      Fail("--plate-size", Quoted(v) + " is not one of 96, 384, 1536");
+                  }});
+  rows.push_back({"--unsorted", "",
+                  "a plate's lines may be spread over the table\n"
+                  "(held in memory); by default they are together",
+                  [](ParsedArguments& p, const std::string&) { p.Options.Table.Unsorted = true; }});
+  rows.push_back(
+      {"--max-table-size", "S", "largest table read, e.g. 500M (default 4G)",
+       [](ParsedArguments& p, const std::string& v) { p.Options.Table.MaxBytes = ParseSize(v); }});
+  if (command == TableOptionsFor::Run)
+    rows.push_back({"--chunk-of", "TABLE",
+                    "the --table is a chunk of TABLE written by\n"
+                    "split-table: records and messages name TABLE\n"
+                    "and its lines",
+                    [](ParsedArguments& p, const std::string& v) {
+                      if (v.empty()) Fail("--chunk-of", "needs a file name");
+                      p.Options.Table.ChunkOf = v;
+                    }});
+  return rows;
 }
 
 void CheckTableOptions(const RunOptions& options, const std::vector<std::string>& files,
@@ -120,7 +142,6 @@ void CheckTableOptions(const RunOptions& options, const std::vector<std::string>
   if (options.TableFiles.empty()) {
     for (const char* option : kTableOptions)
       if (options.Given.contains(option)) Fail(option, "needs --table");
-    if (options.Given.contains("--unsorted")) Fail("--unsorted", "needs --table");
     return;
   }
   if (std::count(options.TableFiles.begin(), options.TableFiles.end(), "-") > 1)
@@ -143,18 +164,6 @@ void CheckTableOptions(const RunOptions& options, const std::vector<std::string>
          "is not available with --table: the analysis file holds the 96-well design");
   if (!options.TimeZeroFile.empty())
     Fail("--time-zero", "is not available with --table: a time-zero plate belongs to one plate");
-  // Without --plate-size each plate checks them against its own size.
-  const PlateSize size = options.Table.Size.value_or(PlateSize{kMaxPlateRows, kMaxPlateColumns});
-  const std::string range = "A1.." + WellName({size.Rows, size.Columns});
-  const auto onPlate = [&](const WellPosition& well) {
-    return well.Row <= size.Rows && well.Column <= size.Columns;
-  };
-  for (const WellPosition& well : options.Discards)
-    if (!onPlate(well)) Fail("--discard", Quoted(WellName(well)) + " is not a well name " + range);
-  for (const WellEdit& edit : options.Edits)
-    if (!onPlate(edit.Well))
-      Fail("--set " + Quoted(WellName(edit.Well) + "=" + edit.ValueText),
-           Quoted(WellName(edit.Well)) + " is not a well name " + range);
 }
 
 }  // namespace milvastrin

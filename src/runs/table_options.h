@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "runs/option_table.h"
 #include "runs/run_options.h"
 
 namespace milvastrin {
 
-// The options that only a table run takes, by name ("--columns").
-bool IsTableOption(const std::string& name);
+enum class TableOptionsFor {
+  Run,        // --table and --chunk-of too
+  SplitTable  // the options of how a table is read
+};
 
-// Reads one of them (IsTableOption) with its value. Throws UsageError.
-void ParseTableOption(const std::string& name, const std::string& value, RunOptions& options);
+// The rows of the options a run of tables takes (--columns, --types, ...).
+std::vector<OptionRow> TableOptionRows(TableOptionsFor command);
 
 // A table run's options as a whole: no plate files, map, control or
 // compounds beside the tables, and outputs each plate can have. Without

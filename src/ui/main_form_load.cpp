@@ -57,6 +57,7 @@ bool TMainForm::OpenPlateFile(const std::string& path) {
   reading.Failures = WellFailures::Keep;
   // A plate map decides the plate's size.
   if (state_.layout) reading.Size = {state_.layout->Rows, state_.layout->Columns};
+  reading.Mapped = state_.layout.has_value();
   if (kind == ImportKind::DelimitedText) {
     CSVImportForm->SetPlateRows(reading.Size.Rows);
     CSVImportForm->FillLines(file.Lines);

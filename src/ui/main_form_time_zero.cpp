@@ -122,6 +122,9 @@ void TMainForm::TimeZeroButtonClick() {
     // a plate of another format its lines are chosen in the CSV dialog.
     std::optional<PlateReading> reading = DelimitedReadingOf(source_);
     if (!reading) reading = PlateReading{};
+    // The plate map decides the size of the time-zero plate as of the plate.
+    if (state_.layout) reading->Size = {state_.layout->Rows, state_.layout->Columns};
+    reading->Mapped = state_.layout.has_value();
     if (DetectImportKind(file.Lines.front()) == ImportKind::DelimitedText &&
         source_.Kind != ImportKind::DelimitedText) {
       CSVImportForm->FillLines(file.Lines);

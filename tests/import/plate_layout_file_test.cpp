@@ -288,19 +288,11 @@ TEST(ParsePlateLayout, AnyWellPastH12MakesA384AndPastP24A1536WellPlate) {
   EXPECT_EQ(large.CellsWells, (std::vector<WellPosition>{{26, 48}, {27, 1}}));
 }
 
-TEST(PlateRowName, EveryWellOfA1536WellPlateRoundTrips) {
-  for (int row = 1; row <= kMaxPlateRows; ++row) {
-    const std::string name = PlateRowName(row);
-    EXPECT_EQ(PlateRowOfName(name), row);
-    for (int column = 1; column <= kMaxPlateColumns; ++column)
-      EXPECT_EQ(ParseMapWell(name + std::to_string(column)), (WellPosition{row, column}));
-  }
+TEST(PlateRowName, NamesTheRowsOfA1536WellPlate) {
+  EXPECT_EQ(PlateRowName(1), "A");
   EXPECT_EQ(PlateRowName(26), "Z");
   EXPECT_EQ(PlateRowName(27), "AA");
   EXPECT_EQ(PlateRowName(32), "AF");
-  EXPECT_EQ(PlateRowOfName("af"), 32);
-  EXPECT_EQ(PlateRowOfName("AG"), std::nullopt);
-  EXPECT_EQ(PlateRowOfName("B A"), std::nullopt);
 }
 
 TEST(ReadPlateLayoutFile, ReadsA96AndA384WellMap) {

@@ -69,3 +69,23 @@ def test_fit_takes_lists_arrays_and_data_frames():
     assert milvastrin.fit(frame, dose="conc", response="rootl") == from_lists
     with pytest.raises(ValueError):
         milvastrin.fit([1, -2, 3], [1, 2, 3])
+
+
+@pytest.mark.parametrize("doses, responses, text", [
+    ([], [], "no points to fit"),
+    ([10], [0.5], "the fit needs two different positive doses"),
+    ([0, 0, 0], [1, 0.5, 0.1], "the fit needs two different positive doses"),
+    ([5, 5, 5], [1, 0.5, 0.1], "the fit needs two different positive doses"),
+    ([0, 1, 10, 100], [1e308, 0.9, 0.5, 0.1], "the responses are too large to fit"),
+    (list(DOSES), [0.7] * len(DOSES), "the responses do not change with the dose"),
+])
+def test_a_series_without_a_fit_raises_the_tools_text(cli, tmp_path, doses, responses, text):
+    for model in ("hill4", "hill3"):
+        with pytest.raises(milvastrin.MilvastrinError, match="^fit: " + text + "$"):
+            milvastrin.fit(doses, responses, model=model)
+    if doses:
+        table = tmp_path / "t.csv"
+        table.write_text("dose,response\n" + "".join(
+            "%r,%r\n" % (d, r) for d, r in zip(doses, responses)))
+        status, _, err = cli("fit", table)
+        assert status == 2 and err == "milvastrin-cli: %s: %s\n" % (table, text)

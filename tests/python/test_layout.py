@@ -36,7 +36,21 @@ def test_read_plate_with_a_layout_has_the_maps_size():
     from_path = milvastrin.run(PLATE384, layout=MAP384, method="two-point", seed=1)
     assert from_plate.to_dict() == from_path.to_dict()
     with pytest.raises(ValueError, match="read as 96 wells; the run's plate has 384"):
-        milvastrin.run(milvastrin.read_plate(PLATE384), layout=MAP384)
+        milvastrin.run(milvastrin.read_plate(PLATE96), layout=MAP384)
+
+
+@pytest.mark.parametrize("read", [
+    lambda: milvastrin.read_plate(PLATE384, layout=MAP96),
+    lambda: milvastrin.run(PLATE384, layout=MAP96),
+])
+def test_a_plate_file_larger_than_the_map_is_refused_as_the_tool_does(cli, read):
+    with pytest.raises(milvastrin.MilvastrinError) as raised:
+        read()
+    status, _, err = cli(PLATE384, "--layout", MAP96)
+    assert status == 2
+    assert str(raised.value) == tool_error(err)
+    assert str(raised.value).endswith(
+        "the plate file holds 16 rows of 24 values; the map is for a 96-well plate")
 
 
 def test_layout_refusals_are_the_tools(cli):

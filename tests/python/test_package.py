@@ -119,6 +119,10 @@ def test_a_plate_is_read_only_and_one_from_numbers_runs_as_its_file(cli_json):
     ([[0.1] * 12] * 7, "row"),
     ([[0.1] * 11] * 8, ""),
     ([[float("nan")] + [0.1] * 11] + [[0.1] * 12] * 7, "not a finite number"),
+    # Never the corner of a larger array.
+    ([[0.1] * 24] * 16, "holds 16 rows of 24 values; the fixed design is for a 96-well plate"),
+    ([[0.1] * 13] * 9, "holds 9 rows of 13 values"),
+    ([[0.1] * 13] + [[0.1] * 12] * 7, "holds 8 rows of 13 values"),
 ])
 def test_numbers_that_make_no_plate_are_refused(values, words):
     with pytest.raises(milvastrin.MilvastrinError, match=words):
