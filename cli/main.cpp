@@ -201,7 +201,7 @@ int Main(const std::vector<std::string>& args) {
     }
     if (options.AnalysisFileRun) {
       try {
-        return RunSavedAnalysis(options, std::cout, std::cerr);
+        return RunSavedAnalysis(options, WriteOut, std::cerr);
       } catch (const InputError& e) {
         PrintError(e.what());
         return kExitBadInput;

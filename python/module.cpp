@@ -11,6 +11,7 @@
 
 #include "import/saved_results.h"
 #include "model/assay_model.h"
+#include "model/machine_number.h"
 #include "python/fit_binding.h"
 #include "python/painting.h"
 #include "python/plate_runs.h"
@@ -41,7 +42,7 @@ py::list AbsorbanceRows(const Plate& plate) {
   for (int r = 1; r <= plate.Rows; ++r) {
     py::list row;
     for (int c = 1; c <= plate.Columns; ++c)
-      row.append(static_cast<double>(plate.At(r, c).Absorbance));
+      row.append(DecimalDouble(plate.At(r, c).Absorbance));
     rows.append(row);
   }
   return rows;
@@ -137,7 +138,7 @@ PYBIND11_MODULE(_milvastrin, m) {
               for (int column = 1; column <= plate.Columns; ++column) {
                 const Well& well = plate.At(row, column);
                 wells.append(py::make_tuple(WellName({row, column}),
-                                            static_cast<double>(well.Absorbance), well.Discarded,
+                                            DecimalDouble(well.Absorbance), well.Discarded,
                                             well.Outlier, well.ChangedManually));
               }
             return wells;

@@ -8,6 +8,7 @@
 #include "import/csv_fields.h"
 #include "import/input_file.h"
 #include "import/text_helpers.h"
+#include "model/machine_number.h"
 #include "model/utf8.h"
 
 namespace milvastrin {
@@ -43,7 +44,7 @@ double Number(const std::string& text, size_t line, const std::string& column) {
   const std::optional<Extended> value = ParseNumber(text);
   if (!value || !std::isfinite(static_cast<double>(*value)))
     Fail(line, EchoedText(column) + " \"" + EchoedText(text) + "\" is not a number");
-  return static_cast<double>(*value);
+  return DecimalDouble(*value);
 }
 
 }  // namespace

@@ -40,4 +40,8 @@ std::optional<double> MachineNumber(Extended value) {
   return written->value;
 }
 
+double DecimalDouble(Extended value) {
+  return MachineNumber(value).value_or(static_cast<double>(value));
+}
+
 }  // namespace milvastrin

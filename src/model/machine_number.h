@@ -18,4 +18,12 @@ std::optional<std::string> MachineNumberText(Extended value);
 // The double a reader gets back from MachineNumberText.
 std::optional<double> MachineNumber(Extended value);
 
+// The double of a value read from a decimal text in extended precision: the
+// one its 17 digits read back as, which is the double nearest to a text of
+// up to 17 significant digits. A cast rounds twice (text to extended,
+// extended to double) and can land one unit away: "0.274506" would become
+// 0.27450600000000003. What MachineNumber refuses (below the normal range,
+// not finite) is cast.
+double DecimalDouble(Extended value);
+
 }  // namespace milvastrin

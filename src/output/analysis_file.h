@@ -15,6 +15,7 @@
 #include "analysis/calculation_run.h"
 #include "analysis/growth_metrics.h"
 #include "analysis/result_texts.h"
+#include "import/json_value.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
 #include "model/plate_layout.h"
@@ -88,6 +89,9 @@ struct SavedRun {
   // With a time-zero plate: each shown row's growth numbers, one per compound
   // slot (older files and runs without one: none).
   std::vector<std::optional<GrowthMetrics>> Growth;
+  // The run's JSON as a file holds it ("run"), for the audit: the writer
+  // makes its own from the rest, and scripts read this one.
+  std::optional<JsonValue> RunObject;
 };
 
 // The plate read when the drug was added: where it came from and its readings.

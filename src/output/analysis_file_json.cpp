@@ -18,6 +18,7 @@
 #include "import/text_helpers.h"
 #include "model/json_writer.h"
 #include "model/machine_number.h"
+#include "model/number_format.h"
 #include "model/well_name.h"
 #include "output/compound_fields.h"
 #include "output/growth_json.h"
@@ -412,6 +413,13 @@ class Field {
     if (!IsNumber(value_)) Refuse(path_, "is not a number");
     return ExactNumber(value_);
   }
+  // The double the file holds, for what the program keeps as a double and
+  // for checks against a double: Number's extended value cast back could
+  // round a second time, one unit away.
+  double Double() const {
+    if (!IsNumber(value_)) Refuse(path_, "is not a number");
+    return value_.number;
+  }
   // Results may hold a value a double cannot (written null); it reads as 0,
   // and the texts saved beside it keep what was shown.
   Extended Result() const { return IsNull(value_) ? 0 : Number(); }
@@ -452,6 +460,7 @@ class Field {
     return text[0] - 'A' + 1;
   }
   const std::string& Path() const { return path_; }
+  const JsonValue& Value() const { return value_; }
   // For fields that older files lack.
   bool Has(const char* key) const {
     if (!IsObject(value_)) Refuse(path_, "is not an object");
@@ -522,16 +531,15 @@ PlateAsRead ReadPlate(const Field& field, PlateSize size) {
   numbers.Size(rows);
   for (size_t r = 0; r < rows; ++r) {
     plate.WellTexts[r] = Texts<kMaxPlateColumns>(texts[r], columns);
-    const std::array<Extended, kMaxPlateColumns> row =
-        Numbers<kMaxPlateColumns>(numbers[r], columns);
+    numbers[r].Size(columns);
     for (size_t c = 0; c < columns; ++c) {
       // The text gives the value exactly as the plate readers convert it; the
-      // stored number must be what the writer makes of it (17 digits of the
-      // extended value, read as a double: not always the value's own double).
+      // stored number must be the double the writer makes of it (17 digits of
+      // the extended value read back), compared as the file holds it.
       const std::optional<Extended> fromText = ParseNumber(plate.WellTexts[r][c]);
       const Extended value = fromText ? *fromText : 0;
       const std::optional<double> written = MachineNumber(value);
-      if (!written || *written != static_cast<double>(row[c]))
+      if (!written || *written != numbers[r][c].Double())
         Refuse(numbers[r][c].Path(), "does not match the well's text");
       plate.Absorbances[r][c] = value;
     }
@@ -688,25 +696,25 @@ void ReadRecord(const Field& field, CompoundResult& record, RowTexts& texts,
 
 std::optional<double> OptionalNumber(const Field& field) {
   if (field.Null()) return std::nullopt;
-  return static_cast<double>(field.Number());
+  return field.Double();
 }
 
 LevelDose ReadLevelDose(const Field& field) {
   LevelDose dose;
   if (field.Null()) return dose;
   if (!field.Object()) {
-    dose.Dose = static_cast<double>(field.Number());
+    dose.Dose = field.Double();
     return dose;
   }
   dose.Beyond =
       field["beyond"].Choice(kBeyondNames) == 1 ? BeyondDoses::Highest : BeyondDoses::Lowest;
-  dose.BeyondDose = static_cast<double>(field["dose"].Number());
+  dose.BeyondDose = field["dose"].Double();
   return dose;
 }
 
 GrowthMetrics ReadGrowth(const Field& field) {
   GrowthMetrics growth;
-  growth.Tz = static_cast<double>(field["tz"].Number());
+  growth.Tz = field["tz"].Double();
   for (const auto& [key, values] : {std::pair{"pg", &growth.PG}, std::pair{"gr", &growth.GR}}) {
     const Field array = field[key];
     for (size_t k = 0, n = array.Size(); k < n; ++k) values->push_back(OptionalNumber(array[k]));
@@ -723,6 +731,19 @@ GrowthMetrics ReadGrowth(const Field& field) {
     growth.GRFit = kGRFitNames[static_cast<size_t>(field["gr_fit"].Choice(kGRFitNames) - 1)];
   growth.GRR2 = OptionalNumber(field["gr_r2"]);
   return growth;
+}
+
+// An edit's "before" is the well's reading as read: the plate's value, to
+// the last bit, whose double the file holds (a long text's extended value is
+// more than that double gives back).
+WellEditRecord ReadEdit(const Field& field, const AnalysisFile& file) {
+  const WellPosition well = field["well"].Well({file.Plate.Rows, file.Plate.Columns});
+  const Extended asRead =
+      file.Plate
+          .Absorbances[static_cast<size_t>(well.Row - 1)][static_cast<size_t>(well.Column - 1)];
+  const Field before = field["before"];
+  const bool fromPlate = MachineNumber(asRead) == before.Double();
+  return {well, fromPlate ? asRead : before.Number(), field["after"].Number()};
 }
 
 // The saved map's lines, parsed again by the map reader's rules; a fault is
@@ -747,6 +768,55 @@ void ReadLayout(const Field& field, AnalysisFile& file) {
   } catch (const std::runtime_error& e) {
     Refuse(field.Path(), std::string("is not a plate map: ") + e.what());
   }
+}
+
+// "layout.rows[12] (map line 14, well C5) gives" for the saved map lines of
+// wells: the first, and how many more there are.
+std::string MapLinesOf(const PlateLayout& layout, const std::vector<WellPosition>& wells) {
+  std::string first;
+  size_t count = 0;
+  for (size_t k = 0; k < layout.SourceRows.size(); ++k) {
+    const MapRow& row = layout.SourceRows[k];
+    const std::optional<WellPosition> well =
+        row.Fields.empty() ? std::nullopt
+                           : ParseWellName(row.Fields[0], layout.Rows, layout.Columns);
+    if (!well || std::ranges::find(wells, *well) == wells.end()) continue;
+    if (count++ == 0)
+      first = "layout.rows[" + std::to_string(k) + "] (map line " + std::to_string(row.Line) +
+              ", well " + row.Fields[0] + ")";
+  }
+  if (count > 1) return first + " and " + std::to_string(count - 1) + " more map lines give";
+  return first + " gives";
+}
+
+// The saved results of a compound were made from its map lines: a dose
+// changed there since is named as its map line, not by the size of a result
+// that no longer fits.
+void CheckRecordFitsMap(const Field& row, const PlateLayout& layout, size_t slot) {
+  const CompoundLayout& compound = layout.Compounds[slot];
+  const Field doses = row["doses"];
+  const size_t savedCount = doses.Size();
+  std::vector<bool> matched(savedCount, false);
+  for (const DoseGroup& group : compound.Doses) {
+    const std::optional<double> concentration = MachineNumber(group.Concentration);
+    size_t d = 0;
+    while (d < savedCount && (matched[d] || doses[d]["concentration"].Null() ||
+                              doses[d]["concentration"].Double() != concentration))
+      ++d;
+    const std::string dose = FormatGeneral(group.Concentration, 15);
+    if (d == savedCount)
+      Refuse(MapLinesOf(layout, group.Wells),
+             compound.Name + " a dose of " + dose + " that its saved results do not have");
+    matched[d] = true;
+    const size_t savedWells = doses[d]["well_inhibition"].Size();
+    if (savedWells != group.Wells.size())
+      Refuse(MapLinesOf(layout, group.Wells),
+             compound.Name + " " + std::to_string(group.Wells.size()) + " wells of dose " + dose +
+                 ", its saved results " + std::to_string(savedWells));
+  }
+  if (savedCount != compound.Doses.size())
+    Refuse(doses.Path(), "has " + std::to_string(savedCount) + " doses, the map lines give " +
+                             compound.Name + " " + std::to_string(compound.Doses.size()));
 }
 
 // layout: the file's plate map, whose compounds the rows are; the fixed
@@ -774,6 +844,7 @@ SavedRun ReadResults(const Field& field, const PlateLayout* layout) {
             : static_cast<size_t>(rows[k]["row"].Row() - 1);
     if (results.RowShown[i]) Refuse(rows[k].Path(), "repeats a row");
     results.RowShown[i] = true;
+    if (layout) CheckRecordFitsMap(rows[k], *layout, i);
     ReadRecord(rows[k], results.Records[i], results.Texts[i],
                layout ? &layout->Compounds[i] : nullptr);
     if (rows[k].Has("growth")) {
@@ -788,6 +859,7 @@ SavedRun ReadResults(const Field& field, const PlateLayout* layout) {
                                  : MessageKind::Error;
     results.Messages.push_back({kind, messages[k]["text"].Text()});
   }
+  if (field.Has("run")) results.RunObject = field["run"].Value();
   return results;
 }
 
@@ -812,9 +884,7 @@ AnalysisFile AnalysisFileFromJson(std::string_view text) {
   file.Source = ReadSource(root["plate_file"]);
   file.Plate = ReadPlate(root["plate"], size);
   const Field edits = root["edits"];
-  for (size_t k = 0, n = edits.Size(); k < n; ++k)
-    file.Edits.push_back(
-        {edits[k]["well"].Well(size), edits[k]["before"].Number(), edits[k]["after"].Number()});
+  for (size_t k = 0, n = edits.Size(); k < n; ++k) file.Edits.push_back(ReadEdit(edits[k], file));
   file.Discards = Wells(root["discards"], size);
   ReadOptions(root, file.Settings);
   file.Info = ReadTestInfo(root["test_information"]);

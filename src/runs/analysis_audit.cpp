@@ -3,6 +3,7 @@
 #include <ctime>
 #include <set>
 
+#include "import/json_compare.h"
 #include "import/plate_file.h"
 #include "model/json_writer.h"
 #include "output/analysis_file_json.h"
@@ -13,6 +14,7 @@
 #include "runs/output_files.h"
 #include "runs/output_formats.h"
 #include "runs/plate_source.h"
+#include "runs/saved_plate_check.h"
 
 namespace milvastrin {
 namespace {
@@ -32,6 +34,9 @@ std::string TodayIsoDate() {
   return text;
 }
 
+// A forged run object differs everywhere: the first lines say enough.
+constexpr size_t kRunObjectLinesListed = 10;
+
 bool Gives(const RunOptions& options, const std::string& name) {
   return options.Given.contains(name);
 }
@@ -44,9 +49,91 @@ void Compare(std::vector<std::string>& out, const std::string& where, const char
     out.push_back(where + what + " saved " + Number(saved) + ", now " + Number(now));
 }
 
-void CompareText(std::vector<std::string>& out, const std::string& where, const char* what,
+void CompareText(std::vector<std::string>& out, const std::string& where, const std::string& what,
                  const std::string& saved, const std::string& now) {
   if (saved != now) out.push_back(where + what + " saved \"" + saved + "\", now \"" + now + "\"");
+}
+
+void CompareFlag(std::vector<std::string>& out, const std::string& where, const std::string& what,
+                 bool saved, bool now) {
+  if (saved != now)
+    out.push_back(where + what + " saved " + (saved ? "true" : "false") + ", now " +
+                  (now ? "true" : "false"));
+}
+
+// A list of numbers (a curve's 201 points): the first that differs, and how
+// many do.
+template <class Range>
+void CompareList(std::vector<std::string>& out, const std::string& where, const char* what,
+                 const Range& saved, const Range& now) {
+  if (std::size(saved) != std::size(now)) {
+    out.push_back(where + what + " has " + std::to_string(std::size(saved)) + " numbers saved, " +
+                  std::to_string(std::size(now)) + " now");
+    return;
+  }
+  std::string first;
+  size_t count = 0;
+  for (size_t k = 0; k < std::size(saved); ++k) {
+    if (Number(saved[k]) == Number(now[k])) continue;
+    if (count++ == 0)
+      first = where + what + "[" + std::to_string(k) + "] saved " + Number(saved[k]) + ", now " +
+              Number(now[k]);
+  }
+  if (count > 1)
+    first += " (" + std::to_string(count) + " of " + std::to_string(std::size(saved)) + " differ)";
+  if (count > 0) out.push_back(first);
+}
+
+// The texts a row showed: its title, IC50 and interval texts and its grid.
+void CompareRowTexts(std::vector<std::string>& out, const std::string& where, const RowTexts& saved,
+                     const RowTexts& now) {
+  CompareText(out, where, "title", saved.Title, now.Title);
+  CompareText(out, where, "ic50 text", saved.IC50Text, now.IC50Text);
+  CompareText(out, where, "interval text", saved.IntervalText, now.IntervalText);
+  if (saved.Grid.size() != now.Grid.size()) {
+    out.push_back(where + "grid has " + std::to_string(saved.Grid.size()) + " rows saved, " +
+                  std::to_string(now.Grid.size()) + " now");
+    return;
+  }
+  for (size_t r = 0; r < saved.Grid.size(); ++r)
+    for (size_t c = 0; c < saved.Grid[r].size(); ++c)
+      CompareText(out, where, "grid[" + std::to_string(r) + "][" + std::to_string(c) + "]",
+                  saved.Grid[r][c], now.Grid[r][c]);
+}
+
+// Everything of a compound's record that is not a text: the result numbers
+// of the one list, each dose and well, each point and the fitted curve.
+void CompareRecord(std::vector<std::string>& out, const std::string& where,
+                   const CompoundResult& a, const CompoundResult& b) {
+  CompareText(out, where, "name", a.Name, b.Name);
+  Compare(out, where, "method_used", a.MethodUsed, b.MethodUsed);
+  Compare(out, where, "ic_type", a.ICType, b.ICType);
+  for (const CompoundNumberField& field : kCompoundNumberFields)
+    Compare(out, where, field.Key, a.*field.Member, b.*field.Member);
+  if (a.Doses.size() != b.Doses.size() || a.Points.size() != b.Points.size()) {
+    out.push_back(where + "another number of doses or wells");
+    return;
+  }
+  for (size_t d = 0; d < a.Doses.size(); ++d) {
+    const std::string dose = where + "dose " + std::to_string(d + 1) + " ";
+    Compare(out, dose, "mean", a.Doses[d].Mean, b.Doses[d].Mean);
+    Compare(out, dose, "sd", a.Doses[d].SD, b.Doses[d].SD);
+    Compare(out, dose, "inhibition", a.Doses[d].Inhibition, b.Doses[d].Inhibition);
+    Compare(out, dose, "concentration", a.Doses[d].Concentration, b.Doses[d].Concentration);
+    CompareList(out, dose, "well_inhibition", a.Doses[d].WellInhibition,
+                b.Doses[d].WellInhibition);
+  }
+  for (size_t p = 0; p < a.Points.size(); ++p) {
+    const std::string point = where + "point " + std::to_string(p + 1) + " ";
+    Compare(out, point, "concentration", a.Points[p].Concentration, b.Points[p].Concentration);
+    Compare(out, point, "inhibition", a.Points[p].Inhibition, b.Points[p].Inhibition);
+    CompareFlag(out, point, "used", a.PointUsed[p], b.PointUsed[p]);
+  }
+  CompareFlag(out, where, "curve_fitted", a.CurveFitted, b.CurveFitted);
+  CompareList(out, where, "curve_x", a.CurveX, b.CurveX);
+  CompareList(out, where, "curve_y", a.CurveY, b.CurveY);
+  CompareList(out, where, "curve parameters", a.CurveParams, b.CurveParams);
+  Compare(out, where, "curve_shift", a.CurveShift, b.CurveShift);
 }
 
 const GrowthMetrics* GrowthOf(const SavedRun& run, size_t i) {
@@ -118,6 +205,9 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
   Compare(out, "", "cells SD", saved.Controls.CellsSD, now.Controls.CellsSD);
   Compare(out, "", "medium mean", saved.Controls.MediumMean, now.Controls.MediumMean);
   Compare(out, "", "medium SD", saved.Controls.MediumSD, now.Controls.MediumSD);
+  CompareText(out, "", "cells label", saved.CellsLabel, now.CellsLabel);
+  CompareText(out, "", "medium label", saved.MediumLabel, now.MediumLabel);
+  CompareText(out, "", "method label", saved.MethodLabel, now.MethodLabel);
   if (saved.Outliers != now.Outliers) out.push_back("outlier wells differ");
   if (saved.RowShown.size() != now.RowShown.size()) {
     out.push_back("the number of compounds differs");
@@ -133,26 +223,8 @@ std::vector<std::string> ResultDifferences(const SavedRun& saved, const SavedRun
     if (!saved.RowShown[i]) continue;
     const CompoundResult& a = saved.Records[i];
     const CompoundResult& b = now.Records[i];
-    for (const CompoundNumberField& field : kCompoundNumberFields)
-      Compare(out, where, field.Key, a.*field.Member, b.*field.Member);
-    if (a.Doses.size() != b.Doses.size() || a.Points.size() != b.Points.size()) {
-      out.push_back(where + "another number of doses or wells");
-      continue;
-    }
-    for (size_t d = 0; d < a.Doses.size(); ++d) {
-      const std::string dose = where + "dose " + std::to_string(d + 1) + " ";
-      Compare(out, dose, "mean", a.Doses[d].Mean, b.Doses[d].Mean);
-      Compare(out, dose, "sd", a.Doses[d].SD, b.Doses[d].SD);
-      Compare(out, dose, "inhibition", a.Doses[d].Inhibition, b.Doses[d].Inhibition);
-      Compare(out, dose, "concentration", a.Doses[d].Concentration, b.Doses[d].Concentration);
-    }
-    for (size_t p = 0; p < a.Points.size(); ++p) {
-      Compare(out, where + "point " + std::to_string(p + 1) + " ", "inhibition",
-              a.Points[p].Inhibition, b.Points[p].Inhibition);
-    }
-    CompareText(out, where, "ic50 text", saved.Texts[i].IC50Text, now.Texts[i].IC50Text);
-    CompareText(out, where, "interval text", saved.Texts[i].IntervalText,
-                now.Texts[i].IntervalText);
+    CompareRecord(out, where, a, b);
+    CompareRowTexts(out, where, saved.Texts[i], now.Texts[i]);
     CompareHill4(out, where, a, b);
     CompareGrowth(out, where, GrowthOf(saved, i), GrowthOf(now, i));
   }
@@ -244,6 +316,34 @@ LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options) {
   return loaded;
 }
 
+std::vector<std::string> RunObjectDifferences(const AnalysisFile& file) {
+  if (!file.Results || !file.Results->RunObject) return {};
+  // What the writer makes of the file's own results.
+  const JsonValue written = ParseJson(AnalysisFileToJson(file));
+  const JsonValue* run = written.Find("results")->Find("run");
+  const std::vector<JsonDifference> differences =
+      JsonDifferences(*file.Results->RunObject, *run, "results.run");
+  std::vector<std::string> out;
+  for (size_t k = 0; k < differences.size() && k < kRunObjectLinesListed; ++k)
+    out.push_back(differences[k].Path + " saved " + differences[k].Held +
+                  ", the saved results give " + differences[k].Expected);
+  if (differences.size() > kRunObjectLinesListed)
+    out.push_back("results.run: " + std::to_string(differences.size() - kRunObjectLinesListed) +
+                  " more differences");
+  return out;
+}
+
+std::vector<std::string> FileDifferences(const AnalysisFile& file) {
+  std::vector<std::string> out;
+  const int version = file.Layout ? kAnalysisFormatVersion : kFixedDesignFormatVersion;
+  if (file.FormatVersion != version)
+    out.push_back("format_version saved " + std::to_string(file.FormatVersion) + ", but a file " +
+                  (file.Layout ? "with" : "without") + " a plate map is version " +
+                  std::to_string(version));
+  for (std::string& line : SavedPlateDifferences(file)) out.push_back(std::move(line));
+  return out;
+}
+
 std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun& run) {
   if (!file.Results) return {};
   // What this run would save, read back as the saved results were.
@@ -253,7 +353,10 @@ std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun
   AddTimeZero(made, run);
   const AnalysisFile now = AnalysisFileFromJson(AnalysisFileToJson(made));
   if (!now.Results) return {"the run did not complete"};
-  return ResultDifferences(*file.Results, *now.Results, file.Layout.has_value());
+  std::vector<std::string> out =
+      ResultDifferences(*file.Results, *now.Results, file.Layout.has_value());
+  for (std::string& line : RunObjectDifferences(file)) out.push_back(std::move(line));
+  return out;
 }
 
 std::vector<std::string> SavedResultDifferences(const AnalysisFile& file) {
@@ -263,7 +366,8 @@ std::vector<std::string> SavedResultDifferences(const AnalysisFile& file) {
       file, ExecuteRun(options, SavedPlate(file, options), 0, SavedTimeZeroPlate(file, options)));
 }
 
-int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostream& err) {
+int RunSavedAnalysis(const RunOptions& commandLine, const OutputWriter& write,
+                     std::ostream& err) {
   AnalysisFile file;
   try {
     file = ReadAnalysisFile(commandLine.PlateFile);
@@ -278,26 +382,27 @@ int RunSavedAnalysis(const RunOptions& commandLine, std::ostream& out, std::ostr
   outcome.File = options.PlateFile;
   outcome.Run = ExecuteRun(options, SavedPlate(file, options), options.Threads,
                            SavedTimeZeroPlate(file, options));
-  out << OutputOpening(options, 1) << PlatePiece(options, outcome, 0, 1)
-      << OutputClosing(options, {}, 1);
-  out.flush();
+  write(OutputOpening(options, 1) + PlatePiece(options, outcome, 0, 1) +
+        OutputClosing(options, {}, 1));
   const PlateRun& run = *outcome.Run;
   if (!run.Completed()) {
     err << "milvastrin-cli: calculation stopped"
         << (run.Error ? ": " + *run.Error : std::string(" at the row checks (see the messages)"))
         << '\n';
   }
-  const std::optional<std::string> plateChange = PlateFileChange(file.Source);
-  if (overridden || !file.Results) {
-    if (plateChange) err << "milvastrin-cli: " << *plateChange << "; the saved plate was used\n";
+  if (overridden) {
+    for (const std::string& line : SavedPlateDifferences(file))
+      err << "milvastrin-cli: " << line << "; the saved plate was used\n";
     return run.Completed() ? 0 : 1;
   }
 
+  if (!file.Results)
+    err << "milvastrin-cli: " << commandLine.PlateFile
+        << " holds no results: nothing to compare\n";
   std::vector<std::string> differences = RunDifferences(file, run);
-  if (plateChange) differences.push_back(*plateChange + " (the saved plate was used)");
-  if (differences.empty()) return 0;
-  err << "milvastrin-cli: the results differ from those saved in " << commandLine.PlateFile
-      << ":\n";
+  for (std::string& line : FileDifferences(file)) differences.push_back(std::move(line));
+  if (differences.empty()) return run.Completed() ? 0 : 1;
+  err << "milvastrin-cli: " << commandLine.PlateFile << " does not reproduce:\n";
   for (const std::string& line : differences) err << "  " << line << '\n';
   return kExitResultsDiffer;
 }

@@ -3,6 +3,7 @@
 // (--save-analysis), and the audit of "milvastrin-cli FILE.mva", which runs a
 // saved analysis again and checks that its results still reproduce.
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,8 +41,9 @@ LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options);
 // The time-zero plate as the analysis file saved it; none when it has none.
 std::optional<LoadedPlate> SavedTimeZeroPlate(const AnalysisFile& file, const RunOptions& options);
 
-// The differences between the saved results and those of run; empty when
-// the file holds no results.
+// The differences between the saved results and those of run, and where
+// the saved run object does not agree with them (RunObjectDifferences);
+// empty when the file holds no results.
 std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun& run);
 
 // The saved analysis run again on its saved inputs and seed, as the tool's
@@ -49,10 +51,24 @@ std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun
 // reproduce or none are saved).
 std::vector<std::string> SavedResultDifferences(const AnalysisFile& file);
 
+// What a file holds that its inputs decide without a run: the format
+// version its plate map calls for, and each saved plate against its file
+// when that is still there (SavedPlateDifferences). Empty when all agree.
+std::vector<std::string> FileDifferences(const AnalysisFile& file);
+
+// Where the file's results.run, which scripts read, is not what its saved
+// results give (the writer's own run object); empty without results.
+std::vector<std::string> RunObjectDifferences(const AnalysisFile& file);
+
+// Takes the run's output; throws when it cannot be written, which the
+// caller reports (a full disk must not pass for an audit that passed).
+using OutputWriter = std::function<void(const std::string& text)>;
+
 // Runs the saved analysis of options.PlateFile: its own options, unless the
 // command line gives calculation options (overrides); then nothing is
-// compared. Prints the run's output to out and the differences to err.
-// Returns the exit status. Throws InputError for a file that cannot be used.
-int RunSavedAnalysis(const RunOptions& options, std::ostream& out, std::ostream& err);
+// compared. Hands the run's output to write and the differences to err,
+// saying when the file holds no results to compare. Returns the exit status.
+// Throws InputError for a file that cannot be used.
+int RunSavedAnalysis(const RunOptions& options, const OutputWriter& write, std::ostream& err);
 
 }  // namespace milvastrin

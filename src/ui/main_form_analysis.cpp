@@ -146,10 +146,11 @@ void TMainForm::OpenAnalysisFile(const std::string& path) {
     presenter_.ShowMessage(MessageKind::Error, QString::fromStdString(e.what()));
     return;
   }
-  if (const std::optional<std::string> change = PlateFileChange(file.Source)) {
+  // A plate file that changed, or that no longer gives the saved plate, and
+  // a format version its map does not call for: the saved values are used.
+  for (const std::string& line : FileDifferences(file))
     presenter_.ShowMessage(MessageKind::Warning,
-                           QString::fromStdString(*change + "; the saved values are used."));
-  }
+                           QString::fromStdString(line + "; the saved values are used."));
   // The tool's audit: results edited in the file, or no longer given by
   // this program, must not pass for a calculation.
   const std::vector<std::string> differences = SavedResultDifferences(file);

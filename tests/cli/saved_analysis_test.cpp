@@ -34,6 +34,9 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
        {Example("plate_with_title.csv"), "--csv-line", "2", "--csv-start", "2", "--control", "H",
         "--compound", "B=Drug@1000; 100; 10; 1", "--method", "linear", "--y-scale", "logit",
         "--seed", "3"}},
+      {"readings a cast to double rounds twice",
+       {Fixture("rounded_twice.csv"), "--control", "H", "--compound",
+        "B=Drug@1000; 100; 10; 1", "--set", "A12=0.12345678901234567890123", "--seed", "4"}},
       // The differences are what the calculation used: saved so, the audit
       // reproduces them.
       {"tab export with a reference subtracted",
@@ -229,6 +232,24 @@ TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
          file["layout"] = layout;
        },
        2, "unknown type \"bogus\""},
+      {"format version 1 with a map", [](QJsonObject& file) { file["format_version"] = 1; }, 3,
+       "format_version saved 1, but a file with a plate map is version 2"},
+      // The results were made from the map's lines: the changed line is named.
+      {"a dose changed in a map line",
+       [](QJsonObject& file) {
+         QJsonObject layout = file["layout"].toObject();
+         QJsonArray lines = layout["rows"].toArray();
+         for (QJsonValueRef value : lines) {
+           QJsonObject line = value.toObject();
+           if (line["type"].toString() != "compound") continue;
+           line["dose"] = "12345";
+           value = line;
+           break;
+         }
+         layout["rows"] = lines;
+         file["layout"] = layout;
+       },
+       2, " a dose of 12345 that its saved results do not have"},
       {"a plate of the wrong size",
        [](QJsonObject& file) {
          QJsonObject plate = file["plate"].toObject();
@@ -246,6 +267,98 @@ TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
     const QString edited = dir.filePath(QStringLiteral("edited.mva"));
     WriteJsonFile(edited, changed);
     const CliResult audit = RunCli({edited, "--format", "json"});
+    EXPECT_EQ(audit.exitCode, edit.exitCode) << audit.err;
+    EXPECT_NE(audit.err.find(edit.message), std::string::npos) << audit.err;
+  }
+}
+
+// value with what lies at path (member names, or indices of arrays) replaced
+// by change of it.
+QJsonValue Changed(const QJsonValue& value, QStringList path,
+                   const std::function<QJsonValue(const QJsonValue&)>& change) {
+  if (path.isEmpty()) return change(value);
+  const QString step = path.takeFirst();
+  if (value.isArray()) {
+    QJsonArray array = value.toArray();
+    const qsizetype i = step.toInt();
+    array[i] = Changed(array[i], path, change);
+    return array;
+  }
+  QJsonObject object = value.toObject();
+  object[step] = Changed(object[step], path, change);
+  return object;
+}
+
+// Everything a file holds that a run of its inputs gives is compared, and
+// its plates with their files while these are there: a file edited anywhere,
+// or made consistent from another plate, fails the audit and says where.
+TEST(SavedAnalysis, TamperedFilesFailTheAudit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString plate = dir.filePath(QStringLiteral("replicate_1.csv"));
+  const QString other = dir.filePath(QStringLiteral("replicate_2.csv"));
+  ASSERT_TRUE(QFile::copy(Fixture("replicate_1.csv"), plate));
+  ASSERT_TRUE(QFile::copy(Fixture("replicate_2.csv"), other));
+  const QStringList rows = {"--control", "H", "--compound", "B=Drug@1000; 100; 10; 1",
+                            "--seed",    "3"};
+  const QString path = dir.filePath(QStringLiteral("saved.mva"));
+  const QString otherPath = dir.filePath(QStringLiteral("other.mva"));
+  const CliResult first = RunCli(QStringList{plate} + rows + QStringList{"--save-analysis", path});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(RunCli(QStringList{other} + rows + QStringList{"--save-analysis", otherPath}).exitCode,
+            0);
+  const QJsonObject saved = ReadJsonFile(path);
+  const QJsonObject forged = ReadJsonFile(otherPath);
+
+  using Change = std::function<QJsonValue(const QJsonValue&)>;
+  const auto at = [](const QStringList& where, const Change& change) {
+    return [where, change](QJsonObject& file) { file = Changed(file, where, change).toObject(); };
+  };
+  const auto plus = [](double step) {
+    return [step](const QJsonValue& v) { return QJsonValue(v.toDouble() + step); };
+  };
+  struct Edit {
+    const char* name;
+    std::function<void(QJsonObject&)> change;
+    int exitCode;
+    std::string message;
+  };
+  const Edit edits[] = {
+      {"the run object scripts read", at({"results", "run", "compounds", "0", "ic50"}, plus(1)), 3,
+       "results.run.compounds[0].ic50 saved "},
+      {"a point of the fitted curve", at({"results", "rows", "0", "curve_y", "100"}, plus(0.01)), 3,
+       "B Drug: curve_y[100] saved "},
+      {"a well's inhibition",
+       at({"results", "rows", "0", "doses", "1", "well_inhibition", "2"}, plus(1)), 3,
+       "B Drug: dose 2 well_inhibition[2] saved "},
+      {"a point left out of the fit",
+       at({"results", "rows", "0", "points", "3", "used"},
+          [](const QJsonValue& v) { return QJsonValue(!v.toBool()); }),
+       3, "B Drug: point 4 used saved "},
+      {"a label the results page showed",
+       at({"results", "cells_label"}, [](const QJsonValue&) { return QJsonValue("x"); }), 3,
+       "cells label saved \"x\""},
+      // The same number, another text: only the plate file tells.
+      {"the text of an unused well",
+       at({"plate", "well_texts", "0", "4"}, [](const QJsonValue&) { return QJsonValue("0.50"); }),
+       3, "well A5 \"0.5\" in the file, \"0.50\" saved"},
+      {"format version 2 without a map", at({"format_version"}, plus(1)), 3,
+       "format_version saved 2, but a file without a plate map is version 1"},
+      {"plate and results of another plate",
+       [&forged](QJsonObject& file) {
+         file["plate"] = forged["plate"];
+         file["results"] = forged["results"];
+       },
+       3, "The saved plate is not the plate in " + plate.toStdString() + ": well B"},
+      {"no results", at({"results"}, [](const QJsonValue&) { return QJsonValue(); }), 0,
+       "saved.mva holds no results: nothing to compare"},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    QJsonObject changed = saved;
+    edit.change(changed);
+    WriteJsonFile(path, changed);
+    const CliResult audit = RunCli({path, "--format", "json"});
     EXPECT_EQ(audit.exitCode, edit.exitCode) << audit.err;
     EXPECT_NE(audit.err.find(edit.message), std::string::npos) << audit.err;
   }

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+
+#include "model/number_format.h"
 
 namespace milvastrin {
 namespace {
@@ -41,6 +47,34 @@ TEST(MachineNumber, WritesOnlyWhatADoubleGivesBack) {
       EXPECT_EQ(*back, c.back);
     }
   }
+}
+
+// The double of a decimal read in extended precision is the double nearest
+// to the decimal, as the C library's correctly rounded strtod gives it; a
+// cast rounds twice and misses for these readings.
+TEST(DecimalDouble, IsTheDoubleNearestToTheText) {
+  const char* const texts[] = {"0.274506", "0.399506", "0.919738", "8.8880884",  "0.1",
+                               "1e-300",   "-2.5e-7",  "1e308",    "12345678.9", "0"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::optional<Extended> value = ParseDecimal(text);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(DecimalDouble(*value), std::strtod(text, nullptr));
+  }
+  EXPECT_NE(static_cast<double>(*ParseDecimal("0.274506")), std::strtod("0.274506", nullptr));
+
+  // Readings as plate readers write them: up to 8 significant digits.
+  std::mt19937_64 random(20261217);
+  for (int k = 0; k < 100000; ++k) {
+    const int digits = 1 + static_cast<int>(random() % 8);
+    const int exponent = static_cast<int>(random() % 13) - 6;
+    std::uniform_int_distribution<long> mantissa(0, static_cast<long>(std::pow(10, digits)) - 1);
+    const std::string text = std::to_string(mantissa(random)) + "e" + std::to_string(exponent);
+    const double nearest = std::strtod(text.c_str(), nullptr);
+    if (DecimalDouble(*ParseDecimal(text)) != nearest) FAIL() << text;
+  }
+  // Not a double of full precision: cast as before.
+  EXPECT_EQ(DecimalDouble(1e-310L), static_cast<double>(1e-310L));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "analysis/curve_area.h"
 #include "import/plate_file.h"
 #include "import/plate_import.h"
+#include "import/text_helpers.h"
 #include "output/analysis_file_json.h"
 
 namespace milvastrin {
@@ -183,6 +184,30 @@ TEST(AnalysisFile, RoundTripsTheWholeModel) {
                  "570nm",
                  "16/12/2026",
                  "µM, 日本語, tab\tand \"quotes\""};
+       },
+       true},
+      // Texts whose extended value cast to a double lands one unit off the
+      // double nearest to them, and one longer than a double holds, edited.
+      {"readings a cast to double rounds twice",
+       [] {
+         Loaded loaded = Load(Example("genesis_export.txt"));
+         const std::pair<WellPosition, const char*> texts[] = {
+             {{1, 1}, "0.274506"},  {{1, 2}, "0.399506"},
+             {{2, 3}, "0.919738"},  {{8, 12}, "8.8880884"},
+             {{4, 4}, "0.12345678901234567890123"}};
+         for (const auto& [well, text] : texts) {
+           const Extended value = *ParseNumber(text);
+           const size_t r = static_cast<size_t>(well.Row - 1);
+           const size_t c = static_cast<size_t>(well.Column - 1);
+           loaded.asRead.WellTexts[r][c] = text;
+           loaded.asRead.Absorbances[r][c] = value;
+           loaded.state.plate.At(well.Row, well.Column).Absorbance = value;
+         }
+         return loaded;
+       },
+       [](AssayState& state, TestInfo&) {
+         NameRows(state.settings);
+         Edit(state.plate, 4, 4, 0.5L);
        },
        true},
       {"CSV plate with wells that are not numbers",

@@ -5,6 +5,7 @@ import inspect
 import json
 import os
 import pickle
+import random
 import signal
 import threading
 
@@ -113,6 +114,19 @@ def test_a_plate_is_read_only_and_one_from_numbers_runs_as_its_file(cli_json):
     # Lists do as well as arrays.
     again = milvastrin.Plate.from_array(plate.absorbance.tolist(), name="numbers")
     assert milvastrin.run(again, "H", **options).compounds == expected["compounds"]
+
+
+def test_a_plate_from_numbers_holds_those_numbers():
+    # Readings whose text read in extended precision and cast to a double
+    # would land one unit off, then random readings of up to 8 digits.
+    values = [[0.274506, 0.399506, 0.919738, 8.8880884] * 3] * 8
+    rng = random.Random(20261217)
+    values += [[float("%.*g" % (rng.randint(1, 8), rng.uniform(0.001, 4)))
+                for _ in range(12)] for _ in range(8 * 20)]
+    for start in range(0, len(values), 8):
+        rows = values[start:start + 8]
+        plate = milvastrin.Plate.from_array(rows)
+        assert [list(row) for row in plate.absorbance] == rows
 
 
 @pytest.mark.parametrize("values, words", [
