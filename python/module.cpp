@@ -41,8 +41,7 @@ py::list AbsorbanceRows(const Plate& plate) {
   py::list rows;
   for (int r = 1; r <= plate.Rows; ++r) {
     py::list row;
-    for (int c = 1; c <= plate.Columns; ++c)
-      row.append(DecimalDouble(plate.At(r, c).Absorbance));
+    for (int c = 1; c <= plate.Columns; ++c) row.append(DecimalDouble(plate.At(r, c).Absorbance));
     rows.append(row);
   }
   return rows;
@@ -137,9 +136,8 @@ PYBIND11_MODULE(_milvastrin, m) {
             for (int row = 1; row <= plate.Rows; ++row)
               for (int column = 1; column <= plate.Columns; ++column) {
                 const Well& well = plate.At(row, column);
-                wells.append(py::make_tuple(WellName({row, column}),
-                                            DecimalDouble(well.Absorbance), well.Discarded,
-                                            well.Outlier, well.ChangedManually));
+                wells.append(py::make_tuple(WellName({row, column}), DecimalDouble(well.Absorbance),
+                                            well.Discarded, well.Outlier, well.ChangedManually));
               }
             return wells;
           })

@@ -101,6 +101,26 @@ void CheckSavable(Extended value, const std::string& what) {
                             " is beyond the range of a double; the analysis cannot be saved");
 }
 
+// A number written from a short decimal (a typed absorbance) comes back as
+// that decimal in extended precision: the shortest text of the double is the
+// decimal that was written.
+Extended ShortestDecimalValue(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  *result.ptr = '\0';
+  return std::strtold(buffer, nullptr);
+}
+
+// A typed value comes back as its double's shortest decimal: one of more
+// digits than a double keeps would come back as another value, and the
+// saved analysis would not reproduce its own results.
+void CheckTypedSavable(Extended value, const std::string& what) {
+  CheckSavable(value, what);
+  if (ShortestDecimalValue(*MachineNumber(value)) != value)
+    throw AnalysisFileError(what +
+                            " has more digits than a double keeps; the analysis cannot be saved");
+}
+
 void WritePlate(JsonWriter& json, const PlateAsRead& plate) {
   const size_t rows = static_cast<size_t>(plate.Rows);
   const size_t columns = static_cast<size_t>(plate.Columns);
@@ -344,15 +364,7 @@ size_t ArraySize(const JsonValue& array) { return array.items.size(); }
 const std::string& AsString(const JsonValue& value) { return value.text; }
 bool AsBool(const JsonValue& value) { return value.boolean; }
 
-// A number written from a short decimal (a typed absorbance) comes back as
-// that decimal in extended precision: the shortest text of the double is the
-// decimal that was written.
-Extended ExactNumber(const JsonValue& value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.number);
-  *result.ptr = '\0';
-  return std::strtold(buffer, nullptr);
-}
+Extended ExactNumber(const JsonValue& value) { return ShortestDecimalValue(value.number); }
 
 std::optional<uint64_t> AsUnsigned(const JsonValue& value) {
   // Seeds above 2^53 are written exactly but a double cannot hold them all.
@@ -915,7 +927,7 @@ std::string AnalysisFileToJson(const AnalysisFile& file) {
   json.BeginArray();
   for (const WellEditRecord& edit : file.Edits) {
     CheckSavable(edit.Before, "the reading of well " + WellName(edit.Well));
-    CheckSavable(edit.After, "the value typed for well " + WellName(edit.Well));
+    CheckTypedSavable(edit.After, "the value typed for well " + WellName(edit.Well));
     json.BeginObject(true);
     json.Key("well");
     json.String(WellName(edit.Well));

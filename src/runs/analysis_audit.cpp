@@ -1,5 +1,6 @@
 #include "runs/analysis_audit.h"
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 
@@ -33,9 +34,6 @@ std::string TodayIsoDate() {
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
 }
-
-// A forged run object differs everywhere: the first lines say enough.
-constexpr size_t kRunObjectLinesListed = 10;
 
 bool Gives(const RunOptions& options, const std::string& name) {
   return options.Given.contains(name);
@@ -103,8 +101,8 @@ void CompareRowTexts(std::vector<std::string>& out, const std::string& where, co
 
 // Everything of a compound's record that is not a text: the result numbers
 // of the one list, each dose and well, each point and the fitted curve.
-void CompareRecord(std::vector<std::string>& out, const std::string& where,
-                   const CompoundResult& a, const CompoundResult& b) {
+void CompareRecord(std::vector<std::string>& out, const std::string& where, const CompoundResult& a,
+                   const CompoundResult& b) {
   CompareText(out, where, "name", a.Name, b.Name);
   Compare(out, where, "method_used", a.MethodUsed, b.MethodUsed);
   Compare(out, where, "ic_type", a.ICType, b.ICType);
@@ -120,8 +118,7 @@ void CompareRecord(std::vector<std::string>& out, const std::string& where,
     Compare(out, dose, "sd", a.Doses[d].SD, b.Doses[d].SD);
     Compare(out, dose, "inhibition", a.Doses[d].Inhibition, b.Doses[d].Inhibition);
     Compare(out, dose, "concentration", a.Doses[d].Concentration, b.Doses[d].Concentration);
-    CompareList(out, dose, "well_inhibition", a.Doses[d].WellInhibition,
-                b.Doses[d].WellInhibition);
+    CompareList(out, dose, "well_inhibition", a.Doses[d].WellInhibition, b.Doses[d].WellInhibition);
   }
   for (size_t p = 0; p < a.Points.size(); ++p) {
     const std::string point = where + "point " + std::to_string(p + 1) + " ";
@@ -132,8 +129,12 @@ void CompareRecord(std::vector<std::string>& out, const std::string& where,
   CompareFlag(out, where, "curve_fitted", a.CurveFitted, b.CurveFitted);
   CompareList(out, where, "curve_x", a.CurveX, b.CurveX);
   CompareList(out, where, "curve_y", a.CurveY, b.CurveY);
-  CompareList(out, where, "curve parameters", a.CurveParams, b.CurveParams);
-  Compare(out, where, "curve_shift", a.CurveShift, b.CurveShift);
+  // Files saved before the curve's own numbers were kept hold zeros.
+  const auto nonzero = [](Extended value) { return value != 0; };
+  if (std::ranges::any_of(a.CurveParams, nonzero)) {
+    CompareList(out, where, "curve parameters", a.CurveParams, b.CurveParams);
+    Compare(out, where, "curve_shift", a.CurveShift, b.CurveShift);
+  }
 }
 
 const GrowthMetrics* GrowthOf(const SavedRun& run, size_t i) {
@@ -182,6 +183,21 @@ void AddTimeZero(AnalysisFile& file, const PlateRun& run) {
     file.Results->Growth = run.Growth;
     file.Results->Growth.resize(file.Results->RowShown.size());
   }
+}
+
+// The run object scripts read, against the one this run writes; a forged
+// one differs everywhere, so the first lines say enough.
+std::vector<std::string> RunObjectDifferences(const JsonValue& saved, const JsonValue& now) {
+  constexpr size_t kListed = 10;
+  const std::vector<JsonDifference> differences = JsonDifferences(saved, now, "results.run");
+  std::vector<std::string> out;
+  for (size_t k = 0; k < differences.size() && k < kListed; ++k)
+    out.push_back(differences[k].Path + " saved " + differences[k].Held + ", now " +
+                  differences[k].Expected);
+  if (differences.size() > kListed)
+    out.push_back("results.run: " + std::to_string(differences.size() - kListed) +
+                  " more differences");
+  return out;
 }
 
 }  // namespace
@@ -316,23 +332,6 @@ LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options) {
   return loaded;
 }
 
-std::vector<std::string> RunObjectDifferences(const AnalysisFile& file) {
-  if (!file.Results || !file.Results->RunObject) return {};
-  // What the writer makes of the file's own results.
-  const JsonValue written = ParseJson(AnalysisFileToJson(file));
-  const JsonValue* run = written.Find("results")->Find("run");
-  const std::vector<JsonDifference> differences =
-      JsonDifferences(*file.Results->RunObject, *run, "results.run");
-  std::vector<std::string> out;
-  for (size_t k = 0; k < differences.size() && k < kRunObjectLinesListed; ++k)
-    out.push_back(differences[k].Path + " saved " + differences[k].Held +
-                  ", the saved results give " + differences[k].Expected);
-  if (differences.size() > kRunObjectLinesListed)
-    out.push_back("results.run: " + std::to_string(differences.size() - kRunObjectLinesListed) +
-                  " more differences");
-  return out;
-}
-
 std::vector<std::string> FileDifferences(const AnalysisFile& file) {
   std::vector<std::string> out;
   const int version = file.Layout ? kAnalysisFormatVersion : kFixedDesignFormatVersion;
@@ -351,11 +350,17 @@ std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun
                                        run.Completed() ? &run.Output : nullptr, run.Messages);
   made.LayoutName = file.LayoutName;
   AddTimeZero(made, run);
-  const AnalysisFile now = AnalysisFileFromJson(AnalysisFileToJson(made));
+  const std::string written = AnalysisFileToJson(made);
+  const AnalysisFile now = AnalysisFileFromJson(written);
   if (!now.Results) return {"the run did not complete"};
   std::vector<std::string> out =
       ResultDifferences(*file.Results, *now.Results, file.Layout.has_value());
-  for (std::string& line : RunObjectDifferences(file)) out.push_back(std::move(line));
+  if (file.Results->RunObject) {
+    const JsonValue madeFile = ParseJson(written);
+    for (std::string& line :
+         RunObjectDifferences(*file.Results->RunObject, *madeFile.Find("results")->Find("run")))
+      out.push_back(std::move(line));
+  }
   return out;
 }
 
@@ -366,8 +371,7 @@ std::vector<std::string> SavedResultDifferences(const AnalysisFile& file) {
       file, ExecuteRun(options, SavedPlate(file, options), 0, SavedTimeZeroPlate(file, options)));
 }
 
-int RunSavedAnalysis(const RunOptions& commandLine, const OutputWriter& write,
-                     std::ostream& err) {
+int RunSavedAnalysis(const RunOptions& commandLine, const OutputWriter& write, std::ostream& err) {
   AnalysisFile file;
   try {
     file = ReadAnalysisFile(commandLine.PlateFile);
@@ -397,8 +401,7 @@ int RunSavedAnalysis(const RunOptions& commandLine, const OutputWriter& write,
   }
 
   if (!file.Results)
-    err << "milvastrin-cli: " << commandLine.PlateFile
-        << " holds no results: nothing to compare\n";
+    err << "milvastrin-cli: " << commandLine.PlateFile << " holds no results: nothing to compare\n";
   std::vector<std::string> differences = RunDifferences(file, run);
   for (std::string& line : FileDifferences(file)) differences.push_back(std::move(line));
   if (differences.empty()) return run.Completed() ? 0 : 1;

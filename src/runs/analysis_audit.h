@@ -41,9 +41,9 @@ LoadedPlate SavedPlate(const AnalysisFile& file, const RunOptions& options);
 // The time-zero plate as the analysis file saved it; none when it has none.
 std::optional<LoadedPlate> SavedTimeZeroPlate(const AnalysisFile& file, const RunOptions& options);
 
-// The differences between the saved results and those of run, and where
-// the saved run object does not agree with them (RunObjectDifferences);
-// empty when the file holds no results.
+// The differences between the saved results and those of run, the saved
+// run object (results.run, which scripts read) among them; empty when the
+// file holds no results.
 std::vector<std::string> RunDifferences(const AnalysisFile& file, const PlateRun& run);
 
 // The saved analysis run again on its saved inputs and seed, as the tool's
@@ -55,10 +55,6 @@ std::vector<std::string> SavedResultDifferences(const AnalysisFile& file);
 // version its plate map calls for, and each saved plate against its file
 // when that is still there (SavedPlateDifferences). Empty when all agree.
 std::vector<std::string> FileDifferences(const AnalysisFile& file);
-
-// Where the file's results.run, which scripts read, is not what its saved
-// results give (the writer's own run object); empty without results.
-std::vector<std::string> RunObjectDifferences(const AnalysisFile& file);
 
 // Takes the run's output; throws when it cannot be written, which the
 // caller reports (a full disk must not pass for an audit that passed).

@@ -35,8 +35,8 @@ TEST(SavedAnalysis, ReproducesItsResultsAndReportsWhatDiffers) {
         "--compound", "B=Drug@1000; 100; 10; 1", "--method", "linear", "--y-scale", "logit",
         "--seed", "3"}},
       {"readings a cast to double rounds twice",
-       {Fixture("rounded_twice.csv"), "--control", "H", "--compound",
-        "B=Drug@1000; 100; 10; 1", "--set", "A12=0.12345678901234567890123", "--seed", "4"}},
+       {Fixture("rounded_twice.csv"), "--control", "H", "--compound", "B=Drug@1000; 100; 10; 1",
+        "--seed", "4"}},
       // The differences are what the calculation used: saved so, the audit
       // reproduces them.
       {"tab export with a reference subtracted",
@@ -362,6 +362,22 @@ TEST(SavedAnalysis, TamperedFilesFailTheAudit) {
     EXPECT_EQ(audit.exitCode, edit.exitCode) << audit.err;
     EXPECT_NE(audit.err.find(edit.message), std::string::npos) << audit.err;
   }
+}
+
+// A typed value is saved as a double: one of more digits than that keeps
+// would reopen as another value, so the analysis is refused at saving.
+TEST(SavedAnalysis, ATypedValueTheFileCannotKeepIsRefusedAtSaving) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("saved.mva"));
+  const CliResult result = RunCli({Fixture("rounded_twice.csv"), "--control", "H", "--compound",
+                                   "B=Drug@1000; 100; 10; 1", "--set",
+                                   "B2=0.28123456789012345678901", "--save-analysis", path});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("the value typed for well B2 has more digits than a double keeps; "
+                            "the analysis cannot be saved"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(SavedAnalysis, RefusesFilesItCannotUse) {

@@ -192,8 +192,10 @@ TEST(AnalysisFile, RoundTripsTheWholeModel) {
        [] {
          Loaded loaded = Load(Example("genesis_export.txt"));
          const std::pair<WellPosition, const char*> texts[] = {
-             {{1, 1}, "0.274506"},  {{1, 2}, "0.399506"},
-             {{2, 3}, "0.919738"},  {{8, 12}, "8.8880884"},
+             {{1, 1}, "0.274506"},
+             {{1, 2}, "0.399506"},
+             {{2, 3}, "0.919738"},
+             {{8, 12}, "8.8880884"},
              {{4, 4}, "0.12345678901234567890123"}};
          for (const auto& [well, text] : texts) {
            const Extended value = *ParseNumber(text);

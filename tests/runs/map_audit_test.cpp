@@ -12,12 +12,6 @@ namespace {
 const std::string kFixture =
     std::string(MILVASTRIN_SOURCE_DIR) + "/tests/output/data/map_growth_hill4.mva";
 
-bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // A saved plate-map analysis (two compounds at nine doses in triplicate, a
 // time-zero plate, the four-parameter curve) reads back whole, holds its map,
 // and reproduces its results from its own saved inputs.
@@ -38,17 +32,23 @@ TEST(MapAudit, ASavedMapReadsBackAndReproduces) {
   ASSERT_EQ(file.Results->Growth.size(), 2u);
   EXPECT_EQ(SavedResultDifferences(file), std::vector<std::string>{});
 
-  // The map decides the wells: the top dose of compound 1 moved to other
-  // wells gives other numbers, named by the compound's place in the map.
+  // The results were made from the map's lines: a dose changed there since
+  // is named as its first map line, and the file is refused.
   AnalysisFile moved = file;
   std::vector<MapRow>& rows = moved.Layout->SourceRows;
   for (MapRow& row : rows)
     if (row.Fields[1] == "compound" && row.Fields[3] == "100") row.Fields[3] = "99";
-  AnalysisFile reread = AnalysisFileFromJson(AnalysisFileToJson(moved));
-  const std::vector<std::string> differences = SavedResultDifferences(reread);
-  EXPECT_TRUE(
-      Mentions(differences, "1 " + file.Results->Records[0].Name + ": dose 1 concentration"))
-      << (differences.empty() ? "none" : differences[0]);
+  try {
+    AnalysisFileFromJson(AnalysisFileToJson(moved));
+    ADD_FAILURE() << "a file whose map no longer gives its results was read";
+  } catch (const AnalysisFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("layout.rows[16] (map line 22, well A2) and 2 more map "
+                                         "lines give " +
+                                         file.Results->Records[0].Name +
+                                         " a dose of 99 that its saved results do not have"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace
