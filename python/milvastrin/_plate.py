@@ -43,7 +43,8 @@ class Plate:
     ----------
     absorbance : numpy.ndarray or tuple of tuples
         The readings as the run takes them (reference subtracted), 8 x 12 or
-        the plate map's size; read-only (a NumPy array whose ``writeable``
+        the plate map's size, each the double nearest to its text (a number
+        given to :meth:`from_array` comes back unchanged); read-only (a NumPy array whose ``writeable``
         flag is off, or nested tuples without NumPy). To run on other
         numbers, build a plate with :meth:`Plate.from_array` or pass
         ``set={well: value}`` to :func:`run`.
