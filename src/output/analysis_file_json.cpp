@@ -812,9 +812,11 @@ void CheckRecordFitsMap(const Field& row, const PlateLayout& layout, size_t slot
   for (const DoseGroup& group : compound.Doses) {
     const std::optional<double> concentration = MachineNumber(group.Concentration);
     size_t d = 0;
-    while (d < savedCount && (matched[d] || doses[d]["concentration"].Null() ||
-                              doses[d]["concentration"].Double() != concentration))
-      ++d;
+    // A dose no double holds was written null.
+    const auto same = [&](const Field& saved) {
+      return saved.Null() ? !concentration : saved.Double() == concentration;
+    };
+    while (d < savedCount && (matched[d] || !same(doses[d]["concentration"]))) ++d;
     const std::string dose = FormatGeneral(group.Concentration, 15);
     if (d == savedCount)
       Refuse(MapLinesOf(layout, group.Wells),

@@ -189,7 +189,9 @@ void AddTimeZero(AnalysisFile& file, const PlateRun& run) {
 // one differs everywhere, so the first lines say enough.
 std::vector<std::string> RunObjectDifferences(const JsonValue& saved, const JsonValue& now) {
   constexpr size_t kListed = 10;
-  const std::vector<JsonDifference> differences = JsonDifferences(saved, now, "results.run");
+  std::vector<JsonDifference> differences = JsonDifferences(saved, now, "results.run");
+  // Files written before a field was added lack it: the rest is compared.
+  std::erase_if(differences, [](const JsonDifference& d) { return d.Held == "missing"; });
   std::vector<std::string> out;
   for (size_t k = 0; k < differences.size() && k < kListed; ++k)
     out.push_back(differences[k].Path + " saved " + differences[k].Held + ", now " +

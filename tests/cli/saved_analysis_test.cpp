@@ -350,6 +350,16 @@ TEST(SavedAnalysis, TamperedFilesFailTheAudit) {
          file["results"] = forged["results"];
        },
        3, "The saved plate is not the plate in " + plate.toStdString() + ": well B"},
+      // As written before a field of the run object was added: the rest is compared.
+      {"a field the run object of older files lacks",
+       [](QJsonObject& file) {
+         file = Changed(file, {"results", "run", "compounds", "0"}, [](const QJsonValue& v) {
+                  QJsonObject compound = v.toObject();
+                  compound.remove("auc");
+                  return QJsonValue(compound);
+                }).toObject();
+       },
+       0, ""},
       {"no results", at({"results"}, [](const QJsonValue&) { return QJsonValue(); }), 0,
        "saved.mva holds no results: nothing to compare"},
   };
