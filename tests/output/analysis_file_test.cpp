@@ -274,6 +274,36 @@ TEST(AnalysisFile, SavedSeedReproducesTheInterval) {
   EXPECT_NE(again.results[0].CILow, 0);
 }
 
+// The growth numbers are doubles: each reads back as the double written,
+// also where the shortest decimal of one, read in extended precision and
+// cast, would land a unit away.
+TEST(AnalysisFile, GrowthNumbersReadBackToTheBit) {
+  Loaded loaded = Load(Example("genesis_export.txt"));
+  NameRows(loaded.state.settings);
+  loaded.state.settings.Method = CalcMethod::LinearRegression;
+  const RunOutput run = RunCalculation(loaded.state, AnalysisContext{});
+  ASSERT_TRUE(run.Completed);
+  AnalysisFile file = MakeAnalysisFile(loaded.source, loaded.asRead, loaded.state, {}, &run, {});
+  GrowthMetrics growth;
+  growth.Tz = 0.274506;
+  growth.C = 1;
+  growth.PG = {0.399506, std::nullopt, 0.919738, 8.8880884};
+  growth.GR = {0.274506, 1.0 / 3, std::nullopt, -0.919738};
+  growth.GI50.Dose = 8.8880884;
+  growth.GRinf = 0.399506;
+  file.Results->Growth.assign(kPlateRows, std::nullopt);
+  file.Results->Growth[0] = growth;
+  const AnalysisFile read = AnalysisFileFromJson(AnalysisFileToJson(file));
+  ASSERT_TRUE(read.Results && read.Results->Growth.size() == kPlateRows);
+  ASSERT_TRUE(read.Results->Growth[0]);
+  const GrowthMetrics& back = *read.Results->Growth[0];
+  EXPECT_EQ(back.Tz, growth.Tz);
+  EXPECT_EQ(back.PG, growth.PG);
+  EXPECT_EQ(back.GR, growth.GR);
+  EXPECT_EQ(back.GI50.Dose, growth.GI50.Dose);
+  EXPECT_EQ(back.GRinf, growth.GRinf);
+}
+
 // Without the flag a reopened analysis draws no fitted curve; files written
 // before it keep their curve: a fitted one is not all zeros.
 TEST(AnalysisFile, KeepsWhichCurvesWereFitted) {
