@@ -46,8 +46,8 @@ struct FitCommandOutcome {
   size_t Series = 0;
 };
 
-// Reads options.FitTableFile and fits its series. Throws DoseTableError or
-// ResultsError (a file that cannot be read).
+// Reads options.FitTableFile and fits its series. Throws DoseTableError (also
+// for a file that cannot be read).
 FitCommandOutcome RunFitCommand(const RunOptions& options);
 
 }  // namespace milvastrin
