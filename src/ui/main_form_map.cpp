@@ -153,6 +153,7 @@ void TMainForm::SetPlateMap(std::optional<PlateLayout> layout, const std::string
   mapName_ = state_.layout ? name : std::string();
   // The results belong to the design they were calculated on.
   lastRun_.reset();
+  shownGrids_.clear();
   lastMessages_.clear();
   lastRunInputs_.clear();
   resultsText_.clear();

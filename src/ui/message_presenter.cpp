@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdlib>
 
 #include "ui/app_settings.h"
@@ -23,10 +24,35 @@ bool QtMessagePresenter::ShowErrorReport(const QString& text) {
   return box.exec() != QMessageBox::Cancel;
 }
 
-void QtMessagePresenter::ShowPrintError(const QString& text) {
+bool QtMessagePresenter::ShowPrintError(const QString& text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text,
                   QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
+}
+
+MessagePresenter::PaperAnswer QtMessagePresenter::AskPaperTooSmall(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kProgramTitle), text,
+                  QMessageBox::NoButton, parent_);
+  QPushButton* fit = box.addButton(QStringLiteral("&Scale to fit"), QMessageBox::AcceptRole);
+  QPushButton* anyway =
+      box.addButton(QStringLiteral("&Print anyway"), QMessageBox::DestructiveRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(fit);
   box.exec();
+  if (box.clickedButton() == fit) return PaperAnswer::ScaleToFit;
+  if (box.clickedButton() == anyway) return PaperAnswer::PrintAnyway;
+  return PaperAnswer::Cancel;
+}
+
+bool QtMessagePresenter::AskRecover(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kProgramTitle), text,
+                  QMessageBox::NoButton, parent_);
+  QPushButton* recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Discard);
+  box.setDefaultButton(recover);
+  box.exec();
+  return box.clickedButton() == recover;
 }
 
 void QtMessagePresenter::KillProgram() {

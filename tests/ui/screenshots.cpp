@@ -29,6 +29,7 @@
 #include "ui/main_form.h"
 #include "ui/plate_map_drawing.h"
 #include "ui/plate_map_editor.h"
+#include "ui/print_note.h"
 #include "ui/startup.h"
 #include "ui_test_support.h"
 
@@ -93,6 +94,10 @@ int main(int argc, char* argv[]) {
   form.TestNameEdit->setText(QStringLiteral("HL-0314"));
   dialogs.SaveFiles.push_back(folder.filePath(QStringLiteral("report.pdf")));
   form.PrintButton->click();
+  // The note a print leaves on the button bar, as after a job was taken.
+  ShowPrintNote(*form.MainPageControl, QStringLiteral("Report sent to MilvastrinPDF."));
+  Save(form, folder, QStringLiteral("print_note"));
+  ShowPrintNote(*form.MainPageControl, QString());
 
   form.EditForm->SetValueText(QStringLiteral("0.845"));
   form.EditForm->show();
