@@ -43,14 +43,12 @@ void PrintJobWatch::Look() {
         Tell(progress);
         return;
       case JobProgress::Stage::Missing:
-        // A scheduler that restarts without the job lost it with it.
-        Tell({JobProgress::Stage::NotPrinted, silence_ ? LostText(job_)
-                                                       : "The print system no longer knows job " +
-                                                             std::to_string(job_) +
-                                                             "; the report may not have printed."});
+        // The queue keeps the jobs it ended: one that is gone went with a
+        // scheduler that stopped and came back without it.
+        Tell({JobProgress::Stage::NotPrinted, LostText(job_)});
         return;
       case JobProgress::Stage::Unknown:
-        silence_ = silentNow_ = true;
+        silentNow_ = true;
         break;
       case JobProgress::Stage::Busy:
         silentNow_ = false;

@@ -31,8 +31,6 @@ class PrintJobWatch : public QObject {
   PrintServer server_;
   std::string printer_;
   int job_;
-  // The print system did not answer a look since the job was taken.
-  bool silence_ = false;
   // The last look found no answer.
   bool silentNow_ = false;
   Outcome told_;
