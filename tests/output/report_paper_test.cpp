@@ -7,8 +7,8 @@
 namespace milvastrin {
 namespace {
 
-// Paper sizes in points, scales computed by hand to 6 digits (ISO 216 and US Letter); the drawing spans 4550 x
-// 6140 of 600-dpi units with 200 and 220 left and top.
+// Paper sizes in points, scales computed by hand to 6 digits (ISO 216 and US Letter); the drawing
+// spans 4550 x 6140 of 600-dpi units with 200 and 220 left and top.
 TEST(ReportScaleForPaper, FitsOrScalesWithItsMarginsKept) {
   struct Case {
     const char* paper;
