@@ -75,7 +75,7 @@ void DrawRowBlocks(Canvas& canvas, const ReportData& data) {
     if (data.settings.CompoundRows[i - 1].Enabled) {
       DrawCompoundBlock(canvas, x0, y0, data, static_cast<size_t>(i - 1));
     } else if (i == data.settings.ControlRow) {
-      DrawControlsBlock(canvas, x0, y0, data.controls, data.settings);
+      DrawControlsBlock(canvas, x0, y0, data.controls, data.settings, data.shownControls);
     }
   }
 }

@@ -42,6 +42,9 @@ struct ReportData {
   // be written. Saved results keep the texts of their run, which numbers
   // read back from the file may round differently.
   std::vector<std::vector<std::array<std::string, 3>>> shownGrids;
+  // The fixed design's control of cells and of medium as shown ("0.800 ±
+  // 0.050"); empty when the numbers are to be written.
+  std::array<std::string, 2> shownControls;
 };
 
 // The dose's line of the compound row's table in the report.

@@ -308,6 +308,7 @@ class TMainForm : public QWidget {
   // The fixed design's result grids as shown, while they belong to the
   // results in state_ (a run that stops leaves none).
   std::vector<std::vector<std::array<std::string, 3>>> shownGrids_;
+  std::array<std::string, 2> shownControls_;
   void KeepShownGrids(const RunOutput& output);
   std::unique_ptr<AutosaveStore> autosave_;
   bool autosaveFailed_ = false;

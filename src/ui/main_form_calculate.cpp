@@ -103,6 +103,7 @@ void TMainForm::CountButtonClick() {
 
   // The tool's run on the window's state: its layout is the plate map, if any.
   shownGrids_.clear();
+  shownControls_ = {};
   RunOutput output = RunCalculation(state_, context);
   // An error that ended the run reaches the general error report like any
   // other escaping the handler; what the run wrote into the model stays.
@@ -122,8 +123,17 @@ void TMainForm::CountButtonClick() {
 
 void TMainForm::KeepShownGrids(const RunOutput& output) {
   shownGrids_.clear();
+  shownControls_ = {};
   if (state_.layout) return;
   for (const RowTexts& row : output.Rows) shownGrids_.push_back(row.Grid);
+  // The labels' "mean ± SD", after their caption.
+  const auto after = [](const std::string& label, const std::string& caption) {
+    if (!label.starts_with(caption)) return std::string();
+    const size_t start = label.find_first_not_of(' ', caption.size());
+    return start == std::string::npos ? std::string() : label.substr(start);
+  };
+  shownControls_ = {after(output.CellsLabel, "Control of cells:"),
+                    after(output.MediumLabel, "Control of medium:")};
 }
 
 void TMainForm::ShowCurveModel() {

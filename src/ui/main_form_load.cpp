@@ -99,6 +99,7 @@ void TMainForm::ResetForLoad() {
   plateLoaded_ = false;
   lastRun_.reset();
   shownGrids_.clear();
+  shownControls_ = {};
   lastMessages_.clear();
   lastRunInputs_.clear();
   savedContent_.clear();

@@ -154,6 +154,7 @@ void TMainForm::SetPlateMap(std::optional<PlateLayout> layout, const std::string
   // The results belong to the design they were calculated on.
   lastRun_.reset();
   shownGrids_.clear();
+  shownControls_ = {};
   lastMessages_.clear();
   lastRunInputs_.clear();
   resultsText_.clear();

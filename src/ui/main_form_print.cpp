@@ -187,6 +187,7 @@ ReportData TMainForm::ReportOfWindow() const {
   report.fileModificationTime = source_.ModificationTime;
   // The numbers as the Results page shows them.
   report.shownGrids = shownGrids_;
+  report.shownControls = shownControls_;
   return report;
 }
 
