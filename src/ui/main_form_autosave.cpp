@@ -61,9 +61,11 @@ void TMainForm::OfferRecovery() {
     const QString text =
         QStringLiteral(
             "Milvastrin was not closed properly and kept a copy of the unsaved analysis at %1."
-            "\n\nRecover it? Discard deletes the copy.")
+            "\n\nRecover it? Discard deletes the copy; Later keeps it for the next start.")
             .arg(when);
-    if (!presenter_.AskRecover(text)) {
+    const MessagePresenter::RecoverAnswer answer = presenter_.AskRecover(text);
+    if (answer == MessagePresenter::RecoverAnswer::Later) continue;
+    if (answer == MessagePresenter::RecoverAnswer::Discard) {
       QFile::remove(path);
       continue;
     }

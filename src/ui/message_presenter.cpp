@@ -45,14 +45,19 @@ MessagePresenter::PaperAnswer QtMessagePresenter::AskPaperTooSmall(const QString
   return PaperAnswer::Cancel;
 }
 
-bool QtMessagePresenter::AskRecover(const QString& text) {
+MessagePresenter::RecoverAnswer QtMessagePresenter::AskRecover(const QString& text) {
   QMessageBox box(QMessageBox::Question, QString::fromUtf8(kProgramTitle), text,
                   QMessageBox::NoButton, parent_);
   QPushButton* recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
-  box.addButton(QMessageBox::Discard);
+  QPushButton* discard = box.addButton(QMessageBox::Discard);
+  // Closing the box decides nothing: the copy stays.
+  QPushButton* later = box.addButton(QStringLiteral("&Later"), QMessageBox::RejectRole);
   box.setDefaultButton(recover);
+  box.setEscapeButton(later);
   box.exec();
-  return box.clickedButton() == recover;
+  if (box.clickedButton() == recover) return RecoverAnswer::Recover;
+  if (box.clickedButton() == discard) return RecoverAnswer::Discard;
+  return RecoverAnswer::Later;
 }
 
 void QtMessagePresenter::KillProgram() {

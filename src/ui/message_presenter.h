@@ -26,9 +26,10 @@ class MessagePresenter {
   // anyway (cut), or cancel.
   enum class PaperAnswer { ScaleToFit, PrintAnyway, Cancel };
   virtual PaperAnswer AskPaperTooSmall(const QString& text) = 0;
-  // Work left by a window that did not close: true for Recover, false for
-  // Discard.
-  virtual bool AskRecover(const QString& text) = 0;
+  // Work left by a window that did not close: Recover opens it, Discard
+  // deletes it, Later (or closing the box) keeps it for the next start.
+  enum class RecoverAnswer { Recover, Discard, Later };
+  virtual RecoverAnswer AskRecover(const QString& text) = 0;
   // Ends the program at once (Cancel of the general error report).
   virtual void KillProgram() = 0;
   // "Save changes to the analysis?" with Save, Discard and Cancel.
@@ -58,7 +59,7 @@ class QtMessagePresenter : public MessagePresenter {
   bool ShowErrorReport(const QString& text) override;
   bool ShowPrintError(const QString& text) override;
   PaperAnswer AskPaperTooSmall(const QString& text) override;
-  bool AskRecover(const QString& text) override;
+  RecoverAnswer AskRecover(const QString& text) override;
   void KillProgram() override;
   SaveAnswer AskSaveChanges() override;
   bool AskRecalculate(const QString& text) override;

@@ -377,12 +377,18 @@ class AnalysisFileWindowTest : public QObject {
              qPrintable(dialogs->SuggestedSavePath));
     QVERIFY(!QFile::exists(own));
 
+    // Later keeps the copy for the next start; Discard deletes it.
     QVERIFY(QFile::copy(saved, left));
-    presenter->RecoverAnswer = false;
+    presenter->RecoverAnswerGiven = MessagePresenter::RecoverAnswer::Later;
     form = NewForm();
     form->UseAutosaveFolder(autosaves.path());
     form->OfferRecovery();
     QCOMPARE(presenter->RecoverQuestions.size(), 2);
+    QVERIFY(QFile::exists(left));
+    QVERIFY(!form->PrintButton->isEnabled());
+    presenter->RecoverAnswerGiven = MessagePresenter::RecoverAnswer::Discard;
+    form->OfferRecovery();
+    QCOMPARE(presenter->RecoverQuestions.size(), 3);
     QVERIFY(!QFile::exists(left));
     QVERIFY(!form->PrintButton->isEnabled());
     QVERIFY(!form->SaveAnalysisButton->isEnabled());

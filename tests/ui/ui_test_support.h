@@ -41,9 +41,9 @@ class RecordingPresenter : public MessagePresenter {
     if (OnPaperQuestion) OnPaperQuestion();
     return PaperAnswerGiven;
   }
-  bool AskRecover(const QString& text) override {
+  RecoverAnswer AskRecover(const QString& text) override {
     RecoverQuestions << text;
-    return RecoverAnswer;
+    return RecoverAnswerGiven;
   }
   void KillProgram() override { ++Kills; }
   SaveAnswer AskSaveChanges() override {
@@ -75,7 +75,7 @@ class RecordingPresenter : public MessagePresenter {
   PaperAnswer PaperAnswerGiven = PaperAnswer::Cancel;
   std::function<void()> OnPaperQuestion;
   QStringList RecoverQuestions;
-  bool RecoverAnswer = true;
+  RecoverAnswer RecoverAnswerGiven = RecoverAnswer::Recover;
   int Kills = 0;
   int SaveQuestions = 0;
   SaveAnswer SaveChangesAnswer = SaveAnswer::Discard;
