@@ -33,6 +33,10 @@ int main(int argc, char* argv[]) {
     MainForm.move(frame.topLeft());
   }
   MainForm.show();
+  // Work a window left unsaved when it was killed, before any file opens.
+  QTimer::singleShot(0, &MainForm, [&MainForm, &presenter] {
+    milvastrin::RunGuarded(presenter, [&MainForm] { MainForm.OfferRecovery(); });
+  });
   // "milvastrin plate.txt" or "milvastrin analysis.mva", as file managers start it.
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1) {

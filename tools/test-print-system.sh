@@ -5,9 +5,12 @@
 # untouched.
 #   tools/test-print-system.sh start FOLDER   start it with the test queues
 #   tools/test-print-system.sh stop FOLDER    stop it
-# Queues (each writes the last job it printed to FOLDER/out/<queue>):
-# all on A4 paper:
+# Queues (each writes the last job it printed to FOLDER/out/<queue>), on A4
+# paper unless said:
 #   MilvastrinPDF      PDF printer with 18/36 pt hardware margins (the default)
+#   MilvastrinLetter   PDF printer on Letter paper
+#   MilvastrinA5       PDF printer on A5 paper
+#   MilvastrinSlow     its backend takes a minute for every job
 #   MilvastrinPS       PostScript printer with 12 pt margins
 #   MilvastrinReject   a printer that refuses every job
 #   MilvastrinFailing  its backend fails: the scheduler aborts every job
@@ -106,7 +109,18 @@ cat >/dev/null
 echo 'ERROR: Printer cable unplugged' >&2
 exit 1
 BACKEND
-chmod 0755 "$folder/serverbin" "$folder/serverbin/backend" "$folder/serverbin/backend/failing"
+# And one that keeps each job printing for a minute.
+cat >"$folder/serverbin/backend/slow" <<'BACKEND'
+#!/bin/sh
+if [ "$#" -eq 0 ]; then
+  echo 'direct slow "Unknown" "Slow test printer"'
+  exit 0
+fi
+cat >/dev/null
+sleep 60
+BACKEND
+chmod 0755 "$folder/serverbin" "$folder/serverbin/backend" "$folder/serverbin/backend/failing" \
+  "$folder/serverbin/backend/slow"
 
 cat >"$folder/conf/cups-files.conf" <<EOF
 ServerRoot $folder/conf
@@ -168,11 +182,11 @@ sed -e 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "12 12 583 830"|' \
   /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >"$folder/ps-printer.ppd"
 
 queue() {
-  local name="$1" ppd="$2" uri="${3:-file://$folder/out/$1}"
+  local name="$1" ppd="$2" uri="${3:-file://$folder/out/$1}" paper="${4:-A4}"
   : >"$folder/out/$name"
   chown lp:lp "$folder/out/$name"
   rm -f "$folder/out/$name"
-  lpadmin -p "$name" -E -v "$uri" -P "$ppd" -o PageSize=A4 \
+  lpadmin -p "$name" -E -v "$uri" -P "$ppd" -o PageSize="$paper" \
     -o printer-error-policy=abort-job \
     2>&1 | grep -v -i 'deprecated' >&2 || true
 }
@@ -182,6 +196,9 @@ queue MilvastrinReject /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 cupsreject -r "Paper jam in tray 2" MilvastrinReject
 pdf_ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 queue MilvastrinFailing "$pdf_ppd" failing:/
+queue MilvastrinLetter "$pdf_ppd" "" Letter
+queue MilvastrinA5 "$pdf_ppd" "" A5
+queue MilvastrinSlow "$pdf_ppd" slow:/
 queue MilvastrinStopped "$pdf_ppd"
 cupsdisable -r "Cover open" MilvastrinStopped
 queue MilvastrinDisabled "$pdf_ppd"

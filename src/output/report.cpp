@@ -28,8 +28,10 @@ void DrawRules(Canvas& canvas) {
   canvas.Line(kColumnRule, 650, kColumnRule, 4250);
 }
 
-void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& result,
-                       const CalcSettings& settings, const GrowthMetrics* growth) {
+void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const ReportData& data, size_t row) {
+  const CompoundResult& result = data.results[row];
+  const CalcSettings& settings = data.settings;
+  const GrowthMetrics* growth = ReportGrowthOf(data, row);
   SetReportFont(canvas, "Times New Roman", 8, {.Bold = true}, colors::kBlack);
   // The left title ends at the column rule, the right one with the rules.
   const int titleEnd = x0 < kColumnRule ? kColumnRule : kRight + kGap;
@@ -47,7 +49,7 @@ void DrawCompoundBlock(Canvas& canvas, int x0, int y0, const CompoundResult& res
     const bool clamped = dose.Inhibition == 0 || dose.Inhibition == 100;
     canvas.SetFontStyle({.Italic = clamped});
     canvas.SetFontColor(clamped ? colors::kRed : colors::kBlack);
-    canvas.TextOut(x0, y0 + 150 + step * k, ReportTableRow(dose));
+    canvas.TextOut(x0, y0 + 150 + step * k, ReportDoseLine(data, row, static_cast<size_t>(k - 1)));
   }
   canvas.SetFontStyle({});
   canvas.SetFontColor(colors::kBlack);
@@ -71,10 +73,9 @@ void DrawRowBlocks(Canvas& canvas, const ReportData& data) {
     const int x0 = i <= 4 ? 200 : 2400;
     const int y0 = kTops[(i - 1) % 4];
     if (data.settings.CompoundRows[i - 1].Enabled) {
-      DrawCompoundBlock(canvas, x0, y0, data.results[i - 1], data.settings,
-                        ReportGrowthOf(data, static_cast<size_t>(i - 1)));
+      DrawCompoundBlock(canvas, x0, y0, data, static_cast<size_t>(i - 1));
     } else if (i == data.settings.ControlRow) {
-      DrawControlsBlock(canvas, x0, y0, data.controls, data.settings);
+      DrawControlsBlock(canvas, x0, y0, data.controls, data.settings, data.shownControls);
     }
   }
 }
@@ -164,6 +165,14 @@ void DrawPlateTable(Canvas& canvas, ReportData& data, const AnalysisContext& con
 }
 
 }  // namespace
+
+std::string ReportDoseLine(const ReportData& data, size_t row, size_t dose) {
+  if (row < data.shownGrids.size() && dose + 1 < data.shownGrids[row].size()) {
+    const std::array<std::string, 3>& shown = data.shownGrids[row][dose + 1];
+    return ReportTableLine(shown[0], shown[1], shown[2]);
+  }
+  return ReportTableRow(data.results[row].Doses[dose]);
+}
 
 const GrowthMetrics* ReportGrowthOf(const ReportData& data, size_t slot) {
   return slot < data.growth.size() && data.growth[slot] ? &*data.growth[slot] : nullptr;

@@ -29,15 +29,26 @@ struct ReportData {
   ControlStats controls;
   std::vector<CompoundResult> results = std::vector<CompoundResult>(kPlateRows);
   TestInfo testInfo;
-  // Last modification of plate.LoadedFileName, "DD/MM/YYYY hh:nn", read when
-  // printing; a file that can no longer be read should end the print.
+  // Last modification of plate.LoadedFileName, "DD/MM/YYYY hh:nn", as it was
+  // when the plate was read.
   std::string fileModificationTime;
   // A plate map; results then hold one record per compound of the map.
   std::optional<PlateLayout> layout;
   // With a time-zero plate: each compound slot's growth numbers, a line under
   // its dose table; empty without one.
   std::vector<std::optional<GrowthMetrics>> growth;
+  // The fixed design's result grids as they were shown (header row, then a
+  // row per dose), per compound row; empty when the records' numbers are to
+  // be written. Saved results keep the texts of their run, which numbers
+  // read back from the file may round differently.
+  std::vector<std::vector<std::array<std::string, 3>>> shownGrids;
+  // The fixed design's control of cells and of medium as shown ("0.800 ±
+  // 0.050"); empty when the numbers are to be written.
+  std::array<std::string, 2> shownControls;
 };
+
+// The dose's line of the compound row's table in the report.
+std::string ReportDoseLine(const ReportData& data, size_t row, size_t dose);
 
 // The growth numbers of slot, if the report has them.
 const GrowthMetrics* ReportGrowthOf(const ReportData& data, size_t slot);

@@ -96,7 +96,7 @@ void DrawMethodLine(Canvas& canvas, int x0, int y, const CompoundResult& result)
 }
 
 void DrawControlsBlock(Canvas& canvas, int x0, int y0, const ControlStats& controls,
-                       const CalcSettings& settings) {
+                       const CalcSettings& settings, const std::array<std::string, 2>& shown) {
   SetReportFont(canvas, "Courier New", 8, {}, colors::kBlack);
   canvas.SetFontPitch(FontPitch::Fixed);
   const auto meanSd = [](Extended mean, Extended sd) {
@@ -105,10 +105,12 @@ void DrawControlsBlock(Canvas& canvas, int x0, int y0, const ControlStats& contr
   // Each line ends at its column's end: the rule between the columns or the
   // end of the rules.
   const int end = x0 < kReportColumnRule ? kReportColumnRule : kReportRight + kReportGap;
-  TextOutBefore(canvas, x0, y0 + 150,
-                "Control of cells:     " + meanSd(controls.CellsMean, controls.CellsSD), end);
-  TextOutBefore(canvas, x0, y0 + 300,
-                "Control of medium:    " + meanSd(controls.MediumMean, controls.MediumSD), end);
+  const std::string cells =
+      shown[0].empty() ? meanSd(controls.CellsMean, controls.CellsSD) : shown[0];
+  const std::string medium =
+      shown[1].empty() ? meanSd(controls.MediumMean, controls.MediumSD) : shown[1];
+  TextOutBefore(canvas, x0, y0 + 150, "Control of cells:     " + cells, end);
+  TextOutBefore(canvas, x0, y0 + 300, "Control of medium:    " + medium, end);
   TextOutBefore(canvas, x0, y0 + 450, ControlsOutlierText(settings), end);
   TextOutBefore(canvas, x0, y0 + 600, ControlsMethodText(settings), end);
   TextOutBefore(

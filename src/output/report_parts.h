@@ -3,6 +3,7 @@
 // the header, clipped texts, the compound title, the controls block, the
 // legend and the foot lines.
 
+#include <array>
 #include <string>
 
 #include "model/assay_model.h"
@@ -35,8 +36,10 @@ void DrawCompoundTitle(Canvas& canvas, int x, int y, const CompoundResult& resul
 // "Method: ..." and the fit's R2, for a compound with an IC50.
 void DrawMethodLine(Canvas& canvas, int x0, int y, const CompoundResult& result);
 
+// shown: the cells' and the medium's "mean ± SD" as the window shows them;
+// written from the numbers where empty.
 void DrawControlsBlock(Canvas& canvas, int x0, int y0, const ControlStats& controls,
-                       const CalcSettings& settings);
+                       const CalcSettings& settings, const std::array<std::string, 2>& shown = {});
 
 // The legend of the plate table, its first line at 4400 + shift.
 void DrawLegend(Canvas& canvas, int shift);

@@ -65,8 +65,14 @@ std::string ReportTableHead(const std::string& units) {
 }
 
 std::string ReportTableRow(const Triplet& dose) {
-  return PadRight(FormatGeneral(dose.Concentration, 15), 7) + " " + FormatFixed(dose.Mean, 3) +
-         " ± " + FormatFixed(dose.SD, 3) + " " + PadLeft(FormatFixed(dose.Inhibition, 2), 6);
+  return ReportTableLine(FormatGeneral(dose.Concentration, 15),
+                         FormatFixed(dose.Mean, 3) + " ± " + FormatFixed(dose.SD, 3),
+                         FormatFixed(dose.Inhibition, 2));
+}
+
+std::string ReportTableLine(const std::string& dose, const std::string& meanSd,
+                            const std::string& inhibition) {
+  return PadRight(dose, 7) + " " + meanSd + " " + PadLeft(inhibition, 6);
 }
 
 std::string ControlsOutlierText(const CalcSettings& settings) {

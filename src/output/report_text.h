@@ -24,6 +24,9 @@ std::string ReportTableHead(const std::string& units);
 // "Bottom: 4.3%" for a four-parameter Hill fit that gave an IC50, else empty.
 std::string BottomText(const CompoundResult& result, const CalcSettings& settings);
 std::string ReportTableRow(const Triplet& dose);
+// The same line of the dose's texts as the result grid shows them.
+std::string ReportTableLine(const std::string& dose, const std::string& meanSd,
+                            const std::string& inhibition);
 
 // Lines of the controls block, top to bottom; the last two (the axes) share
 // one line.

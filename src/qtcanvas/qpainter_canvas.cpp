@@ -116,7 +116,7 @@ QFont CanvasFont(const FontState& state) {
 }
 
 QPainterCanvas::QPainterCanvas(QPainter& painter, int width, int height)
-    : painter_(painter), width_(width), height_(height) {
+    : painter_(painter), base_(painter.transform()), width_(width), height_(height) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   // A PDF would otherwise store the stretched graphs as JPEG.
@@ -140,12 +140,12 @@ void QPainterCanvas::UsePenAndBrush(bool centreX, bool centreY) {
     painter_.setBrush(ToQColor(Brush().Color));
   }
   const qreal offset = vector_ && Pen().Width % 2 == 1 ? 0.5 : 0.0;
-  painter_.resetTransform();
+  painter_.setTransform(base_);
   painter_.translate(centreX ? offset : 0.0, centreY ? offset : 0.0);
 }
 
 void QPainterCanvas::UseFont() {
-  painter_.resetTransform();
+  painter_.setTransform(base_);
   painter_.setFont(CanvasFont(Font()));
   painter_.setPen(ToQColor(Font().Color));
   // Text stands on a box of the brush colour, as on a device context with a
@@ -156,7 +156,7 @@ void QPainterCanvas::UseFont() {
 }
 
 void QPainterCanvas::FillRect(const Rect& box) {
-  painter_.resetTransform();
+  painter_.setTransform(base_);
   painter_.fillRect(AreaRect(box), ToQColor(Brush().Color));
 }
 
@@ -237,7 +237,7 @@ void QPainterCanvas::TextRect(const Rect&, int x, int y, const std::string& text
 }
 
 void QPainterCanvas::StretchDraw(const Rect& box, OffscreenImage& image) {
-  painter_.resetTransform();
+  painter_.setTransform(base_);
   auto* offscreen = dynamic_cast<QImageOffscreen*>(&image);
   if (offscreen == nullptr) return;
   const QRect target = AreaRect(box);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QTransform>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,6 +51,9 @@ class QPainterCanvas : public Canvas {
   bool CrossesClip(std::span<const Point> points) const;
 
   QPainter& painter_;
+  // The painter's transform when the canvas was made (a page scaled to fit
+  // the paper): every drawing starts from it.
+  QTransform base_;
   bool vector_ = false;
   int width_;
   int height_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "output/dose_response_graph.h"
+#include "output/report_paper.h"
 #include "output/safe_file.h"
 #include "qtcanvas/byte_view.h"
 #include "qtcanvas/qpainter_canvas.h"
@@ -18,16 +19,16 @@
 namespace milvastrin {
 namespace {
 
-constexpr int kReportDpi = 600;
-
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisContext& context) {
+void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisContext& context,
+                        double scale) {
   QPainter painter;
   if (!painter.begin(&device)) throw std::runtime_error("Cannot start drawing the report");
   try {
+    painter.scale(scale, scale);
     auto* paged = dynamic_cast<QPagedPaintDevice*>(&device);
     // A device without pages (an image) shows the first one.
     const int pages = paged != nullptr ? ReportPageCount(data) : 1;
@@ -35,7 +36,8 @@ void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisCo
       if (page > 0 && !paged->newPage())
         throw std::runtime_error("Cannot start page " + std::to_string(page + 1) +
                                  " of the report");
-      QPainterCanvas canvas(painter, device.width(), device.height());
+      QPainterCanvas canvas(painter, static_cast<int>(device.width() / scale),
+                            static_cast<int>(device.height() / scale));
       DrawReportPage(canvas, data, page, context);
     }
   } catch (...) {
@@ -46,19 +48,24 @@ void DrawReportOnDevice(QPaintDevice& device, ReportData& data, const AnalysisCo
   painter.end();
 }
 
-void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisContext& context) {
+QByteArray ReportPdf(ReportData& data, const AnalysisContext& context, const ReportPaper& paper) {
   QBuffer pdf;
   pdf.open(QIODevice::WriteOnly);
   {
     QPdfWriter writer(&pdf);
     writer.setResolution(kReportDpi);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(QPageLayout(paper.size, paper.orientation, QMarginsF(0, 0, 0, 0)));
     writer.setTitle(ToQString(data.testInfo.Comments));
     writer.setCreator(QStringLiteral("Milvastrin %1").arg(QLatin1StringView(kVersionText)));
-    DrawReportOnDevice(writer, data, context);
+    DrawReportOnDevice(writer, data, context, paper.scale);
   }
-  WriteFileSafely(path, "report", ByteView(pdf.data()));
+  return pdf.data();
+}
+
+void WriteReportPdf(const std::string& path, ReportData& data, const AnalysisContext& context,
+                    const ReportPaper& paper) {
+  const QByteArray pdf = ReportPdf(data, context, paper);
+  WriteFileSafely(path, "report", ByteView(pdf));
 }
 
 QImage RenderGraphImage(const CompoundResult& result, DoseScale doseScale,

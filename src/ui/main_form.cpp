@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "import/text_helpers.h"
+#include "runs/autosave.h"
 #include "ui/about_form.h"
 #include "ui/csv_import_form.h"
 #include "ui/edit_form.h"
@@ -43,9 +44,10 @@ TMainForm::TMainForm(MessagePresenter& presenter, DialogHost& dialogs, QWidget* 
   EditForm = new TEditForm(this);
   AboutForm = new TAboutForm(this);
   CSVImportForm = new TCSVImportForm(this);
+  StartAutosave();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() { DropAutosave(); }
 
 template <class Handler>
 void TMainForm::Guarded(Handler&& handler) {
@@ -197,6 +199,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   bool close = true;
   Guarded([this, &close] { close = MaybeSaveChanges(); });
   if (close) {
+    DropAutosave();
     event->accept();
   } else {
     event->ignore();

@@ -19,8 +19,10 @@
 #include "model/plate_layout.h"
 #include "output/analysis_file.h"
 #include "output/canvas.h"
+#include "qtcanvas/report_export.h"
 #include "runs/plate_loading.h"
 #include "ui/message_presenter.h"
+#include "ui/print_queue.h"
 
 class QAction;
 class QCheckBox;
@@ -44,6 +46,7 @@ class QTableWidget;
 
 namespace milvastrin {
 
+class AutosaveStore;
 class PlateGridWidget;
 class TAboutForm;
 class TCSVImportForm;
@@ -101,6 +104,8 @@ class TMainForm : public QWidget {
   std::optional<uint64_t> BootstrapSeed;
   // How long Print and Printer setup wait for the print system.
   int PrintSystemTimeoutMs = 5000;
+  // How long Print waits for the print system to take the report.
+  int PrintHandOverTimeoutMs = 30000;
 
   TEditForm* EditForm = nullptr;
   TAboutForm* AboutForm = nullptr;
@@ -210,6 +215,11 @@ class TMainForm : public QWidget {
 
   QPrinter& Printer() { return *printer_; }
 
+  // Where the copy of unsaved work is kept (a per-user folder unless set).
+  void UseAutosaveFolder(const QString& folder);
+  // Offers back the work a window that did not close left in the folder.
+  void OfferRecovery();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -266,11 +276,25 @@ class TMainForm : public QWidget {
   // when the user cancels (or the save fails).
   bool MaybeSaveChanges();
   void SetRunning(bool running);
+  void StartAutosave();
+  // Keeps a copy of unsaved work; a failure is said once.
+  void KeepAutosave();
+  // The work was saved or closed cleanly.
+  void DropAutosave();
   void ShowRunOutput(const RunOutput& output, const CalcSettings& settings);
   void DrawGraphs(const RunOutput& output, const CalcSettings& settings);
   void PrepareAssessment();
   // Where "Save report as PDF" writes; empty when the user cancels.
   QString AskReportPdfPath();
+  // The report of what the window shows.
+  ReportData ReportOfWindow() const;
+  // The printer's paper for the report; when it is too small for the
+  // drawing, as the user then chose (none: cancelled).
+  std::optional<ReportPaper> ReportPaperFor(const QPrinter& printer);
+  // Hands the painted report to the print system off the window's thread;
+  // false when nothing more is to happen (the user cancelled).
+  bool HandOverReport(const PrintServer& server, const QByteArray& pdf, ReportData& report,
+                      const AnalysisContext& context);
   // Runs a handler with its uncaught errors going to the general error report.
   template <class Handler>
   void Guarded(Handler&& handler);
@@ -279,6 +303,15 @@ class TMainForm : public QWidget {
   DialogHost& dialogs_;
   AssayState state_;
   std::unique_ptr<QPrinter> printer_;
+  // The paper was chosen in Printer setup; else each queue's own is used.
+  bool paperChosen_ = false;
+  // The fixed design's result grids as shown, while they belong to the
+  // results in state_ (a run that stops leaves none).
+  std::vector<std::vector<std::array<std::string, 3>>> shownGrids_;
+  std::array<std::string, 2> shownControls_;
+  void KeepShownGrids(const RunOutput& output);
+  std::unique_ptr<AutosaveStore> autosave_;
+  bool autosaveFailed_ = false;
   bool running_ = false;
   bool closeRequested_ = false;
   // Control means for the assessment colours of the paint in progress.

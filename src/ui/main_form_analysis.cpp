@@ -120,6 +120,7 @@ bool TMainForm::SaveAnalysisButtonClick() {
   }
   analysisPath_ = chosen;
   savedContent_ = SavedContentText();
+  DropAutosave();
   UpdateTitle();
   return true;
 }
@@ -249,6 +250,7 @@ void TMainForm::ShowAnalysisFile(const AnalysisFile& file, const std::string& pa
     state_.results = state.results;
     const RunOutput output = RunOutputFromAnalysisFile(file);
     lastRun_ = output;
+    KeepShownGrids(output);
     lastMessages_ = file.Results->Messages;
     resultsText_ = ResultsClipboardText(state_, output, lastMessages_, growth_);
     ShowRunOutput(output, state_.settings);

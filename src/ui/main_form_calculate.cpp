@@ -48,6 +48,8 @@ void TMainForm::CountButtonClick() {
   const CalcSettings settings = SettingsFromControls();
   state_.settings = settings;
   if (!ReadTimeZeroBeforeRun(settings)) return;
+  // A run that never ends (or ends the program) must not cost the work.
+  KeepAutosave();
 
   // Whatever way the run ends, the progress goes away and the window is
   // usable again; a close asked for meanwhile happens now. A run that stops
@@ -100,6 +102,8 @@ void TMainForm::CountButtonClick() {
   savedSeed_.reset();
 
   // The tool's run on the window's state: its layout is the plate map, if any.
+  shownGrids_.clear();
+  shownControls_ = {};
   RunOutput output = RunCalculation(state_, context);
   // An error that ended the run reaches the general error report like any
   // other escaping the handler; what the run wrote into the model stays.
@@ -110,10 +114,26 @@ void TMainForm::CountButtonClick() {
   AddGrowthOfRun(output, messages);
   resultsText_ = ResultsClipboardText(state_, output, messages, growth_);
   lastRun_ = output;
+  KeepShownGrids(output);
   lastMessages_ = messages;
   lastRunInputs_ = ResultInputsText();
   ShowRunOutput(output, settings);
   UpdateTitle();
+}
+
+void TMainForm::KeepShownGrids(const RunOutput& output) {
+  shownGrids_.clear();
+  shownControls_ = {};
+  if (state_.layout) return;
+  for (const RowTexts& row : output.Rows) shownGrids_.push_back(row.Grid);
+  // The labels' "mean ± SD", after their caption.
+  const auto after = [](const std::string& label, const std::string& caption) {
+    if (!label.starts_with(caption)) return std::string();
+    const size_t start = label.find_first_not_of(' ', caption.size());
+    return start == std::string::npos ? std::string() : label.substr(start);
+  };
+  shownControls_ = {after(output.CellsLabel, "Control of cells:"),
+                    after(output.MediumLabel, "Control of medium:")};
 }
 
 void TMainForm::ShowCurveModel() {

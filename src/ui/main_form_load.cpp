@@ -98,6 +98,8 @@ bool TMainForm::OpenPlateFile(const std::string& path) {
 void TMainForm::ResetForLoad() {
   plateLoaded_ = false;
   lastRun_.reset();
+  shownGrids_.clear();
+  shownControls_ = {};
   lastMessages_.clear();
   lastRunInputs_.clear();
   savedContent_.clear();

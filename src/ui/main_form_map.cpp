@@ -153,6 +153,8 @@ void TMainForm::SetPlateMap(std::optional<PlateLayout> layout, const std::string
   mapName_ = state_.layout ? name : std::string();
   // The results belong to the design they were calculated on.
   lastRun_.reset();
+  shownGrids_.clear();
+  shownControls_ = {};
   lastMessages_.clear();
   lastRunInputs_.clear();
   resultsText_.clear();

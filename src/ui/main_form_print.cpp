@@ -3,18 +3,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "import/plate_file.h"
 #include "output/report.h"
+#include "output/report_paper.h"
+#include "output/safe_file.h"
+#include "qtcanvas/byte_view.h"
 #include "qtcanvas/report_export.h"
 #include "ui/main_form.h"
 #include "ui/off_thread.h"
@@ -58,6 +62,31 @@ class ButtonsHeld {
   bool setupWas_;
 };
 
+// The printer's choices that a job takes as options: paper, sides, colour.
+PrintOptions PrintOptionsFor(const QPrinter& printer) {
+  PrintOptions options;
+  const QPageLayout layout = printer.pageLayout();
+  const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+  if (const std::string media = MediaName(paper.width(), paper.height()); !media.empty())
+    options.emplace_back("media", media);
+  // The page is the paper, corner to corner: nothing is to be moved or scaled.
+  options.emplace_back("print-scaling", "none");
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+      break;
+    case QPrinter::DuplexShortSide:
+      options.emplace_back("sides", "two-sided-short-edge");
+      break;
+    case QPrinter::DuplexAuto:
+    case QPrinter::DuplexLongSide:
+      options.emplace_back("sides", "two-sided-long-edge");
+      break;
+  }
+  if (printer.colorMode() == QPrinter::GrayScale)
+    options.emplace_back("print-color-mode", "monochrome");
+  return options;
+}
+
 // Choosing a printer resets the page layout to the printer's defaults.
 void UsePrinter(QPrinter& printer, const QString& name) {
   const QPageLayout layout = printer.pageLayout();
@@ -81,7 +110,7 @@ void TMainForm::PrintButtonClick() {
   const bool toFile =
       printer_->outputFormat() != QPrinter::NativeFormat && !printer_->outputFileName().isEmpty();
   QString pdfPath;
-  int lastJob = 0;
+  std::optional<PrinterPaper> queuePaper;
   if (!toFile) {
     const std::string chosen = printer_->outputFormat() == QPrinter::NativeFormat
                                    ? printer_->printerName().toStdString()
@@ -91,8 +120,10 @@ void TMainForm::PrintButtonClick() {
       return AskResponsively(server, chosen);
     }();
     if (!answer.unreachable.empty()) {
-      presenter_.ShowPrintError(QString::fromStdString(answer.unreachable) +
-                                QStringLiteral(". The report can be saved as a PDF file instead."));
+      if (!presenter_.ShowPrintError(
+              QString::fromStdString(answer.unreachable) +
+              QStringLiteral(". The report can be saved as a PDF file instead.")))
+        return;
       pdfPath = AskReportPdfPath();
       if (pdfPath.isEmpty()) return;
     } else if (chosen.empty() && answer.defaultPrinter.empty()) {
@@ -105,10 +136,44 @@ void TMainForm::PrintButtonClick() {
     } else {
       // A window opened before the print system came up has no printer yet.
       if (chosen.empty()) UsePrinter(*printer_, QString::fromStdString(answer.defaultPrinter));
-      lastJob = answer.lastJob;
+      queuePaper = answer.defaultPaper;
     }
   }
 
+  ReportData report = ReportOfWindow();
+  AnalysisContext context;
+  context.ReportMessage = [this](MessageKind kind, const std::string& text) {
+    presenter_.ShowMessage(kind, QString::fromStdString(text));
+  };
+  printer_->setDocName(CommentsEdit->text());
+  try {
+    if (!pdfPath.isEmpty()) {
+      WriteReportPdf(pdfPath.toStdString(), report, context);
+    } else {
+      // The queue's own paper unless the user chose one in Printer setup.
+      if (queuePaper && !paperChosen_) {
+        printer_->setPageSize(QPageSize(QSizeF(queuePaper->widthMm, queuePaper->heightMm),
+                                        QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
+      }
+      std::optional<ReportPaper> paper = ReportPaperFor(*printer_);
+      if (!paper) return;
+      // Painted here, on the window's thread, in memory: only the bytes go on.
+      const QByteArray pdf = ReportPdf(report, context, *paper);
+      if (toFile) {
+        WriteFileSafely(printer_->outputFileName().toStdString(), "report", ByteView(pdf));
+      } else if (!HandOverReport(server, pdf, report, context)) {
+        return;
+      }
+    }
+  } catch (const std::exception& error) {
+    presenter_.ShowPrintError(QString::fromUtf8(error.what()));
+    return;
+  }
+  // The report's control statistics flag outliers as a calculation does.
+  state_.plate = report.plate;
+}
+
+ReportData TMainForm::ReportOfWindow() const {
   ReportData report;
   report.plate = state_.plate;
   report.settings = SettingsFromControls();
@@ -117,48 +182,91 @@ void TMainForm::PrintButtonClick() {
   report.testInfo = TestInfoFromControls();
   report.layout = state_.layout;
   report.growth = growth_;
+  // The time the file had when it was loaded (or saved in the analysis):
+  // the report is of what was loaded, also when the file has moved since.
+  report.fileModificationTime = source_.ModificationTime;
+  // The numbers as the Results page shows them.
+  report.shownGrids = shownGrids_;
+  report.shownControls = shownControls_;
+  return report;
+}
 
-  AnalysisContext context;
-  context.ReportMessage = [this](MessageKind kind, const std::string& text) {
-    presenter_.ShowMessage(kind, QString::fromStdString(text));
-  };
-  try {
-    printer_->setDocName(CommentsEdit->text());
-    printer_->setResolution(600);
-    // The layout's coordinates start at the paper's corner, as in the PDF;
-    // what falls outside the printable area is lost, nothing is moved.
-    printer_->setFullPage(true);
-    // The file time is read now: a file gone since the load ends the print.
-    // An opened analysis needs no plate file: its saved time stands.
-    report.fileModificationTime = analysisPath_.isEmpty()
-                                      ? FileModificationTime(state_.plate.LoadedFileName)
-                                      : source_.ModificationTime;
-    if (!pdfPath.isEmpty()) {
-      WriteReportPdf(pdfPath.toStdString(), report, context);
-    } else if (printer_->outputFormat() == QPrinter::NativeFormat) {
-      const std::string queue = printer_->printerName().toStdString();
-      DrawReportOnDevice(*printer_, report, context);
-      if (const std::string failure = SubmissionFailure(queue); !failure.empty())
-        throw std::runtime_error(failure);
-      ShowPrintNote(*MainPanel, QStringLiteral("Report sent to %1.").arg(printer_->printerName()));
-      new PrintJobWatch(this, server, queue, lastJob, [this](const JobProgress& progress) {
-        const QString text = QString::fromStdString(progress.text);
-        if (progress.stage == JobProgress::Stage::Printed) {
-          ShowPrintNote(*MainPanel, text);
-        } else {
-          ShowPrintNote(*MainPanel, QString());
-          presenter_.ShowPrintError(text);
-        }
-      });
-    } else {
-      DrawReportOnDevice(*printer_, report, context);
-    }
-  } catch (const std::exception& error) {
-    presenter_.ShowPrintError(QString::fromUtf8(error.what()));
-    return;
+std::optional<ReportPaper> TMainForm::ReportPaperFor(const QPrinter& printer) {
+  const QPageLayout layout = printer.pageLayout();
+  ReportPaper paper{layout.pageSize(), layout.orientation(), 1.0};
+  const QRectF sheet = QPageLayout(paper.size, paper.orientation, QMarginsF()).fullRectPoints();
+  const std::optional<double> scale = ReportScaleForPaper(sheet.width(), sheet.height());
+  if (!scale) return paper;
+  const QSizeF millimetres = QPageLayout(paper.size, paper.orientation, QMarginsF())
+                                 .fullRect(QPageLayout::Millimeter)
+                                 .size();
+  const QString text =
+      QStringLiteral(
+          "The report is drawn for A4 paper; the paper chosen, %1 (%2 x %3 mm), is smaller, so "
+          "part of the report would be cut off.\n\nScale the page to fit the paper (%4 %), print "
+          "it anyway, or cancel?")
+          .arg(paper.size.name())
+          .arg(qRound(millimetres.width()))
+          .arg(qRound(millimetres.height()))
+          .arg(qRound(*scale * 100));
+  switch (presenter_.AskPaperTooSmall(text)) {
+    case MessagePresenter::PaperAnswer::ScaleToFit:
+      paper.scale = *scale;
+      return paper;
+    case MessagePresenter::PaperAnswer::PrintAnyway:
+      return paper;
+    case MessagePresenter::PaperAnswer::Cancel:
+      break;
   }
-  // The report's control statistics flag outliers as a calculation does.
-  state_.plate = report.plate;
+  return std::nullopt;
+}
+
+bool TMainForm::HandOverReport(const PrintServer& server, const QByteArray& pdf, ReportData& report,
+                               const AnalysisContext& context) {
+  const QString queue = printer_->printerName();
+  PrintServer handOver = server;
+  handOver.timeoutMs = PrintHandOverTimeoutMs;
+  // The job runs on a thread of its own and may outlive the wait: it owns
+  // copies of all it uses.
+  std::function<Submission()> submit =
+      [handOver, queue = queue.toStdString(), title = CommentsEdit->text().toStdString(),
+       document = std::string(ByteView(pdf)), options = PrintOptionsFor(*printer_)] {
+        return SubmitPdf(handOver, queue, title, document, options);
+      };
+  std::optional<Submission> sent;
+  {
+    const ButtonsHeld held(*PrintButton, *PrinterSetupBtn);
+    ShowPrintNote(*MainPageControl, QStringLiteral("Sending the report to %1...").arg(queue));
+    sent = WaitOffThread<Submission>(std::move(submit), PrintHandOverTimeoutMs);
+    ShowPrintNote(*MainPageControl, QString());
+  }
+  if (!sent) {
+    if (!presenter_.ShowPrintError(
+            QStringLiteral("The print system at %1 did not take the report within %2 s; the "
+                           "printer \"%3\" may still print it later. The report can be saved as "
+                           "a PDF file instead.")
+                .arg(QString::fromStdString(server.host))
+                .arg((PrintHandOverTimeoutMs + 999) / 1000)
+                .arg(queue)))
+      return false;
+    const QString path = AskReportPdfPath();
+    if (path.isEmpty()) return false;
+    WriteReportPdf(path.toStdString(), report, context);
+    return true;
+  }
+  if (!sent->failure.empty()) throw std::runtime_error(sent->failure);
+  ShowPrintNote(*MainPageControl, QStringLiteral("Report sent to %1.").arg(queue));
+  new PrintJobWatch(this, server, queue.toStdString(), sent->job,
+                    [this](const JobProgress& progress) {
+                      const QString text = QString::fromStdString(progress.text);
+                      if (progress.stage == JobProgress::Stage::Printed) {
+                        ShowPrintNote(*MainPageControl, text);
+                      } else {
+                        ShowPrintNote(*MainPageControl, QString());
+                        presenter_.ShowPrintError(text);
+                      }
+                    });
+  return true;
 }
 
 void TMainForm::BitBtn1Click() {
@@ -182,6 +290,7 @@ void TMainForm::BitBtn1Click() {
   const KeepPaper paper(dialog, choice->pageLayout());
   if (dialogs_.Exec(dialog) != QDialog::Accepted) return;
   paper.Restore(*choice);
+  paperChosen_ = paperChosen_ || paper.PaperChosen();
   printer_ = std::move(choice);
 }
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdlib>
 
 #include "ui/app_settings.h"
@@ -23,10 +24,40 @@ bool QtMessagePresenter::ShowErrorReport(const QString& text) {
   return box.exec() != QMessageBox::Cancel;
 }
 
-void QtMessagePresenter::ShowPrintError(const QString& text) {
+bool QtMessagePresenter::ShowPrintError(const QString& text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text,
                   QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
+}
+
+MessagePresenter::PaperAnswer QtMessagePresenter::AskPaperTooSmall(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kProgramTitle), text,
+                  QMessageBox::NoButton, parent_);
+  QPushButton* fit = box.addButton(QStringLiteral("&Scale to fit"), QMessageBox::AcceptRole);
+  QPushButton* anyway =
+      box.addButton(QStringLiteral("&Print anyway"), QMessageBox::DestructiveRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(fit);
   box.exec();
+  if (box.clickedButton() == fit) return PaperAnswer::ScaleToFit;
+  if (box.clickedButton() == anyway) return PaperAnswer::PrintAnyway;
+  return PaperAnswer::Cancel;
+}
+
+MessagePresenter::RecoverAnswer QtMessagePresenter::AskRecover(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kProgramTitle), text,
+                  QMessageBox::NoButton, parent_);
+  QPushButton* recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QMessageBox::Discard);
+  // Closing the box decides nothing: the copy stays.
+  QPushButton* later = box.addButton(QStringLiteral("&Later"), QMessageBox::RejectRole);
+  box.setDefaultButton(recover);
+  box.setEscapeButton(later);
+  box.exec();
+  if (box.clickedButton() == recover) return RecoverAnswer::Recover;
+  if (box.clickedButton() == discard) return RecoverAnswer::Discard;
+  return RecoverAnswer::Later;
 }
 
 void QtMessagePresenter::KillProgram() {

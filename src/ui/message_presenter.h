@@ -19,8 +19,17 @@ class MessagePresenter {
   virtual void ShowMessage(MessageKind kind, const QString& text) = 0;
   // The general error report: true for OK (go on), false for Cancel.
   virtual bool ShowErrorReport(const QString& text) = 0;
-  // The print error box, captioned "Error", OK and Cancel; the answer is unused.
-  virtual void ShowPrintError(const QString& text) = 0;
+  // The print error box, captioned "Error", OK and Cancel: true for OK. A
+  // box that offers something (the PDF) goes on only with OK.
+  virtual bool ShowPrintError(const QString& text) = 0;
+  // Paper smaller than the report's drawing: scale the page to fit, print it
+  // anyway (cut), or cancel.
+  enum class PaperAnswer { ScaleToFit, PrintAnyway, Cancel };
+  virtual PaperAnswer AskPaperTooSmall(const QString& text) = 0;
+  // Work left by a window that did not close: Recover opens it, Discard
+  // deletes it, Later (or closing the box) keeps it for the next start.
+  enum class RecoverAnswer { Recover, Discard, Later };
+  virtual RecoverAnswer AskRecover(const QString& text) = 0;
   // Ends the program at once (Cancel of the general error report).
   virtual void KillProgram() = 0;
   // "Save changes to the analysis?" with Save, Discard and Cancel.
@@ -48,7 +57,9 @@ class QtMessagePresenter : public MessagePresenter {
   void SetParent(QWidget* parent) { parent_ = parent; }
   void ShowMessage(MessageKind kind, const QString& text) override;
   bool ShowErrorReport(const QString& text) override;
-  void ShowPrintError(const QString& text) override;
+  bool ShowPrintError(const QString& text) override;
+  PaperAnswer AskPaperTooSmall(const QString& text) override;
+  RecoverAnswer AskRecover(const QString& text) override;
   void KillProgram() override;
   SaveAnswer AskSaveChanges() override;
   bool AskRecalculate(const QString& text) override;

@@ -21,6 +21,8 @@ class KeepPaper : public QObject {
   // After OK: puts back the paper and orientation of before unless the
   // Properties page was opened and confirmed.
   void Restore(QPrinter& printer) const;
+  // The Properties page was opened and confirmed: the paper is the user's.
+  bool PaperChosen() const { return shownPage_ != nullptr; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,16 +19,20 @@ class PrintJobWatch : public QObject {
   using Outcome = std::function<void(const JobProgress&)>;
 
   // Calls told once with a Printed or NotPrinted progress; says nothing when
-  // the job is still busy after giveUpMs.
-  PrintJobWatch(QObject* parent, PrintServer server, std::string printer, int lastJobBefore,
-                Outcome told, int giveUpMs = 10 * 60 * 1000);
+  // the job is still busy after giveUpMs. A print system that stops
+  // answering, or forgets the job, is told as NotPrinted.
+  PrintJobWatch(QObject* parent, PrintServer server, std::string printer, int job, Outcome told,
+                int giveUpMs = 10 * 60 * 1000);
 
  private:
   void Look();
+  void Tell(const JobProgress& progress);
 
   PrintServer server_;
   std::string printer_;
-  int lastJobBefore_;
+  int job_;
+  // The last look found no answer.
+  bool silentNow_ = false;
   Outcome told_;
   QTimer timer_;
   int looksLeft_;

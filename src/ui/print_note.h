@@ -1,15 +1,15 @@
 #pragma once
-// A short note on the window's button bar about the last print, in the free
-// place the calculation's progress uses; it goes away by itself.
+// A short note about the last print, on the free right part of the row of
+// the window's page tabs, clear of the button bar's controls; it goes away
+// by itself.
 
 #include <QString>
 
-class QWidget;
+class QTabWidget;
 
 namespace milvastrin {
 
-// Shows the note on the bar (nothing while a calculation shows its progress
-// there); an empty text removes it.
-void ShowPrintNote(QWidget& buttonBar, const QString& text);
+// Shows the note beside the tabs of the pages; an empty text removes it.
+void ShowPrintNote(QTabWidget& pages, const QString& text);
 
 }  // namespace milvastrin

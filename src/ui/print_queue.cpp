@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -174,28 +175,78 @@ PrinterAnswer AskPrinter(const PrintServer& server, const std::string& printer) 
   const char* accepting =
       cupsGetOption("printer-is-accepting-jobs", found->num_options, found->options);
   const bool refuses = accepting != nullptr && std::string(accepting) == "false";
+  // The queue's "media-default" (the library's own media default answers
+  // from the locale, not from the queue).
+  if (cups_dinfo_t* info = cupsCopyDestInfo(connection.http, found)) {
+    ipp_attribute_t* media = cupsFindDestDefault(connection.http, found, info, "media");
+    const char* name = media != nullptr ? ippGetString(media, 0, nullptr) : nullptr;
+    const pwg_media_t* size = name != nullptr ? pwgMediaForPWG(name) : nullptr;
+    if (size != nullptr && size->width > 0 && size->length > 0)
+      answer.defaultPaper = PrinterPaper{name, size->width / 100.0, size->length / 100.0};
+    cupsFreeDestInfo(info);
+  }
   cupsFreeDests(1, found);
   if (refuses) {
     std::string reason = AskPrinterState(connection.http, dest.name).why;
     if (reason.empty()) reason = "it was set to reject them";
     answer.refusal = Quoted(chosen) + " does not accept jobs: " + reason;
-    return answer;
   }
-  const JobList list(connection.http, dest.name);
-  for (int i = 0; i < list.count; ++i) answer.lastJob = std::max(answer.lastJob, list.jobs[i].id);
   return answer;
 }
 
-std::string SubmissionFailure(const std::string& printer) {
-  // Qt's submission is the library's last request and Qt keeps no answer of
-  // its own: the library's last status is the job's.
-  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-    return Quoted(printer) + " refused the job: " + LastErrorText();
-  return {};
+Submission SubmitPdf(const PrintServer& server, const std::string& printer,
+                     const std::string& title, const std::string& pdf,
+                     const PrintOptions& options) {
+  const Connection connection(server);
+  if (connection.http == nullptr)
+    return {0, "The print system at " + server.host + " cannot be reached"};
+  const DestName dest = SplitInstance(printer);
+  cups_option_t* chosen = nullptr;
+  int count = 0;
+  for (const auto& [name, value] : options)
+    count = cupsAddOption(name.c_str(), value.c_str(), count, &chosen);
+  // An instance is the printer with the user's saved options.
+  if (!dest.instance.empty()) {
+    if (cups_dest_t* found =
+            cupsGetNamedDest(connection.http, dest.name.c_str(), dest.instance.c_str())) {
+      for (int i = 0; i < found->num_options; ++i) {
+        const cups_option_t& option = found->options[i];
+        if (cupsGetOption(option.name, count, chosen) == nullptr)
+          count = cupsAddOption(option.name, option.value, count, &chosen);
+      }
+      cupsFreeDests(1, found);
+    }
+  }
+  const int job = cupsCreateJob(connection.http, dest.name.c_str(), title.c_str(), count, chosen);
+  cupsFreeOptions(count, chosen);
+  if (job == 0) return {0, Quoted(printer) + " refused the job: " + LastErrorText()};
+  const auto failed = [&] {
+    return Submission{job, Quoted(printer) + " did not take the report (job " +
+                               std::to_string(job) + "): " + LastErrorText()};
+  };
+  if (cupsStartDocument(connection.http, dest.name.c_str(), job, title.c_str(), CUPS_FORMAT_PDF,
+                        1) != HTTP_STATUS_CONTINUE)
+    return failed();
+  constexpr std::size_t kChunk = 64 * 1024;
+  for (std::size_t at = 0; at < pdf.size(); at += kChunk) {
+    if (cupsWriteRequestData(connection.http, pdf.data() + at, std::min(kChunk, pdf.size() - at)) !=
+        HTTP_STATUS_CONTINUE) {
+      cupsFinishDocument(connection.http, dest.name.c_str());
+      return failed();
+    }
+  }
+  if (cupsFinishDocument(connection.http, dest.name.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+    return failed();
+  return {job, {}};
 }
 
-JobProgress AskJobProgress(const PrintServer& server, const std::string& printer,
-                           int lastJobBefore) {
+std::string MediaName(double widthMm, double heightMm) {
+  const pwg_media_t* media = pwgMediaForSize(static_cast<int>(std::lround(widthMm * 100)),
+                                             static_cast<int>(std::lround(heightMm * 100)));
+  return media != nullptr && media->pwg != nullptr ? media->pwg : "";
+}
+
+JobProgress AskJobProgress(const PrintServer& server, const std::string& printer, int id) {
   const Connection connection(server);
   if (connection.http == nullptr) return {};
   const std::string name = SplitInstance(printer).name;
@@ -203,11 +254,9 @@ JobProgress AskJobProgress(const PrintServer& server, const std::string& printer
   if (list.count < 0) return {};
   const cups_job_t* job = nullptr;
   for (int i = 0; i < list.count; ++i) {
-    if (list.jobs[i].id > lastJobBefore && (job == nullptr || list.jobs[i].id < job->id))
-      job = &list.jobs[i];
+    if (list.jobs[i].id == id) job = &list.jobs[i];
   }
-  if (job == nullptr)
-    return {JobProgress::Stage::NotPrinted, Quoted(printer) + " received no job."};
+  if (job == nullptr) return {JobProgress::Stage::Missing, {}};
   const std::string number = "job " + std::to_string(job->id);
   switch (job->state) {
     case IPP_JSTATE_COMPLETED:

@@ -294,6 +294,28 @@ TEST(Report, CompoundBlocks) {
   }
 }
 
+// The dose lines of a row with shown grids, and the controls with shown
+// texts, are those texts (a saved mean shown as its run gave it); the others
+// are written from their numbers.
+TEST(Report, DoseLinesAreTheShownGridsWhereGiven) {
+  ReportData data = SampleData();
+  data.results[2].Doses[0].Mean = 0.625L;
+  data.results[4].Doses[0].Mean = 0.625L;
+  data.shownGrids.resize(kPlateRows);
+  data.shownGrids[2] = {{"Conc.", "Mean ± SD", "% inh."},
+                        {"1000", "0.580 ± 0.010", "100.00"},
+                        {"100", "0.500 ± 0.010", "99.99"},
+                        {"10", "0.500 ± 0.010", "40.00"},
+                        {"1", "0.500 ± 0.010", "0.00"}};
+  data.shownControls = {"0.801 ± 0.050", ""};
+  const auto ops = Report(data);
+  EXPECT_EQ(TextOp(ops, "1000    0.580 ± 0.010 100.00").At, (Point{200, 2755}));
+  EXPECT_EQ(TextOp(ops, "Control of cells:     0.801 ± 0.050").At, (Point{200, 1730}));
+  EXPECT_EQ(TextOp(ops, "Control of medium:    0.100 ± 0.010").At, (Point{200, 1880}));
+  EXPECT_EQ(TextOp(ops, "1000    0.625 ± 0.010 100.00").At, (Point{2400, 955}));
+  EXPECT_EQ(ReportDoseLine(data, 4, 0), ReportTableRow(data.results[4].Doses[0]));
+}
+
 TEST(Report, TitleFollowsTheSelectedMethodAndGraphTheSelectedScales) {
   ReportData data = SampleData();
   data.settings.Method = CalcMethod::TwoPoint;

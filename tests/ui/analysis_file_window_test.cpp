@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "analysis/calculation_run.h"
@@ -329,6 +330,68 @@ class AnalysisFileWindowTest : public QObject {
     dialogs->SaveFiles.push_back(dir->filePath(QStringLiteral("kept.mva")));
     QVERIFY(form->close());
     QVERIFY(QFile::exists(dir->filePath(QStringLiteral("kept.mva"))));
+  }
+
+  // Unsaved work has a copy (before each Calculate and every few minutes); a
+  // window killed with it leaves the copy, which the next start offers back
+  // as unsaved work. Saving or a clean close leaves none; Discard deletes it.
+  void unsavedWorkIsRecoveredAtTheNextStart() {
+    const QDir autosaves(dir->filePath(QStringLiteral("autosave")));
+    const QString own = autosaves.filePath(
+        QStringLiteral("autosave-%1.mva").arg(QCoreApplication::applicationPid()));
+    // As of a program that no longer runs.
+    const QString left = autosaves.filePath(QStringLiteral("autosave-2147483647.mva"));
+    const auto copyText = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    form->UseAutosaveFolder(autosaves.path());
+    PrepareAnalysis();
+    QVERIFY(QFile::exists(own));
+    form->CommentsEdit->setText(QStringLiteral("kept in the copy"));
+    auto* timer = form->findChild<QTimer*>(QStringLiteral("AutosaveTimer"));
+    QVERIFY(timer != nullptr);
+    timer->start(10);
+    QTRY_VERIFY(copyText(own).contains(QStringLiteral("kept in the copy")));
+    const QStringList shown = ShownTexts(*form);
+    QVERIFY(QFile::copy(own, left));
+    presenter->SaveChangesAnswer = MessagePresenter::SaveAnswer::Discard;
+    QVERIFY(form->close());
+    QVERIFY(!QFile::exists(own));
+
+    form = NewForm();
+    form->UseAutosaveFolder(autosaves.path());
+    form->OfferRecovery();
+    QCOMPARE(presenter->RecoverQuestions.size(), 1);
+    QCOMPARE(ShownTexts(*form), shown);
+    QCOMPARE(form->CommentsEdit->text(), QStringLiteral("kept in the copy"));
+    QVERIFY(form->PrintButton->isEnabled());
+    QCOMPARE(presenter->MessageTexts(), QStringList());
+    QVERIFY(!QFile::exists(left));
+    // Still unsaved, with a copy of this window's own.
+    QVERIFY(QFile::exists(own));
+    const QString saved = dir->filePath(QStringLiteral("recovered.mva"));
+    dialogs->SaveFiles.push_back(saved);
+    QVERIFY(form->SaveAnalysisButtonClick());
+    QVERIFY2(!dialogs->SuggestedSavePath.contains(QStringLiteral("autosave")),
+             qPrintable(dialogs->SuggestedSavePath));
+    QVERIFY(!QFile::exists(own));
+
+    // Later keeps the copy for the next start; Discard deletes it.
+    QVERIFY(QFile::copy(saved, left));
+    presenter->RecoverAnswerGiven = MessagePresenter::RecoverAnswer::Later;
+    form = NewForm();
+    form->UseAutosaveFolder(autosaves.path());
+    form->OfferRecovery();
+    QCOMPARE(presenter->RecoverQuestions.size(), 2);
+    QVERIFY(QFile::exists(left));
+    QVERIFY(!form->PrintButton->isEnabled());
+    presenter->RecoverAnswerGiven = MessagePresenter::RecoverAnswer::Discard;
+    form->OfferRecovery();
+    QCOMPARE(presenter->RecoverQuestions.size(), 3);
+    QVERIFY(!QFile::exists(left));
+    QVERIFY(!form->PrintButton->isEnabled());
+    QVERIFY(!form->SaveAnalysisButton->isEnabled());
   }
 
   // The window has no model control: an analysis fitted with the

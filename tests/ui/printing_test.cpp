@@ -3,6 +3,7 @@
 // queues write the last job they printed to <scheduler folder>/out/<queue>.
 
 #include <cups/cups.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -23,7 +24,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +136,31 @@ int RunTool(const QString& program, const QStringList& arguments) {
   return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
+// Files may grow to the given size only while alive, as on a full disk;
+// writing past it fails instead of ending the program.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : bytes_(bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  bool Set() const {
+    const rlimit limit{bytes_, before_.rlim_max};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlim_t bytes_;
+  rlimit before_{};
+  void (*signal_)(int) = SIG_DFL;
+};
+
 // Talks to no print system while alive, as on a machine without printers
 // (by default) or one whose scheduler stopped and left its socket file.
 class NoPrintSystem {
@@ -192,6 +220,32 @@ QString PrintNote(const TMainForm& form) {
   return label != nullptr && label->isVisible() ? label->text() : QString();
 }
 
+// The visible controls of the button bar and the page tabs that the shown
+// note covers, by name.
+QStringList ControlsUnderNote(const TMainForm& form) {
+  const auto* label = form.findChild<QLabel*>(QStringLiteral("PrintStatusLabel"));
+  if (label == nullptr || !label->isVisible()) return {QStringLiteral("no note")};
+  const QRect note(label->mapTo(&form, QPoint(0, 0)), label->size());
+  QList<const QWidget*> controls;
+  for (const QWidget* child : form.MainPanel->findChildren<QWidget*>()) controls << child;
+  controls << form.MainPageControl->tabBar();
+  QStringList covered;
+  for (const QWidget* control : controls) {
+    if (!control->isVisible() || control == label) continue;
+    if (QRect(control->mapTo(&form, QPoint(0, 0)), control->size()).intersects(note))
+      covered << control->objectName() + QStringLiteral(" ") + control->metaObject()->className();
+  }
+  if (!QRect(QPoint(0, 0), form.size()).contains(note)) covered << QStringLiteral("outside");
+  return covered;
+}
+
+// The words of the PDF's text, in reading order.
+QStringList TextWords(const QString& pdf) {
+  QStringList words;
+  for (const Word& word : PageWords(pdf)) words << word.text;
+  return words;
+}
+
 }  // namespace
 
 class PrintingTest : public QObject {
@@ -203,9 +257,11 @@ class PrintingTest : public QObject {
   std::unique_ptr<TMainForm> form;
   QTemporaryDir dir;
 
-  // The example plate with three compounds, calculated, commented.
-  void Calculate(const QString& comments) {
-    dialogs->OpenFiles.push_back(ExamplePath("genesis_export.txt"));
+  // The example plate (or the one given) with three compounds, calculated,
+  // commented.
+  void Calculate(const QString& comments,
+                 const QString& plate = ExamplePath("genesis_export.txt")) {
+    dialogs->OpenFiles.push_back(plate);
     QTest::mouseClick(form->LoadButton, Qt::LeftButton);
     Choose(form->ControlComboBox, QStringLiteral("H"));
     const std::array<std::pair<QString, QString>, 3> compounds{
@@ -415,7 +471,10 @@ class PrintingTest : public QObject {
     const QString queue = QStringLiteral("MilvastrinPDF");
     const QString output = QDir(SchedulerFolder()).filePath(QStringLiteral("out/") + queue);
     QFile::remove(output);
+    // A5 is smaller than the report's drawing: asked first.
+    presenter->PaperAnswerGiven = MessagePresenter::PaperAnswer::PrintAnyway;
     QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QCOMPARE(presenter->PaperQuestions.size(), 1);
     QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
     QVERIFY(WaitForJob(queue, Jobs(queue).back().id));
     // A5 is 419.528 x 595.276 pt.
@@ -491,9 +550,10 @@ class PrintingTest : public QObject {
     SetUpPrinter(queue, true);
     QCOMPARE(form->Printer().printerName(), queue);
     QTest::mouseClick(form->PrintButton, Qt::LeftButton);
-    // Taken first: the window says so at once.
+    // Taken first: the window says so at once, clear of the other controls.
     QVERIFY(presenter->PrintErrors.isEmpty());
     QCOMPARE(PrintNote(*form), QStringLiteral("Report sent to %1.").arg(queue));
+    QCOMPARE(ControlsUnderNote(*form), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(!presenter->PrintErrors.isEmpty(), 30000);
     RunTool(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
     QCOMPARE(presenter->PrintErrors.size(), 1);
@@ -585,6 +645,16 @@ class PrintingTest : public QObject {
     }
     QCOMPARE(dialogs->SaveRequests, 2);
     QCOMPARE(presenter->PrintErrors.size(), 1);
+
+    // Cancel in the box ends the print: no file is asked for.
+    presenter->Clear();
+    presenter->PrintErrorAnswer = false;
+    {
+      const NoPrintSystem none;
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    }
+    QCOMPARE(presenter->PrintErrors.size(), 1);
+    QCOMPARE(dialogs->SaveRequests, 2);
   }
 
   // A window opened before the print system came up prints on the default
@@ -609,6 +679,251 @@ class PrintingTest : public QObject {
     QCOMPARE(after.back().title, QStringLiteral("late"));
     QTRY_COMPARE_WITH_TIMEOUT(PrintNote(*form), QStringLiteral("Report printed on MilvastrinPDF."),
                               30000);
+  }
+
+  // Each queue starts from its own paper; paper too small for the report's
+  // drawing is said before printing, and the answer decides what prints.
+  void queuePaperIsUsedAndSmallPaperAsked_data() {
+    using Answer = MessagePresenter::PaperAnswer;
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("asked");
+    // In points; empty when nothing is to print.
+    QTest::addColumn<QSizeF>("paper");
+    // Every word of the report on the page.
+    QTest::addColumn<bool>("whole");
+    const QSizeF letter(612, 792);
+    const QSizeF a5(419.528, 595.276);
+    QTest::newRow("Letter queue: the drawing fits")
+        << QStringLiteral("MilvastrinLetter") << Answer::Cancel << false << letter << true;
+    QTest::newRow("A5 queue, scaled to fit")
+        << QStringLiteral("MilvastrinA5") << Answer::ScaleToFit << true << a5 << true;
+    QTest::newRow("A5 queue, printed anyway")
+        << QStringLiteral("MilvastrinA5") << Answer::PrintAnyway << true << a5 << false;
+    QTest::newRow("A5 queue, cancelled")
+        << QStringLiteral("MilvastrinA5") << Answer::Cancel << true << QSizeF() << false;
+  }
+
+  void queuePaperIsUsedAndSmallPaperAsked() {
+    QFETCH(QString, queue);
+    QFETCH(MessagePresenter::PaperAnswer, answer);
+    QFETCH(bool, asked);
+    QFETCH(QSizeF, paper);
+    QFETCH(bool, whole);
+    Calculate(QStringLiteral("paper of the queue"));
+    // The whole report: the PDF written where no printer is installed.
+    const QString expected = dir.filePath(queue + QStringLiteral("-whole.pdf"));
+    {
+      const NoPrintSystem none;
+      dialogs->SaveFiles.push_back(expected);
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    }
+    presenter->Clear();
+    // The printer only: its paper stays the queue's.
+    SetUpPrinter(queue, true);
+    const QString output = QDir(SchedulerFolder()).filePath(QStringLiteral("out/") + queue);
+    QFile::remove(output);
+    const std::vector<Job> before = Jobs(queue);
+    presenter->PaperAnswerGiven = answer;
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QCOMPARE(presenter->PaperQuestions.size(), asked ? 1 : 0);
+    if (asked) {
+      QVERIFY2(presenter->PaperQuestions.front().contains(QStringLiteral("A5 (148 x 210 mm)")),
+               qPrintable(presenter->PaperQuestions.front()));
+    }
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    const std::vector<Job> after = Jobs(queue);
+    if (paper.isEmpty()) {
+      QCOMPARE(after.size(), before.size());
+      QVERIFY(PrintNote(*form).isEmpty());
+      return;
+    }
+    QCOMPARE(after.size(), before.size() + 1);
+    QVERIFY(WaitForJob(queue, after.back().id));
+    QCOMPARE(Jobs(queue).back().state, IPP_JSTATE_COMPLETED);
+    const QSizeF printed = PageSize(output);
+    QVERIFY2(std::abs(printed.width() - paper.width()) < 1 &&
+                 std::abs(printed.height() - paper.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(printed.width()).arg(printed.height())));
+    // Scaled lines may be read in another order: the words as a set.
+    QStringList want = TextWords(expected);
+    QStringList got = TextWords(output);
+    want.sort();
+    got.sort();
+    QVERIFY(want.size() > 300);
+    if (whole) {
+      QCOMPARE(got, want);
+    } else {
+      QVERIFY2(got.size() < want.size() * 9 / 10,
+               qPrintable(QStringLiteral("%1 of %2 words").arg(got.size()).arg(want.size())));
+    }
+  }
+
+  // "Print to file" writes through the safe writer: a full disk keeps the
+  // file that was there and is said; with room the whole report is written.
+  void printToFileNeverLeavesABrokenFile() {
+    Calculate(QStringLiteral("to file"));
+    const QString path = dir.filePath(QStringLiteral("printed-to-file.pdf"));
+    const QByteArray earlier = "%PDF-1.4 an earlier report, which must stay\n";
+    WriteFile(dir, QStringLiteral("printed-to-file.pdf"), earlier);
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(path);
+    {
+      const FileSizeLimit full(4096);
+      QVERIFY(full.Set());
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    }
+    QCOMPARE(presenter->PrintErrors.size(), 1);
+    QVERIFY2(presenter->PrintErrors.front().startsWith(
+                 QStringLiteral("Cannot write the report to %1: ").arg(path)),
+             qPrintable(presenter->PrintErrors.front()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    file.close();
+
+    presenter->Clear();
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    const QSizeF paper = PageSize(path);
+    QVERIFY2(std::abs(paper.width() - 595.276) < 0.5 && std::abs(paper.height() - 841.89) < 0.5,
+             qPrintable(QStringLiteral("%1 x %2").arg(paper.width()).arg(paper.height())));
+    QVERIFY(TextWords(path).size() > 300);
+    QCOMPARE(dialogs->SaveRequests, 0);
+  }
+
+  // The report is of what was loaded: a plate file moved since does not
+  // stop it.
+  void movedPlateFileStillPrints() {
+    const QString plate = dir.filePath(QStringLiteral("moved.txt"));
+    QFile::remove(plate);
+    QVERIFY(QFile::copy(ExamplePath("genesis_export.txt"), plate));
+    Calculate(QStringLiteral("moved"), plate);
+    QFile::remove(dir.filePath(QStringLiteral("moved-away.txt")));
+    QVERIFY(QFile::rename(plate, dir.filePath(QStringLiteral("moved-away.txt"))));
+    const QString pdf = dir.filePath(QStringLiteral("moved.pdf"));
+    QFile::remove(pdf);
+    dialogs->SaveFiles.push_back(pdf);
+    {
+      const NoPrintSystem none;
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    }
+    // Only that there is no print system.
+    QCOMPARE(presenter->PrintErrors.size(), 1);
+    QVERIFY(presenter->ErrorReports.isEmpty());
+    const QStringList words = TextWords(pdf);
+    QVERIFY2(
+        std::any_of(words.begin(), words.end(),
+                    [](const QString& word) { return word.endsWith(QStringLiteral("moved.txt")); }),
+        qPrintable(words.join(' ')));
+  }
+
+  // A reopened analysis prints its numbers as the Results page shows them,
+  // also where the saved number rounds the other way (0.5805 read back from
+  // the file, 0.580 as the run gave it).
+  void reopenedAnalysisPrintsTheShownNumbers() {
+    QFile example(ExamplePath("genesis_export.txt"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QByteArray text = example.readAll();
+    QVERIFY(text.contains("A 0.076 0.078 0.076"));
+    text.replace("A 0.076 0.078 0.076", "A 0.5800 0.5800 0.5815");
+    const QString plate = WriteFile(dir, QStringLiteral("halves.txt"), text);
+    Calculate(QStringLiteral("halves"), plate);
+    const QString analysis = dir.filePath(QStringLiteral("halves.mva"));
+    QFile::remove(analysis);
+    dialogs->SaveFiles.push_back(analysis);
+    QVERIFY(form->SaveAnalysisButtonClick());
+    form->OpenFile(analysis);
+    QVERIFY(presenter->RecalculateQuestions.isEmpty());
+    const QString shown = form->ResultGrids[0]->item(1, 1)->text();
+    QCOMPARE(shown, QStringLiteral("0.580 ± 0.001"));
+
+    const QString pdf = dir.filePath(QStringLiteral("halves.pdf"));
+    QFile::remove(pdf);
+    dialogs->SaveFiles.push_back(pdf);
+    {
+      const NoPrintSystem none;
+      QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    }
+    const QStringList words = TextWords(pdf);
+    const auto printed = [&](const QStringList& run) {
+      for (qsizetype i = 0; i + run.size() <= words.size(); ++i) {
+        if (words.mid(i, run.size()) == run) return true;
+      }
+      return false;
+    };
+    QVERIFY(printed({QStringLiteral("100"), QStringLiteral("0.580"), QStringLiteral("±"),
+                     QStringLiteral("0.001")}));
+    QVERIFY(!printed({QStringLiteral("0.581"), QStringLiteral("±"), QStringLiteral("0.001")}));
+  }
+
+  // A print system that hangs after the printer was asked (here while the
+  // paper is questioned) does not freeze the window: after the deadline it
+  // says so and offers the PDF.
+  void hungHandOverOffersPdf() {
+    const QString queue = QStringLiteral("MilvastrinA5");
+    Calculate(QStringLiteral("hung hand-over"));
+    SetUpPrinter(queue, true);
+    form->PrintHandOverTimeoutMs = 1000;
+    const QString pdf = dir.filePath(QStringLiteral("hung.pdf"));
+    QFile::remove(pdf);
+    dialogs->SaveFiles.push_back(pdf);
+    std::optional<PausedScheduler> paused;
+    bool ticked = false;
+    bool held = false;
+    presenter->PaperAnswerGiven = MessagePresenter::PaperAnswer::ScaleToFit;
+    presenter->OnPaperQuestion = [&] {
+      paused.emplace();
+      QTimer::singleShot(100, form.get(), [&] {
+        ticked = true;
+        held = !form->PrintButton->isEnabled() && !form->PrinterSetupBtn->isEnabled();
+      });
+    };
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY(paused && paused->Paused());
+    QVERIFY2(ticked, "the window answered no event while it handed the report over");
+    QVERIFY(held);
+    paused.reset();
+    QVERIFY(form->PrintButton->isEnabled() && form->PrinterSetupBtn->isEnabled());
+    QCOMPARE(presenter->PrintErrors.size(), 1);
+    const QRegularExpression wanted(QRegularExpression::anchoredPattern(
+        R"(The print system at .*/cups\.sock did not take the report within 1 s; the printer )"
+        R"("MilvastrinA5" may still print it later\. The report can be saved as a PDF file )"
+        R"(instead\.)"));
+    QVERIFY2(wanted.match(presenter->PrintErrors.front()).hasMatch(),
+             qPrintable(presenter->PrintErrors.front()));
+    QCOMPARE(dialogs->SaveRequests, 1);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    RunTool(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
+  }
+
+  // Last: it starts the print system anew. A scheduler that dies while the
+  // job prints and comes back without it: the window says the job may not
+  // have printed, not that none was sent.
+  void schedulerDyingMidJobIsReported() {
+    const QString queue = QStringLiteral("MilvastrinSlow");
+    Calculate(QStringLiteral("lost"));
+    SetUpPrinter(queue, true);
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    QVERIFY2(presenter->PrintErrors.isEmpty(), qPrintable(presenter->PrintErrors.join('|')));
+    QCOMPARE(PrintNote(*form), QStringLiteral("Report sent to %1.").arg(queue));
+    const int id = Jobs(queue).back().id;
+    QTRY_VERIFY_WITH_TIMEOUT(Jobs(queue).back().state == IPP_JSTATE_PROCESSING, 30000);
+    QFile pidFile(QDir(SchedulerFolder()).filePath(QStringLiteral("cupsd.pid")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t scheduler = pidFile.readAll().trimmed().toInt();
+    QVERIFY(scheduler > 0);
+    QCOMPARE(kill(scheduler, SIGKILL), 0);
+    QCOMPARE(RunTool(QStringLiteral(MILVASTRIN_SOURCE_DIR "/tools/test-print-system.sh"),
+                     {QStringLiteral("start"), SchedulerFolder()}),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(!presenter->PrintErrors.isEmpty(), 30000);
+    QCOMPARE(presenter->PrintErrors,
+             QStringList{QStringLiteral("The print system stopped answering while job %1 was "
+                                        "printing; the report may not have printed.")
+                             .arg(id)});
   }
 };
 

@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "import/plate_file.h"
 #include "import/plate_layout_file.h"
@@ -27,8 +29,10 @@
 #include "ui/csv_import_form.h"
 #include "ui/edit_form.h"
 #include "ui/main_form.h"
+#include "ui/message_presenter.h"
 #include "ui/plate_map_drawing.h"
 #include "ui/plate_map_editor.h"
+#include "ui/print_note.h"
 #include "ui/startup.h"
 #include "ui_test_support.h"
 
@@ -93,6 +97,10 @@ int main(int argc, char* argv[]) {
   form.TestNameEdit->setText(QStringLiteral("HL-0314"));
   dialogs.SaveFiles.push_back(folder.filePath(QStringLiteral("report.pdf")));
   form.PrintButton->click();
+  // The note a print leaves on the button bar, as after a job was taken.
+  ShowPrintNote(*form.MainPageControl, QStringLiteral("Report sent to MilvastrinPDF."));
+  Save(form, folder, QStringLiteral("print_note"));
+  ShowPrintNote(*form.MainPageControl, QString());
 
   form.EditForm->SetValueText(QStringLiteral("0.845"));
   form.EditForm->show();
@@ -243,6 +251,37 @@ int main(int argc, char* argv[]) {
   mapEditor.Drawing->SetSelection(WellsBetween({1, 3}, {8, 4}));
   mapEditor.adjustSize();
   Save(mapEditor, folder, QStringLiteral("map_drawing_384"));
+
+  // The questions of printing and recovery as the real boxes show them,
+  // grabbed while open and then closed.
+  QtMessagePresenter boxes(&form);
+  // Waits for the box to be open (it may take longer than one turn).
+  std::function<void(QString)> grabNextBox = [&](const QString& name) {
+    QTimer::singleShot(300, [&, name] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr || !box->isVisible()) {
+        grabNextBox(name);
+        return;
+      }
+      Save(*box, folder, name);
+      box->close();
+    });
+  };
+  grabNextBox(QStringLiteral("paper_question"));
+  boxes.AskPaperTooSmall(QStringLiteral(
+      "The report is drawn for A4 paper; the paper chosen, A5 (148 x 210 mm), is smaller, so "
+      "part of the report would be cut off.\n\nScale the page to fit the paper (74 %), print "
+      "it anyway, or cancel?"));
+  grabNextBox(QStringLiteral("hand_over_error"));
+  boxes.ShowPrintError(QStringLiteral(
+      "The print system at /run/cups/cups.sock did not take the report within 30 s; the "
+      "printer \"Lab-Laser\" may still print it later. The report can be saved as a PDF file "
+      "instead."));
+  grabNextBox(QStringLiteral("recover_question"));
+  boxes.AskRecover(QStringLiteral(
+      "Milvastrin was not closed properly and kept a copy of the unsaved analysis at "
+      "2026-12-17 15:03.\n\nRecover it? Discard deletes the copy; Later keeps it for the next "
+      "start."));
 
   for (const QString& text : presenter.MessageTexts()) qInfo("message: %s", qPrintable(text));
   for (const QString& text : presenter.ErrorReports) qInfo("error report: %s", qPrintable(text));

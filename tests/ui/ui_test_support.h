@@ -32,7 +32,19 @@ class RecordingPresenter : public MessagePresenter {
     ErrorReports.push_back(text);
     return ErrorReportAnswer;
   }
-  void ShowPrintError(const QString& text) override { PrintErrors.push_back(text); }
+  bool ShowPrintError(const QString& text) override {
+    PrintErrors.push_back(text);
+    return PrintErrorAnswer;
+  }
+  PaperAnswer AskPaperTooSmall(const QString& text) override {
+    PaperQuestions << text;
+    if (OnPaperQuestion) OnPaperQuestion();
+    return PaperAnswerGiven;
+  }
+  RecoverAnswer AskRecover(const QString& text) override {
+    RecoverQuestions << text;
+    return RecoverAnswerGiven;
+  }
   void KillProgram() override { ++Kills; }
   SaveAnswer AskSaveChanges() override {
     ++SaveQuestions;
@@ -58,6 +70,12 @@ class RecordingPresenter : public MessagePresenter {
   QStringList ErrorReports;
   QStringList PrintErrors;
   bool ErrorReportAnswer = true;
+  bool PrintErrorAnswer = true;
+  QStringList PaperQuestions;
+  PaperAnswer PaperAnswerGiven = PaperAnswer::Cancel;
+  std::function<void()> OnPaperQuestion;
+  QStringList RecoverQuestions;
+  RecoverAnswer RecoverAnswerGiven = RecoverAnswer::Recover;
   int Kills = 0;
   int SaveQuestions = 0;
   SaveAnswer SaveChangesAnswer = SaveAnswer::Discard;
