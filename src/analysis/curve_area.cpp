@@ -56,28 +56,37 @@ bool HasLine(const CompoundResult& record) {
 
 double Response(double inhibition) { return std::clamp(100 - inhibition, 0.0, 100.0); }
 
+enum class FittedCurve { Hill4, Hill3, Line, None };
+
+FittedCurve CurveOf(const CompoundResult& record) {
+  if (HasHillCurve(record)) return record.Hill4.Fitted ? FittedCurve::Hill4 : FittedCurve::Hill3;
+  return HasLine(record) ? FittedCurve::Line : FittedCurve::None;
+}
+
 // The curve's inhibition at dose, whose position on the dose scale is x.
 std::optional<double> InhibitionAt(const CompoundResult& record, const CalcSettings& settings,
-                                   double dose, double x) {
-  if (HasHillCurve(record) && record.Hill4.Fitted) {
-    const auto& b = record.CurveParams;
-    return DoseCurveValue({static_cast<double>(b[0]), static_cast<double>(b[1]),
-                           static_cast<double>(b[2]), static_cast<double>(b[3])},
-                          dose);
+                                   FittedCurve curve, double dose, double x) {
+  const auto& b = record.CurveParams;
+  switch (curve) {
+    case FittedCurve::Hill4:
+      return DoseCurveValue({static_cast<double>(b[0]), static_cast<double>(b[1]),
+                             static_cast<double>(b[2]), static_cast<double>(b[3])},
+                            dose);
+    case FittedCurve::Hill3: {
+      const double bottom = static_cast<double>(b[0]);
+      const double top = static_cast<double>(b[1]);
+      const double hill = static_cast<double>(b[3]);
+      const double shifted = x + static_cast<double>(record.CurveShift);
+      if (shifted == 0) return hill > 0 ? bottom : top;
+      const double q = std::pow(static_cast<double>(b[2]) / shifted, hill);
+      return bottom + (top - bottom) / (1 + q);
+    }
+    case FittedCurve::Line:
+      return InverseResponse(settings.YScale, static_cast<double>(record.Intercept) +
+                                                  static_cast<double>(record.Slope) * x);
+    case FittedCurve::None:
+      break;
   }
-  if (HasHillCurve(record)) {
-    const auto& b = record.CurveParams;
-    const double bottom = static_cast<double>(b[0]);
-    const double top = static_cast<double>(b[1]);
-    const double hill = static_cast<double>(b[3]);
-    const double shifted = x + static_cast<double>(record.CurveShift);
-    if (shifted == 0) return hill > 0 ? bottom : top;
-    const double q = std::pow(static_cast<double>(b[2]) / shifted, hill);
-    return bottom + (top - bottom) / (1 + q);
-  }
-  if (HasLine(record))
-    return InverseResponse(settings.YScale, static_cast<double>(record.Intercept) +
-                                                static_cast<double>(record.Slope) * x);
   return std::nullopt;
 }
 
@@ -85,7 +94,8 @@ std::optional<double> InhibitionAt(const CompoundResult& record, const CalcSetti
 
 std::optional<double> FittedInhibition(const CompoundResult& record, const CalcSettings& settings,
                                        double dose) {
-  return InhibitionAt(record, settings, dose, DoseScaleDivisor(settings.XScale)(dose));
+  return InhibitionAt(record, settings, CurveOf(record), dose,
+                      DoseScaleDivisor(settings.XScale)(dose));
 }
 
 CurveArea ComputeCurveArea(const CompoundResult& record, const CalcSettings& settings) {
@@ -133,10 +143,11 @@ CurveArea ComputeCurveArea(const CompoundResult& record, const CalcSettings& set
         nodes.Positions[k] = onScale(nodes.Doses[k]);
       }
     }
+    const FittedCurve curve = CurveOf(record);
     for (int k = 0; k <= kIntervals; ++k) {
       const double weight = k == 0 || k == kIntervals ? 1 : (k % 2 == 1 ? 4 : 2);
       const std::optional<double> inhibition =
-          InhibitionAt(record, settings, nodes.Doses[k], nodes.Positions[k]);
+          InhibitionAt(record, settings, curve, nodes.Doses[k], nodes.Positions[k]);
       // A curve that cannot be evaluated is as bad as none.
       if (!inhibition || !std::isfinite(*inhibition)) return {std::nullopt, false};
       sum += weight * Response(*inhibition);
