@@ -173,40 +173,40 @@ def test_iter_runs_yields_in_order_what_run_many_returns():
 
 
 def test_ctrl_c_stops_run_many_and_keeps_the_plates_yielded(monkeypatch):
-    # Ctrl-C arrives while the third plate runs, and that plate cannot end before
-    # it: what is kept and what is dropped never depend on how fast the machine is.
+    # Ctrl-C comes as the third plate starts, after two were handed out: what is
+    # kept never depends on how fast the machine is.
     paths = [GENESIS] * 400
     options = dict(compounds={"A": CISPLATIN, "C": ("Etoposide", "1000; 100; 10; 1")}, seed=1)
     run_file = milvastrin._runs._milvastrin.run_file
-    started, two_kept, interrupted = [], threading.Event(), threading.Event()
+    started, two_kept = [], threading.Event()
 
     def run_plate(*args):
         started.append(threading.current_thread())
         if len(started) == 3:
             two_kept.wait()
-            # To the main thread, as a terminal's Ctrl-C: a signal the kernel
-            # handed to this thread would not wake the main thread's wait.
+            # To the main thread, as a terminal's Ctrl-C. The plate then runs
+            # on: a signal that comes just before the main thread sleeps on it
+            # is seen when it ends.
             signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
-            interrupted.wait()
         return run_file(*args)
 
     monkeypatch.setattr(milvastrin._runs._milvastrin, "run_file", run_plate)
     kept = []
+    runs = milvastrin.iter_runs(paths, "H", threads=1, **options)
     try:
         with pytest.raises(KeyboardInterrupt):
-            for result in milvastrin.iter_runs(paths, "H", threads=1, **options):
+            for result in runs:
                 kept.append(result)
                 if len(kept) == 2:
                     two_kept.set()
     finally:
-        interrupted.set()
         two_kept.set()
-        if started:
-            started[0].join()
+        runs.close()
+        started[0].join()
     assert len(kept) == 2
     assert all(r.completed for r in kept)
-    # The plate running when Ctrl-C came ended; none was started after it.
-    assert len(started) == 3
+    # Only the plates already handed to the worker ran: the one running and the next.
+    assert 3 <= len(started) <= 4
 
 
 def test_pool_takes_results_dicts_and_saved_files(cli, tmp_path):
