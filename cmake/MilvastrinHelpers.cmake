@@ -39,6 +39,24 @@ function(milvastrin_add_test name folder)
   target_compile_definitions(${name} PRIVATE
     MILVASTRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MILVASTRIN_TEST_DATA="${folder}/data")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  milvastrin_discover_tests(${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+include(GoogleTest)
+
+# Registers each case of a GoogleTest executable as a ctest test of its own,
+# named <executable>.<Suite>.<Case>, so that ctest -j spreads the cases of one
+# large executable over the cores. The cases are listed when ctest starts, so
+# a new test needs no new CMake run. The suite SlowReferenceSearch (independent
+# reference searches of 15 s and more) carries the label "slow" and a high cost:
+# ctest starts them first, and `ctest -LE slow` leaves them out.
+# Further arguments are properties set on every case.
+function(milvastrin_discover_tests target)
+  set(slow "SlowReferenceSearch.*:*/SlowReferenceSearch.*")
+  # Listing the cases of a sanitizer build on a busy machine can take seconds.
+  set(common TEST_PREFIX "${target}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300)
+  gtest_discover_tests(${target} ${common} TEST_FILTER "-${slow}" TEST_LIST ${target}_cases
+                       PROPERTIES ${ARGN})
+  gtest_discover_tests(${target} ${common} TEST_FILTER "${slow}" TEST_LIST ${target}_slow_cases
+                       PROPERTIES LABELS slow COST 1000 ${ARGN})
 endfunction()

@@ -16,10 +16,16 @@ namespace {
 // kink whose error this many intervals keeps far below 1e-7.
 constexpr int kIntervals = 1 << 14;
 
-double DoseOnScale(DoseScale scale, double dose) {
-  const int base = DoseScaleBase(scale);
-  return base == 0 ? dose : std::log(dose) / std::log(static_cast<double>(base));
-}
+// log(dose) / log(base) with log(base) taken once: the same quotient as
+// computing both logarithms at every dose.
+struct DoseScaleDivisor {
+  explicit DoseScaleDivisor(DoseScale scale)
+      : Linear(DoseScaleBase(scale) == 0),
+        LogBase(Linear ? 1 : std::log(static_cast<double>(DoseScaleBase(scale)))) {}
+  double operator()(double dose) const { return Linear ? dose : std::log(dose) / LogBase; }
+  bool Linear;
+  double LogBase;
+};
 
 std::optional<double> InverseResponse(ResponseScale scale, double y) {
   switch (scale) {
@@ -50,34 +56,55 @@ bool HasLine(const CompoundResult& record) {
 
 double Response(double inhibition) { return std::clamp(100 - inhibition, 0.0, 100.0); }
 
+enum class FittedCurve { Hill4, Hill3, Line, None };
+
+FittedCurve CurveOf(const CompoundResult& record) {
+  if (HasHillCurve(record)) return record.Hill4.Fitted ? FittedCurve::Hill4 : FittedCurve::Hill3;
+  return HasLine(record) ? FittedCurve::Line : FittedCurve::None;
+}
+
+// The curve's inhibition at dose, whose position on the dose scale is x.
+std::optional<double> InhibitionAt(const CompoundResult& record, const CalcSettings& settings,
+                                   FittedCurve curve, double dose, double x) {
+  const auto& b = record.CurveParams;
+  switch (curve) {
+    case FittedCurve::Hill4:
+      return DoseCurveValue({static_cast<double>(b[0]), static_cast<double>(b[1]),
+                             static_cast<double>(b[2]), static_cast<double>(b[3])},
+                            dose);
+    case FittedCurve::Hill3: {
+      const double bottom = static_cast<double>(b[0]);
+      const double top = static_cast<double>(b[1]);
+      const double hill = static_cast<double>(b[3]);
+      const double shifted = x + static_cast<double>(record.CurveShift);
+      if (shifted == 0) return hill > 0 ? bottom : top;
+      const double q = std::pow(static_cast<double>(b[2]) / shifted, hill);
+      return bottom + (top - bottom) / (1 + q);
+    }
+    case FittedCurve::Line:
+      return InverseResponse(settings.YScale, static_cast<double>(record.Intercept) +
+                                                  static_cast<double>(record.Slope) * x);
+    case FittedCurve::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<double> FittedInhibition(const CompoundResult& record, const CalcSettings& settings,
                                        double dose) {
-  const double x = DoseOnScale(settings.XScale, dose);
-  if (HasHillCurve(record) && record.Hill4.Fitted) {
-    const auto& b = record.CurveParams;
-    return DoseCurveValue({static_cast<double>(b[0]), static_cast<double>(b[1]),
-                           static_cast<double>(b[2]), static_cast<double>(b[3])},
-                          dose);
-  }
-  if (HasHillCurve(record)) {
-    const auto& b = record.CurveParams;
-    const double bottom = static_cast<double>(b[0]);
-    const double top = static_cast<double>(b[1]);
-    const double hill = static_cast<double>(b[3]);
-    const double shifted = x + static_cast<double>(record.CurveShift);
-    if (shifted == 0) return hill > 0 ? bottom : top;
-    const double q = std::pow(static_cast<double>(b[2]) / shifted, hill);
-    return bottom + (top - bottom) / (1 + q);
-  }
-  if (HasLine(record))
-    return InverseResponse(settings.YScale, static_cast<double>(record.Intercept) +
-                                                static_cast<double>(record.Slope) * x);
-  return std::nullopt;
+  return InhibitionAt(record, settings, CurveOf(record), dose,
+                      DoseScaleDivisor(settings.XScale)(dose));
 }
 
 CurveArea ComputeCurveArea(const CompoundResult& record, const CalcSettings& settings) {
+  CurveAreaNodes nodes;
+  return ComputeCurveArea(record, settings, nodes);
+}
+
+CurveArea ComputeCurveArea(const CompoundResult& record, const CalcSettings& settings,
+                           CurveAreaNodes& nodes) {
   std::vector<const Triplet*> doses;
   for (const Triplet& dose : record.Doses)
     if (dose.Concentration > 0) doses.push_back(&dose);
@@ -104,11 +131,23 @@ CurveArea ComputeCurveArea(const CompoundResult& record, const CalcSettings& set
     }
   } else {
     const double step = range / kIntervals;
+    if (nodes.Doses.empty() || nodes.Scale != settings.XScale || nodes.Low != low ||
+        nodes.High != high) {
+      const DoseScaleDivisor onScale(settings.XScale);
+      nodes = {settings.XScale, low, high, {}, {}};
+      nodes.Doses.resize(kIntervals + 1);
+      nodes.Positions.resize(kIntervals + 1);
+      for (int k = 0; k <= kIntervals; ++k) {
+        const double u = k == kIntervals ? high : low + step * k;
+        nodes.Doses[k] = std::pow(10.0, u);
+        nodes.Positions[k] = onScale(nodes.Doses[k]);
+      }
+    }
+    const FittedCurve curve = CurveOf(record);
     for (int k = 0; k <= kIntervals; ++k) {
-      const double u = k == kIntervals ? high : low + step * k;
       const double weight = k == 0 || k == kIntervals ? 1 : (k % 2 == 1 ? 4 : 2);
       const std::optional<double> inhibition =
-          FittedInhibition(record, settings, std::pow(10.0, u));
+          InhibitionAt(record, settings, curve, nodes.Doses[k], nodes.Positions[k]);
       // A curve that cannot be evaluated is as bad as none.
       if (!inhibition || !std::isfinite(*inhibition)) return {std::nullopt, false};
       sum += weight * Response(*inhibition);

@@ -6,6 +6,7 @@
 // by the trapezoid rule.
 
 #include <optional>
+#include <vector>
 
 #include "model/assay_model.h"
 
@@ -23,5 +24,18 @@ std::optional<double> FittedInhibition(const CompoundResult& record, const CalcS
                                        double dose);
 
 CurveArea ComputeCurveArea(const CompoundResult& record, const CalcSettings& settings);
+
+// The points of the area's sum for one dose range and dose scale: the doses and
+// their positions on the scale. Compounds tested at the same doses share them,
+// so a run's areas take the logarithms once.
+struct CurveAreaNodes {
+  DoseScale Scale = DoseScale::Log10;
+  double Low = 0, High = 0;  // log10 of the lowest and highest dose
+  std::vector<double> Doses, Positions;
+};
+
+// The same area, with nodes kept from an earlier compound when they fit.
+CurveArea ComputeCurveArea(const CompoundResult& record, const CalcSettings& settings,
+                           CurveAreaNodes& nodes);
 
 }  // namespace milvastrin

@@ -18,8 +18,8 @@ void NumberField(JsonWriter& json, const char* key, const std::optional<double>&
 }  // namespace
 
 void WriteCurveAreaFields(JsonWriter& json, const CompoundResult& record,
-                          const CalcSettings& settings) {
-  const CurveArea area = ComputeCurveArea(record, settings);
+                          const CalcSettings& settings, CurveAreaNodes& nodes) {
+  const CurveArea area = ComputeCurveArea(record, settings, nodes);
   NumberField(json, "auc", area.Value);
   json.Key("auc_from");
   json.String(area.Observed ? "observed" : "fit");

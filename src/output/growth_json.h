@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/curve_area.h"
 #include "analysis/growth_metrics.h"
 #include "model/assay_model.h"
 #include "model/json_writer.h"
@@ -13,8 +14,9 @@
 namespace milvastrin {
 
 // "auc" (null without two distinct doses) and "auc_from": "fit" or "observed".
+// nodes: kept from the run's earlier compounds (see ComputeCurveArea).
 void WriteCurveAreaFields(JsonWriter& json, const CompoundResult& record,
-                          const CalcSettings& settings);
+                          const CalcSettings& settings, CurveAreaNodes& nodes);
 
 // A dose at a level: a number, {"beyond": "highest"|"lowest", "dose": d}, or
 // null when undefined.

@@ -20,7 +20,13 @@ std::vector<std::string> CurveAreaHeader() { return {"auc", "auc_from"}; }
 
 std::vector<std::string> CurveAreaCells(const CompoundResult& record,
                                         const CalcSettings& settings) {
-  const CurveArea area = ComputeCurveArea(record, settings);
+  CurveAreaNodes nodes;
+  return CurveAreaCells(record, settings, nodes);
+}
+
+std::vector<std::string> CurveAreaCells(const CompoundResult& record, const CalcSettings& settings,
+                                        CurveAreaNodes& nodes) {
+  const CurveArea area = ComputeCurveArea(record, settings, nodes);
   return {Cell(area.Value), area.Observed ? "observed" : "fit"};
 }
 

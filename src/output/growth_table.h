@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/curve_area.h"
 #include "analysis/growth_metrics.h"
 #include "model/assay_model.h"
 
@@ -13,6 +14,9 @@ namespace milvastrin {
 // auc, auc_from.
 std::vector<std::string> CurveAreaHeader();
 std::vector<std::string> CurveAreaCells(const CompoundResult& record, const CalcSettings& settings);
+// The same, with the nodes of the run's earlier compounds (see ComputeCurveArea).
+std::vector<std::string> CurveAreaCells(const CompoundResult& record, const CalcSettings& settings,
+                                        CurveAreaNodes& nodes);
 
 // tz, gi50, tgi, lc50, gr50, gec50, grinf, hgr, grmax, gr_aoc, gr_fit, gr_r2,
 // then pg_1..pg_doses and gr_1..gr_doses.

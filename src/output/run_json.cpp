@@ -116,8 +116,8 @@ void WritePlateQuality(JsonWriter& json, const RunRecord& record, const AssaySta
 }
 
 void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResult& record,
-                   const RowTexts& texts, const CalcSettings& settings,
-                   const GrowthMetrics* growth) {
+                   const RowTexts& texts, const CalcSettings& settings, const GrowthMetrics* growth,
+                   CurveAreaNodes& areaNodes) {
   json.BeginObject();
   json.Key("row");
   WriteRow(json, row);
@@ -140,7 +140,7 @@ void WriteCompound(JsonWriter& json, std::optional<int> row, const CompoundResul
     }
   }
   WriteHill4Fields(json, record);
-  WriteCurveAreaFields(json, record, settings);
+  WriteCurveAreaFields(json, record, settings, areaNodes);
   if (growth) WriteGrowthField(json, *growth);
   json.Key("title");
   json.String(texts.Title);
@@ -258,6 +258,7 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
   WritePlateQuality(json, record, state);
   json.Key("compounds");
   json.BeginArray();
+  CurveAreaNodes areaNodes;
   for (size_t i = 0; i < record.RowsWritten.size() && i < state.results.size(); ++i) {
     if (!record.RowsWritten[i]) continue;
     // A stopped run built no texts; those of its finished rows are the same.
@@ -267,7 +268,7 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
                   i < output.Rows.size() && output.Rows[i].Visible
                       ? output.Rows[i]
                       : BuildRowTexts(state.results[i], state.settings, ReadingTextOf(state)),
-                  state.settings, growth);
+                  state.settings, growth, areaNodes);
   }
   json.EndArray();
   json.Key("outliers");

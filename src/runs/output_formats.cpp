@@ -231,9 +231,11 @@ std::string PlateCsv(const PlateOutcome& plate, int doseColumns, const ExtraColu
   const PlateRun& run = *plate.Run;
   const PlateQuality quality = ComputePlateQuality(run.State);
   std::string lines;
+  CurveAreaNodes areaNodes;
   for (size_t i = 0; i < run.RowsWritten.size(); ++i) {
     if (!run.RowsWritten[i]) continue;
-    std::vector<std::string> extraCells = CurveAreaCells(run.State.results[i], run.State.settings);
+    std::vector<std::string> extraCells =
+        CurveAreaCells(run.State.results[i], run.State.settings, areaNodes);
     if (extra.Growth) {
       const GrowthMetrics* growth =
           i < run.Growth.size() && run.Growth[i] ? &*run.Growth[i] : nullptr;

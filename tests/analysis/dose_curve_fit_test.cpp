@@ -154,7 +154,8 @@ DoseCurveBounds BoundsFor(const Simulated& c, const std::vector<double>& doses) 
   return b;
 }
 
-TEST(DoseCurveFit, ReachesTheOptimumOfAnIndependentSearch) {
+// A dense grid search of many seconds: in the suite of slow reference searches.
+TEST(SlowReferenceSearch, DoseCurveFitReachesTheOptimumOfAnIndependentSearch) {
   for (const Simulated& c : kCompounds)
     for (const unsigned seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));

@@ -184,6 +184,67 @@ TEST(CurveArea, FittedHillCurveAgainstQuadrature) {
   }
 }
 
+// A curve with no value over part of the dose range has no area, wherever in
+// the range that part lies.
+TEST(CurveArea, ACurveWithoutAValueAtSomeDoseHasNoArea) {
+  CalcSettings settings;
+  settings.XScale = DoseScale::Log10;
+  struct Case {
+    const char* where;
+    double x50, shift;  // (x50 / (log10 dose + shift))^slope is NaN where the ratio is negative
+  };
+  for (const Case& c : std::vector<Case>{
+           {"lowest doses", 1, 0.5}, {"highest doses", -1, -1.5}, {"everywhere", -1, 1}}) {
+    SCOPED_TRACE(c.where);
+    CompoundResult record = RecordWithMeans({100, 10, 1, 0.1}, {0, 0, 0, 0});
+    record.MethodUsed = static_cast<int32_t>(CalcMethod::NonlinearRegression);
+    record.CurveFitted = true;
+    record.CurveParams = {0, 100, c.x50, 1.3};
+    record.CurveShift = c.shift;
+    const CurveArea area = ComputeCurveArea(record, settings);
+    EXPECT_FALSE(area.Value);
+    EXPECT_FALSE(area.Observed);
+  }
+}
+
+// A run's compounds share the area's nodes: each area is, to the last bit, the
+// one its compound gives alone, whatever doses and dose scale came before it.
+TEST(CurveArea, NodesSharedAcrossCompoundsGiveEachCompoundsOwnArea) {
+  struct Case {
+    const char* name;
+    std::vector<double> doses;
+    DoseScale scale;
+    CalcMethod method;
+  };
+  const std::vector<Case> cases{
+      {"first range", {100, 10, 1, 0.1}, DoseScale::Log10, CalcMethod::NonlinearRegression},
+      {"same range", {100, 10, 1, 0.1}, DoseScale::Log10, CalcMethod::NonlinearRegression},
+      {"same range, line", {100, 10, 1, 0.1}, DoseScale::Log10, CalcMethod::LinearRegression},
+      {"higher top", {1000, 10, 1, 0.1}, DoseScale::Log10, CalcMethod::NonlinearRegression},
+      {"higher bottom", {1000, 10, 1, 0.5}, DoseScale::Log10, CalcMethod::NonlinearRegression},
+      {"another scale", {1000, 10, 1, 0.5}, DoseScale::Log2, CalcMethod::NonlinearRegression},
+      {"linear scale", {1000, 10, 1, 0.5}, DoseScale::Linear, CalcMethod::LinearRegression},
+      {"back to the first", {100, 10, 1, 0.1}, DoseScale::Log10, CalcMethod::NonlinearRegression}};
+  CurveAreaNodes nodes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalcSettings settings;
+    settings.XScale = c.scale;
+    CompoundResult record = RecordWithMeans(c.doses, {0, 0, 0, 0});
+    record.MethodUsed = static_cast<int32_t>(c.method);
+    record.CurveFitted = true;
+    record.CurveParams = {2, 95, 1.7, 1.4};
+    record.CurveShift = 2;
+    record.Intercept = 60;
+    record.Slope = -20;
+    const CurveArea alone = ComputeCurveArea(record, settings);
+    const CurveArea shared = ComputeCurveArea(record, settings, nodes);
+    ASSERT_TRUE(alone.Value);
+    ASSERT_TRUE(shared.Value);
+    EXPECT_EQ(*shared.Value, *alone.Value);
+  }
+}
+
 TEST(CurveArea, WithoutAFittedCurveTheDoseGroupsGiveTheTrapezoid) {
   CalcSettings settings;
   CompoundResult record = RecordWithMeans({100, 10, 1, 0.1}, {0, 0, 0, 0});

@@ -186,20 +186,41 @@ def test_iter_runs_yields_in_order_what_run_many_returns():
         milvastrin.run_many(PATHS, "H", threads=-1, **OPTIONS)
 
 
-def test_ctrl_c_stops_run_many_and_keeps_the_plates_yielded():
+def test_ctrl_c_stops_run_many_and_keeps_the_plates_yielded(monkeypatch):
+    # Ctrl-C comes as the third plate starts, after two were handed out: what is
+    # kept never depends on how fast the machine is.
     paths = [GENESIS] * 400
     options = dict(compounds={"A": CISPLATIN, "C": ("Etoposide", "1000; 100; 10; 1")}, seed=1)
+    run_file = milvastrin._runs._milvastrin.run_file
+    started, two_kept = [], threading.Event()
+
+    def run_plate(*args):
+        started.append(threading.current_thread())
+        if len(started) == 3:
+            two_kept.wait()
+            # To the main thread, as a terminal's Ctrl-C. The plate then runs
+            # on: a signal that comes just before the main thread sleeps on it
+            # is seen when it ends.
+            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+        return run_file(*args)
+
+    monkeypatch.setattr(milvastrin._runs._milvastrin, "run_file", run_plate)
     kept = []
-
-    def interrupt(done, total):
-        if done == 2:
-            threading.Timer(0.01, os.kill, (os.getpid(), signal.SIGINT)).start()
-
-    with pytest.raises(KeyboardInterrupt):
-        for result in milvastrin.iter_runs(paths, "H", threads=1, progress=interrupt, **options):
-            kept.append(result)
-    assert 2 <= len(kept) < len(paths)
+    runs = milvastrin.iter_runs(paths, "H", threads=1, **options)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            for result in runs:
+                kept.append(result)
+                if len(kept) == 2:
+                    two_kept.set()
+    finally:
+        two_kept.set()
+        runs.close()
+        started[0].join()
+    assert len(kept) == 2
     assert all(r.completed for r in kept)
+    # Only the plates already handed to the worker ran: the one running and the next.
+    assert 3 <= len(started) <= 4
 
 
 def test_pool_takes_results_dicts_and_saved_files(cli, tmp_path):
