@@ -14,7 +14,7 @@ that stops raises ``RunStopped`` carrying the partial result.
 
 from . import _milvastrin
 from ._errors import MilvastrinError, RunStopped
-from ._fit import fit
+from ._fit import compare, fit
 from ._plate import Plate, read_plate
 from ._pool import pool
 from ._result import Result
@@ -29,6 +29,7 @@ __all__ = [
     "Plate",
     "Result",
     "RunStopped",
+    "compare",
     "doses_table",
     "fit",
     "iter_runs",

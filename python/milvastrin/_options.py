@@ -20,7 +20,7 @@ from ._errors import tool_call
 class Option:
     keyword: str
     flag: str
-    kind: str  # "text", "number", "path", "switch", "wells", "edits"
+    kind: str  # "text", "number", "path", "switch", "wells", "edits", "compare", "fix"
     doc: str
     reads_file: bool = False  # the option changes how the plate file is read
 
@@ -60,6 +60,15 @@ RUN_OPTIONS: tuple[Option, ...] = (
     Option("reference_start", "--reference-start", "number",
            "Field of the reference block subtracted from the plate (delimited files).",
            reads_file=True),
+    Option("compare", "--compare", "compare",
+           "Compare the compounds' curves two by two (True), or each with the compound "
+           "named (``--compare-to``): EC50 ratios and F tests in the result's "
+           "\"comparisons\"."),
+    Option("shared", "--shared", "text",
+           '"slope": one slope for both curves of a comparison (the relative potency).'),
+    Option("fix", "--fix", "fix",
+           'Parameters of the hill4 curve held at a value, such as {"bottom": 0, "top": 100} '
+           '(bottom, top, ec50, slope); they get no standard error.'),
 )
 
 BY_KEYWORD = {option.keyword: option for option in RUN_OPTIONS}
@@ -138,6 +147,21 @@ def option_args(keywords: Mapping[str, Any]) -> list[str]:
                 raise TypeError("%s must be True or False" % key)
             if value:
                 args.append(option.flag)
+        elif option.kind == "compare":
+            if isinstance(value, bool):
+                if value:
+                    args.append(option.flag)
+            else:
+                args.append("--compare-to=" + _text(value, "compare (True or a compound name)"))
+        elif option.kind == "fix":
+            if not isinstance(value, Mapping):
+                raise TypeError("fix must map parameter names to numbers, not %s"
+                                % type(value).__name__)
+            if value:
+                args.append(option.flag + "=" + ",".join(
+                    "%s=%s" % (_text(name, "fix: a parameter name"),
+                               number_text(number, "fix[%r]" % (name,)))
+                    for name, number in value.items()))
         elif option.kind == "wells":
             args += [option.flag + "=" + well for well in _wells(value)]
         elif option.kind == "edits":

@@ -112,6 +112,12 @@ class Result:
         return self._dict.get("compounds", [])
 
     @property
+    def comparisons(self) -> Optional[list[dict[str, Any]]]:
+        """The compounds compared two by two (with ``compare=``), else None."""
+        value: Optional[list[dict[str, Any]]] = self._dict.get("comparisons")
+        return value
+
+    @property
     def control(self) -> Optional[dict[str, Any]]:
         return self._dict.get("control")
 

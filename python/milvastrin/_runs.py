@@ -48,7 +48,10 @@ def run(plate_or_path: Union[Plate, PathLike], control: Optional[str] = None,
         set: Optional[Mapping[str, Union[float, str]]] = None,
         seed: Optional[int] = None, threads: Optional[int] = None,
         csv_line: Optional[int] = None, csv_start: Optional[int] = None,
-        csv_delimiter: Optional[str] = None, reference_start: Optional[int] = None) -> Result:
+        csv_delimiter: Optional[str] = None, reference_start: Optional[int] = None,
+        compare: Union[bool, str, None] = None,
+        shared: Optional[Literal["slope"]] = None,
+        fix: Optional[Mapping[str, float]] = None) -> Result:
     keywords = _options.given(locals())
     _check_threads(threads)
     if isinstance(plate_or_path, Plate):
@@ -105,6 +108,9 @@ def iter_runs(paths: Iterable[PathLike], control: Optional[str] = None,
               seed: Optional[int] = None, threads: Optional[int] = None,
               csv_line: Optional[int] = None, csv_start: Optional[int] = None,
               csv_delimiter: Optional[str] = None, reference_start: Optional[int] = None,
+              compare: Union[bool, str, None] = None,
+              shared: Optional[Literal["slope"]] = None,
+              fix: Optional[Mapping[str, float]] = None,
               progress: Optional[Progress] = None) -> Iterator[Result]:
     keywords = _options.given(locals())
     _check_threads(threads)
@@ -163,6 +169,9 @@ def run_many(paths: Iterable[PathLike], control: Optional[str] = None,
              seed: Optional[int] = None, threads: Optional[int] = None,
              csv_line: Optional[int] = None, csv_start: Optional[int] = None,
              csv_delimiter: Optional[str] = None, reference_start: Optional[int] = None,
+             compare: Union[bool, str, None] = None,
+             shared: Optional[Literal["slope"]] = None,
+             fix: Optional[Mapping[str, float]] = None,
              progress: Optional[Progress] = None) -> list[Result]:
     keywords = _options.given(locals())
     return list(iter_runs(paths, control, compounds, progress=progress, **keywords))

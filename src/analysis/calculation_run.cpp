@@ -106,8 +106,9 @@ std::optional<std::string> FillRecord(Plate& plate, const CompoundLayout& compou
   record.ICType = settings.ICType;
 
   if (context.SetProgressLabel) context.SetProgressLabel("Estimating IC50 for " + record.Name);
-  record.IC50 = EstimateIC50(record, settings.Method, settings.XScale, settings.YScale,
-                             settings.UpperPercent, settings.LowerPercent, context, settings.Model);
+  record.IC50 =
+      EstimateIC50(record, settings.Method, settings.XScale, settings.YScale, settings.UpperPercent,
+                   settings.LowerPercent, context, settings.Model, settings.Hill4Held);
   return std::nullopt;
 }
 

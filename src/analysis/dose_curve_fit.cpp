@@ -56,21 +56,32 @@ std::optional<Scaled> ScaleDoses(std::span<const double> doses, std::span<const 
   return s;
 }
 
-// Parameters as fitted: (bottom, top, u, slope), or (top, u, slope) with the
-// bottom held.
+// Parameters as fitted: those of (bottom, top, u, slope) whose bounds leave
+// room, in that order; a parameter with equal bounds (or the bottom without
+// one) is held at its low bound.
 struct Layout {
-  bool WithBottom = true;
-  double HeldBottom = 0;
-  size_t Count() const { return WithBottom ? 4 : 3; }
+  std::array<bool, 4> Free{true, true, true, true};
+  std::array<double, 4> Held{};
+  size_t Count() const { return static_cast<size_t>(std::count(Free.begin(), Free.end(), true)); }
   BoundedParams Pack(double b0, double b1, double u, double s) const {
-    return WithBottom ? BoundedParams{b0, b1, u, s} : BoundedParams{b1, u, s, 0};
+    const std::array<double, 4> all{b0, b1, u, s};
+    BoundedParams q{};
+    size_t k = 0;
+    for (size_t j = 0; j < 4; ++j)
+      if (Free[j]) q[k++] = all[j];
+    return q;
   }
   void Unpack(const BoundedParams& q, double& b0, double& b1, double& u, double& s) const {
-    const size_t o = WithBottom ? 1 : 0;
-    b0 = WithBottom ? q[0] : HeldBottom;
-    b1 = q[o];
-    u = q[o + 1];
-    s = q[o + 2];
+    std::array<double, 4> all = Held;
+    size_t k = 0;
+    for (size_t j = 0; j < 4; ++j)
+      if (Free[j]) all[j] = q[k++];
+    b0 = all[0], b1 = all[1], u = all[2], s = all[3];
+  }
+  // Where parameter j (0..3) sits in the fitted vector; Count() when held.
+  size_t Index(size_t j) const {
+    return Free[j] ? static_cast<size_t>(std::count(Free.begin(), Free.begin() + j, true))
+                   : Count();
   }
 };
 
@@ -98,11 +109,10 @@ BoundedProblem MakeProblem(const Scaled& data, const DoseCurveBounds& bounds,
       const double scale = (b1 - b0) * dg;
       const double du = std::isinf(z) ? 0 : scale * s;
       const double ds = std::isinf(z) ? 0 : scale * (u - z);
+      const std::array<double, 4> all{1 - g, g, du, ds};
       size_t k = 0;
-      if (layout.WithBottom) grad[k++] = 1 - g;
-      grad[k++] = g;
-      grad[k++] = du;
-      grad[k] = ds;
+      for (size_t j = 0; j < 4; ++j)
+        if (layout.Free[j]) grad[k++] = all[j];
     }
     return true;
   };
@@ -143,9 +153,9 @@ Linear SolveLinear(const Scaled& data, const DoseCurveBounds& bounds, const Layo
     return saa > 0 ? Clamp((say - b1 * sac) / saa, bounds.BottomLow, bounds.BottomHigh)
                    : Clamp(b1, bounds.BottomLow, bounds.BottomHigh);
   };
-  if (!layout.WithBottom) {
-    const double b1 = bestB1(layout.HeldBottom);
-    return {layout.HeldBottom, b1, rss(layout.HeldBottom, b1)};
+  if (!layout.Free[0]) {
+    const double b1 = bestB1(layout.Held[0]);
+    return {layout.Held[0], b1, rss(layout.Held[0], b1)};
   }
   std::vector<Linear> candidates;
   const double det = saa * scc - sac * sac;
@@ -173,9 +183,9 @@ struct GridStart {
 // plus the bounds) and the slope, bottom and top solved for each; best first.
 std::vector<GridStart> GridStarts(const Scaled& data, const DoseCurveBounds& bounds,
                                   const Layout& layout, const BoundedProblem& problem) {
-  const size_t uIndex = layout.WithBottom ? 2 : 1;
-  const double uLow = problem.Low[uIndex];
-  const double uHigh = problem.High[uIndex];
+  const size_t uIndex = layout.Index(2);
+  const double uLow = uIndex < problem.Params ? problem.Low[uIndex] : layout.Held[2];
+  const double uHigh = uIndex < problem.Params ? problem.High[uIndex] : layout.Held[2];
   const double from = std::log(data.Lowest / data.Reference) - std::log(10.0);
   const double to = std::log(10.0);
   constexpr int kInner = 13;
@@ -196,7 +206,15 @@ std::vector<GridStart> GridStarts(const Scaled& data, const DoseCurveBounds& bou
   return starts;
 }
 
-Layout MakeLayout(const DoseCurveBounds& bounds) { return {bounds.WithBottom, bounds.BottomLow}; }
+Layout MakeLayout(const DoseCurveBounds& bounds, double reference) {
+  Layout layout;
+  layout.Free = {bounds.WithBottom && bounds.BottomLow < bounds.BottomHigh,
+                 bounds.TopLow < bounds.TopHigh, bounds.EC50Low < bounds.EC50High,
+                 bounds.SlopeLow < bounds.SlopeHigh};
+  layout.Held = {bounds.BottomLow, bounds.TopLow, std::log(bounds.EC50Low / reference),
+                 bounds.SlopeLow};
+  return layout;
+}
 
 BoundedParams PackCurve(const Layout& layout, const Scaled& data, const DoseCurve& c) {
   return layout.Pack(c.Bottom, c.Top, std::log(c.EC50 / data.Reference), c.Slope);
@@ -210,6 +228,7 @@ DoseCurveFit Describe(const Scaled& data, const Layout& layout, const BoundedPro
   layout.Unpack(q, fit.Curve.Bottom, fit.Curve.Top, u, fit.Curve.Slope);
   fit.Curve.EC50 = data.Reference * std::exp(u);
   fit.RSS = rss;
+  fit.Free = layout.Free;
   fit.N = static_cast<int>(data.Y.size());
   const size_t p = layout.Count();
   fit.Df = fit.N - static_cast<int>(p);
@@ -234,10 +253,12 @@ DoseCurveFit Describe(const Scaled& data, const Layout& layout, const BoundedPro
       const double s2 = fit.Sigma * fit.Sigma;
       std::array<double, 4> se{};
       bool finite = true;
-      for (size_t k = 0; k < p; ++k) {
+      for (size_t j = 0; j < 4; ++j) {
+        if (!layout.Free[j]) continue;
+        const size_t k = layout.Index(j);
         const double v = jtj[k * w + k] * s2;
         if (!(v >= 0) || !std::isfinite(v)) finite = false;
-        se[k + (layout.WithBottom ? 0 : 1)] = std::sqrt(std::max(v, 0.0));
+        se[j] = std::sqrt(std::max(v, 0.0));
       }
       if (finite) {
         fit.SELogEC50 = se[2];
@@ -251,7 +272,7 @@ DoseCurveFit Describe(const Scaled& data, const Layout& layout, const BoundedPro
 
 DoseCurveFit PolishStarts(const Scaled& data, const DoseCurveBounds& bounds,
                           const std::vector<BoundedParams>& starts) {
-  const Layout layout = MakeLayout(bounds);
+  const Layout layout = MakeLayout(bounds, data.Reference);
   const BoundedProblem problem = MakeProblem(data, bounds, layout);
   BoundedFit best;
   best.RSS = std::numeric_limits<double>::infinity();
@@ -285,6 +306,30 @@ DoseCurveBounds PlateHill4Bounds(std::span<const double> doses) {
   return b;
 }
 
+void HoldParameters(DoseCurveBounds& bounds, const CurveParameterValues& held) {
+  const std::array<std::pair<double*, double*>, 4> pairs{
+      std::pair{&bounds.BottomLow, &bounds.BottomHigh}, std::pair{&bounds.TopLow, &bounds.TopHigh},
+      std::pair{&bounds.EC50Low, &bounds.EC50High}, std::pair{&bounds.SlopeLow, &bounds.SlopeHigh}};
+  for (size_t j = 0; j < pairs.size(); ++j)
+    if (held[j]) *pairs[j].first = *pairs[j].second = *held[j];
+  if (held[0]) bounds.WithBottom = true;
+}
+
+std::optional<DoseCurveFit> FitPlateaus(std::span<const double> doses,
+                                        std::span<const double> responses,
+                                        const DoseCurveBounds& bounds, double ec50, double slope) {
+  const std::optional<Scaled> data = ScaleDoses(doses, responses);
+  if (!data || !(ec50 > 0)) return std::nullopt;
+  const Layout layout = MakeLayout(bounds, data->Reference);
+  const Linear best = SolveLinear(*data, bounds, layout, std::log(ec50 / data->Reference), slope);
+  DoseCurveFit fit;
+  fit.Ok = std::isfinite(best.RSS);
+  fit.Curve = {best.B0, best.B1, ec50, slope};
+  fit.RSS = best.RSS;
+  fit.N = static_cast<int>(data->Y.size());
+  return fit;
+}
+
 double DoseCurveValue(const DoseCurve& curve, double dose) {
   if (!(dose > 0)) return curve.Bottom;
   double g = 0, dg = 0;
@@ -296,7 +341,7 @@ DoseCurveFit FitDoseCurve(std::span<const double> doses, std::span<const double>
                           const DoseCurveBounds& bounds, std::span<const DoseCurve> extraStarts) {
   const std::optional<Scaled> data = ScaleDoses(doses, responses);
   if (!data || data->Y.size() < 3) return {};
-  const Layout layout = MakeLayout(bounds);
+  const Layout layout = MakeLayout(bounds, data->Reference);
   const BoundedProblem problem = MakeProblem(*data, bounds, layout);
   constexpr size_t kPolishedGridStarts = 6;
   const std::vector<GridStart> grid = GridStarts(*data, bounds, layout, problem);
@@ -322,7 +367,7 @@ DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const doubl
                             const DoseCurveBounds& bounds, const DoseCurve& near) {
   const std::optional<Scaled> data = ScaleDoses(doses, responses);
   if (!data || data->Y.size() < 3) return {};
-  const Layout layout = MakeLayout(bounds);
+  const Layout layout = MakeLayout(bounds, data->Reference);
   const BoundedProblem problem = MakeProblem(*data, bounds, layout);
   const std::vector<GridStart> grid = GridStarts(*data, bounds, layout, problem);
   return PolishStarts(*data, bounds, {PackCurve(layout, *data, near), grid.front().Params});

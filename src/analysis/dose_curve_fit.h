@@ -21,6 +21,8 @@ struct DoseCurve {
   double Slope = 0;   // B3
 };
 
+// A parameter whose low and high bounds are equal is held there (fixed):
+// it is not fitted and has no standard error.
 struct DoseCurveBounds {
   double BottomLow = 0, BottomHigh = 0;
   double TopLow = 0, TopHigh = 0;
@@ -34,15 +36,31 @@ struct DoseCurveFit {
   DoseCurve Curve;
   double RSS = 0;
   int N = 0;
-  int Df = 0;        // N − fitted parameters
+  int Df = 0;  // N − fitted parameters
+  // Which of bottom, top, EC50 and slope were fitted (the others held).
+  std::array<bool, 4> Free{true, true, true, true};
   double Sigma = 0;  // √(RSS / Df), 0 without degrees of freedom
   double R2 = 0;
   // Standard errors from the Jacobian at the optimum (bottom, top, EC50,
-  // slope; the bottom's 0 when held); none when Df < 1 or JᵀJ is singular.
+  // slope; 0 for a held one); none when Df < 1 or JᵀJ is singular.
   std::optional<std::array<double, 4>> SE;
   // Standard error of ln EC50, for intervals on the log scale.
   double SELogEC50 = 0;
 };
+
+// The four parameters by kind, in the order of DoseCurveFit::SE.
+enum class CurveParameter { Bottom, Top, EC50, Slope };
+inline constexpr std::array<const char*, 4> kCurveParameterNames{"bottom", "top", "ec50", "slope"};
+
+// Holds the given parameters at their values (an EC50 or slope must be > 0).
+void HoldParameters(DoseCurveBounds& bounds, const CurveParameterValues& held);
+
+// The best bottom and top within the bounds for a given EC50 and slope (a
+// bounded linear least squares) and the sum of squares there; none when the
+// data cannot be fitted (see FitDoseCurve).
+std::optional<DoseCurveFit> FitPlateaus(std::span<const double> doses,
+                                        std::span<const double> responses,
+                                        const DoseCurveBounds& bounds, double ec50, double slope);
 
 // Bounds of the plate's four-parameter fit of percent inhibitions: bottom
 // −100..100, top 0..200, EC50 a thousandth of the lowest to a thousand times

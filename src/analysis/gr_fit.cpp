@@ -136,8 +136,7 @@ double SigmoidFTestP(double flatSumOfSquares, double sigmoidSumOfSquares, size_t
   const double d1 = 2;
   const double d2 = static_cast<double>(n) - 3;
   const double f = ((flatSumOfSquares - sigmoidSumOfSquares) / d1) / (sigmoidSumOfSquares / d2);
-  // P(F > f) = I_{d2 / (d2 + d1 f)}(d2 / 2, d1 / 2).
-  return IncompleteBeta(d2 / 2, d1 / 2, d2 / (d2 + d1 * f));
+  return FUpperTail(f, d1, d2);
 }
 
 std::optional<double> GRSigmoidDoseAtHalf(const GRSigmoid& curve) {

@@ -23,8 +23,8 @@ std::string IC50BeyondText(IC50Beyond beyond) {
   return {};
 }
 
-Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
-                           const AnalysisContext& context) {
+Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale, const AnalysisContext& context,
+                           const CurveParameterValues& held) {
   record.MethodUsed = static_cast<int32_t>(CalcMethod::NonlinearRegression);
   record.CurveX.fill(0);
   record.CurveY.fill(0);
@@ -49,7 +49,8 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
 
   // Four parameters need a fifth point for a residual degree of freedom.
   if (n < 5) return fail();
-  const DoseCurveBounds bounds = PlateHill4Bounds(doses);
+  DoseCurveBounds bounds = PlateHill4Bounds(doses);
+  HoldParameters(bounds, held);
   const DoseCurveFit fit = FitDoseCurve(doses, responses, bounds);
   if (!fit.Ok) return fail();
 
@@ -97,6 +98,7 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale,
     extras.Df = fit.Df;
     if (fit.SE)
       extras.SE = std::array<Extended, 4>{(*fit.SE)[0], (*fit.SE)[1], (*fit.SE)[2], (*fit.SE)[3]};
+    for (size_t j = 0; j < extras.Held.size(); ++j) extras.Held[j] = !fit.Free[j];
     record.FitR2 = fit.R2;
 
     const DoseCurve& c = fit.Curve;

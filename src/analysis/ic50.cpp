@@ -4,7 +4,8 @@ namespace milvastrin {
 
 Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScale,
                       ResponseScale yScale, int upperPercent, int lowerPercent,
-                      const AnalysisContext& context, CurveModel model) {
+                      const AnalysisContext& context, CurveModel model,
+                      const CurveParameterValues& held) {
   record.Bottom = 0;
   record.Hill4 = {};
   switch (method) {
@@ -13,7 +14,7 @@ Extended EstimateIC50(CompoundResult& record, CalcMethod method, DoseScale xScal
     case CalcMethod::LinearRegression:
       return EstimateIC50Linear(record, xScale, yScale, context);
     case CalcMethod::NonlinearRegression:
-      return EstimateIC50Nonlinear(record, xScale, context, model);
+      return EstimateIC50Nonlinear(record, xScale, context, model, held);
   }
   return 0;
 }

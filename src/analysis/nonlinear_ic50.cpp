@@ -12,8 +12,9 @@
 namespace milvastrin {
 
 Extended EstimateIC50Nonlinear(CompoundResult& record, DoseScale xScale,
-                               const AnalysisContext& context, CurveModel model) {
-  if (model == CurveModel::Hill4) return EstimateIC50Hill4(record, xScale, context);
+                               const AnalysisContext& context, CurveModel model,
+                               const CurveParameterValues& held) {
+  if (model == CurveModel::Hill4) return EstimateIC50Hill4(record, xScale, context, held);
   record.MethodUsed = static_cast<int32_t>(CalcMethod::NonlinearRegression);
   SetMinimizer(MinimizerSimplex);
 

@@ -15,6 +15,7 @@ namespace milvastrin {
 struct TableFitOptions {
   bool WithBottom = true;
   std::optional<double> Level;  // default: halfway between b0 and b1
+  CurveParameterValues Held;    // parameters held at a value (--fix)
 };
 
 struct TableFit {
@@ -27,9 +28,9 @@ struct TableFit {
 
 // Bottom and top within the responses' range widened by the range on both
 // sides; EC50 from a thousandth of the lowest to a thousand times the highest
-// positive dose; slope 0.1..20.
+// positive dose; slope 0.1..20; the held parameters at their values.
 DoseCurveBounds TableFitBounds(std::span<const double> doses, std::span<const double> responses,
-                               bool withBottom);
+                               bool withBottom, const CurveParameterValues& held = {});
 
 TableFit FitTable(std::span<const double> doses, std::span<const double> responses,
                   const TableFitOptions& options);

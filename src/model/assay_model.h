@@ -141,6 +141,8 @@ struct CalcSettings {
   ResponseScale YScale = ResponseScale::Linear;
   DoseScale XScale = DoseScale::Log10;
   CurveModel Model = CurveModel::Hill3;
+  // hill4: parameters held at a value (--fix).
+  CurveParameterValues Hill4Held{};
   int32_t ICType = 0;
   int32_t UpperPercent = 52;
   int32_t LowerPercent = 48;

@@ -11,13 +11,18 @@ namespace milvastrin {
 
 enum class IC50Beyond : int32_t { None = 0, Highest = 1, Lowest = 2 };
 
+// Values at which bottom, top, EC50 and slope are held (--fix), by position.
+using CurveParameterValues = std::array<std::optional<double>, 4>;
+
 struct Hill4Result {
   bool Fitted = false;
   Extended RSS = 0;
   Extended Sigma = 0;  // residual standard error
   int32_t Df = 0;
-  // Standard errors of bottom, top, EC50 and slope, when they could be computed.
+  // Standard errors of bottom, top, EC50 and slope, when they could be
+  // computed; a held parameter's is 0 and not written.
   std::optional<std::array<Extended, 4>> SE;
+  std::array<bool, 4> Held{};
   // The fitted curve does not cross the level within the tested doses widened ten-fold.
   IC50Beyond Beyond = IC50Beyond::None;
   // The slope ended on its upper bound: the IC50 lies between these tested doses.

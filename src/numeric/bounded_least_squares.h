@@ -9,7 +9,7 @@
 
 namespace milvastrin {
 
-inline constexpr size_t kMaxBoundedParams = 4;
+inline constexpr size_t kMaxBoundedParams = 8;  // two curves of four parameters, fitted jointly
 
 using BoundedParams = std::array<double, kMaxBoundedParams>;
 

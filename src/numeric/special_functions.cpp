@@ -68,4 +68,8 @@ double HornerEvalMonic(double x, const double* table, int32_t N) {
   return r;
 }
 
+double FUpperTail(double f, double d1, double d2) {
+  return IncompleteBeta(d2 / 2, d1 / 2, d2 / (d2 + d1 * f));
+}
+
 }  // namespace milvastrin

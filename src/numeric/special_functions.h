@@ -28,6 +28,9 @@ double LnGammaFn(double x);
 double IncompleteBeta(double a, double b, double x);
 double InverseIncompleteBeta(double a, double b, double y);
 double InverseNormal(double p);
+// P(F > f) for F with d1 and d2 degrees of freedom:
+// I_{d2 / (d2 + d1 f)}(d2 / 2, d1 / 2).
+double FUpperTail(double f, double d1, double d2);
 double StudentQuantile(int32_t Nu, double p);
 
 }  // namespace milvastrin

@@ -575,6 +575,19 @@ void ReadOptions(const Field& root, CalcSettings& settings) {
   if (options.Has("model"))
     settings.Model =
         options["model"].Choice(kModelNames) == 2 ? CurveModel::Hill4 : CurveModel::Hill3;
+  // Only files of runs with held hill4 parameters have "fix".
+  if (options.Has("fix")) {
+    const Field fix = options["fix"];
+    for (size_t j = 0; j < kCurveParameterNames.size(); ++j)
+      if (fix.Has(kCurveParameterNames[j])) {
+        const Field value = fix[kCurveParameterNames[j]];
+        const double v = static_cast<double>(value.Number());
+        // An EC50 or slope is held above 0 only.
+        if (!std::isfinite(v) || (j >= 2 && !(v > 0)))
+          Refuse(value.Path(), "is not a value to hold");
+        settings.Hill4Held[j] = v;
+      }
+  }
   settings.YScale = static_cast<ResponseScale>(options["y_scale"].Choice(kYScaleNames));
   settings.XScale = static_cast<DoseScale>(options["x_scale"].Choice(kXScaleNames));
   settings.ICType = options["ic50"].Choice(kICTypeNames) - 1;
@@ -618,9 +631,12 @@ Hill4Result ReadHill4(const Field& field) {
   fit.Sigma = field["sigma"].Result();
   fit.Df = static_cast<int32_t>(field["df"].Integer(0, 1 << 30));
   const Field se = field["se"];
-  if (!se.Null())
+  if (!se.Null()) {
     fit.SE = std::array<Extended, 4>{se["bottom"].Result(), se["top"].Result(), se["ec50"].Result(),
                                      se["slope"].Result()};
+    // A held parameter's standard error is null.
+    fit.Held = {se["bottom"].Null(), se["top"].Null(), se["ec50"].Null(), se["slope"].Null()};
+  }
   fit.Beyond = ReadBeyond(field["ic50_beyond"]);
   const Field between = field["ic50_between"];
   if (!between.Null()) {

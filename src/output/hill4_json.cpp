@@ -45,7 +45,11 @@ void WriteHill4Fields(JsonWriter& json, const CompoundResult& record) {
     json.BeginObject(true);
     for (size_t k = 0; k < kNames.size(); ++k) {
       json.Key(kNames[k]);
-      json.Number((*fit.SE)[k]);
+      // A held parameter has no standard error.
+      if (fit.Held[k])
+        json.Null();
+      else
+        json.Number((*fit.SE)[k]);
     }
     json.EndObject();
   } else {
@@ -81,8 +85,9 @@ std::vector<std::pair<std::string, std::string>> Hill4FieldTexts(const CompoundR
     texts.emplace_back(kCurve[k], record.CurveFitted ? JsonNumber(record.CurveParams[k]) : "null");
   static constexpr std::array<const char*, 4> kNames{"se.bottom", "se.top", "se.ec50", "se.slope"};
   for (size_t k = 0; k < kNames.size(); ++k)
-    texts.emplace_back(kNames[k],
-                       optionalNumber(fit.SE ? std::optional((*fit.SE)[k]) : std::nullopt));
+    texts.emplace_back(
+        kNames[k],
+        optionalNumber(fit.SE && !fit.Held[k] ? std::optional((*fit.SE)[k]) : std::nullopt));
   texts.emplace_back("sigma", JsonNumber(fit.Sigma));
   texts.emplace_back("df", std::to_string(fit.Df));
   texts.emplace_back("rss", JsonNumber(fit.RSS));

@@ -1,8 +1,10 @@
 #include "output/run_json.h"
 
+#include "analysis/dose_curve_fit.h"
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
 #include "model/plate_layout.h"
+#include "output/comparison_output.h"
 #include "output/compound_fields.h"
 #include "output/growth_json.h"
 #include "output/hill4_json.h"
@@ -196,6 +198,18 @@ void WriteCalcOptionFields(JsonWriter& json, const CalcSettings& settings) {
   json.String(NameOf(kMethodNames, static_cast<int32_t>(settings.Method)));
   json.Key("model");
   json.String(settings.Model == CurveModel::Hill4 ? kModelNames[1] : kModelNames[0]);
+  // Written only when given, so that the files of every other run stay as they were.
+  if (std::any_of(settings.Hill4Held.begin(), settings.Hill4Held.end(),
+                  [](const std::optional<double>& v) { return v.has_value(); })) {
+    json.Key("fix");
+    json.BeginObject(true);
+    for (size_t j = 0; j < kCurveParameterNames.size(); ++j)
+      if (settings.Hill4Held[j]) {
+        json.Key(kCurveParameterNames[j]);
+        json.Number(static_cast<Extended>(*settings.Hill4Held[j]));
+      }
+    json.EndObject();
+  }
   json.Key("y_scale");
   json.String(NameOf(kYScaleNames, static_cast<int32_t>(settings.YScale)));
   json.Key("x_scale");
@@ -271,6 +285,7 @@ void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& s
                   state.settings, growth, areaNodes);
   }
   json.EndArray();
+  if (record.Comparisons) WriteComparisonsJson(json, *record.Comparisons);
   json.Key("outliers");
   json.BeginArray(true);
   for (int r = 1; r <= state.plate.Rows; ++r)

@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_context.h"
 #include "analysis/calculation_run.h"
+#include "analysis/curve_comparison.h"
 #include "analysis/growth_metrics.h"
 #include "import/plate_import.h"
 #include "model/assay_model.h"
@@ -48,6 +49,8 @@ struct RunRecord {
   // compound slot (empty without a time-zero plate).
   std::optional<std::string> TimeZero;
   std::vector<std::optional<GrowthMetrics>> Growth;
+  // --compare: the compounds compared two by two ("comparisons").
+  std::optional<std::vector<NamedComparison>> Comparisons;
 };
 
 void WriteRunJson(JsonWriter& json, const RunRecord& record, const AssayState& state,

@@ -195,6 +195,8 @@ const CommandTable& RunTable() {
        milvastrin-cli pool RESULTS... [--format F] [--pool-include-extrapolated]
        milvastrin-cli fit TABLE.csv [--columns dose=C,response=C,name=C]
                       [--model hill4|hill3] [--level Y] [--format F]
+                      [--fix NAME=V,...] [--compare | --compare-to NAME]
+                      [--shared slope]
        milvastrin-cli split-table TABLE --out DIR [--chunk-plates N] [table options]
 
 Computes the IC50 values of 96-well plate files: plate-reader exports, or any
@@ -318,6 +320,26 @@ each (default 50) and lists them; run each with --table CHUNK --chunk-of TABLE.
                     "seed of the bootstrap (default: from the clock;\n"
                     "the seed used is in every output)",
                     [](Parsed& p, Value v) { p.Options.Seed = ParseSeed(v); }},
+                   {"--fix", "NAME=V[,...]",
+                    "hold hill4 parameters (bottom, top, ec50, slope)\n"
+                    "at a value, e.g. --fix bottom=0,top=100",
+                    [](Parsed& p, Value v) {
+                      ParseHeldParameters("--fix", v, p.Options.Settings.Hill4Held);
+                    }},
+                   {"--compare", "",
+                    "compare the compounds' curves two by two (the\n"
+                    "four-parameter curve): EC50 ratio and F tests in\n"
+                    "each plate's \"comparisons\" (docs/fit.md)",
+                    [](Parsed& p, Value) { p.Options.Compare = true; }},
+                   {"--compare-to", "NAME", "compare each compound with NAME",
+                    [](Parsed& p, Value v) {
+                      p.Options.Compare = true;
+                      p.Options.CompareTo = v;
+                    }},
+                   {"--shared", "slope", "one slope for both curves of a comparison",
+                    [](Parsed& p, Value v) {
+                      ParseSharedParameter("--shared", v, p.Options.SharedSlope);
+                    }},
                }},
               {"Wells:",
                {
@@ -499,6 +521,10 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args, ArgumentsFor p
     const PlateSize size = options.Table.Size.value_or(PlateSize{kMaxPlateRows, kMaxPlateColumns});
     ResolveWellNames(parsed, size.Rows, size.Columns);
   }
+  CheckComparisonOptions(options, "");
+  if (options.Given.contains("--fix") &&
+      (settings.Model != CurveModel::Hill4 || settings.Method != CalcMethod::NonlinearRegression))
+    Fail("--fix", "holds parameters of the hill4 curve: it needs --model hill4");
   CheckTableOptions(options, files, parsed.ControlGiven);
   if (!options.TableFiles.empty()) {
     if (settings.Method == CalcMethod::NonlinearRegression) settings.YScale = ResponseScale::Linear;

@@ -1,7 +1,9 @@
 #include "runs/fit_command_line.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "analysis/dose_curve_fit.h"
 #include "import/text_helpers.h"
 #include "runs/option_table.h"
 
@@ -33,6 +35,44 @@ void ParseColumns(const std::string& text, DoseTableColumns& columns) {
     start = end + 1;
   }
 }
+
+}  // namespace
+
+void ParseHeldParameters(const std::string& option, const std::string& text,
+                         CurveParameterValues& held) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, end - start);
+    const size_t equals = item.find('=');
+    const auto where = std::find(kCurveParameterNames.begin(), kCurveParameterNames.end(),
+                                 item.substr(0, std::min(equals, item.size())));
+    if (equals == std::string::npos || where == kCurveParameterNames.end())
+      throw UsageError(option + ": \"" + item + "\" is not bottom=, top=, ec50= or slope=VALUE");
+    const std::string number = item.substr(equals + 1);
+    const std::optional<Extended> value = ParseNumber(number);
+    const size_t j = static_cast<size_t>(where - kCurveParameterNames.begin());
+    const bool positive = j >= static_cast<size_t>(CurveParameter::EC50);
+    if (!value || !std::isfinite(static_cast<double>(*value)) ||
+        (positive && !(static_cast<double>(*value) > 0)))
+      throw UsageError(option + ": \"" + number + "\" is not a " +
+                       (positive ? "number above 0" : "number") + " for " + *where);
+    held[j] = static_cast<double>(*value);
+    start = end + 1;
+  }
+}
+
+void ParseSharedParameter(const std::string& option, const std::string& text, bool& sharedSlope) {
+  if (text != "slope") throw UsageError(option + ": only \"slope\" can be shared");
+  sharedSlope = true;
+}
+
+void CheckComparisonOptions(const RunOptions& options, const std::string& command) {
+  if (!options.Compare && options.SharedSlope)
+    throw UsageError(command + "--shared: compares curves, so it needs --compare");
+}
+
+namespace {
 
 using Parsed = ParsedArguments;
 using Value = const std::string&;
@@ -70,6 +110,27 @@ error.
                              Fail("--level: \"" + v + "\" is not a number");
                            p.Options.FitLevel = static_cast<double>(*level);
                          }},
+                        {"--fix", "NAME=V[,...]",
+                         "hold parameters (bottom, top, ec50, slope) at a\n"
+                         "value, e.g. --fix bottom=0,top=100",
+                         [](Parsed& p, Value v) {
+                           ParseHeldParameters("fit: --fix", v, p.Options.Settings.Hill4Held);
+                         }},
+                        {"--compare", "",
+                         "compare every pair of series: EC50 ratio with its\n"
+                         "95% interval, F tests of same EC50 and same curve",
+                         [](Parsed& p, Value) { p.Options.Compare = true; }},
+                        {"--compare-to", "NAME", "compare each series with NAME",
+                         [](Parsed& p, Value v) {
+                           p.Options.Compare = true;
+                           p.Options.CompareTo = v;
+                         }},
+                        {"--shared", "slope",
+                         "one slope for both curves of a comparison (the\n"
+                         "ratio is then the relative potency)",
+                         [](Parsed& p, Value v) {
+                           ParseSharedParameter("fit: --shared", v, p.Options.SharedSlope);
+                         }},
                         FormatRow("text | json | jsonl | csv (default text); jsonl:\n"
                                   "one line per series"),
                         NoHeaderRow(),
@@ -94,6 +155,7 @@ RunOptions ParseFitCommand(const std::vector<std::string>& args) {
   if (parsed.Operands.size() > 1) Fail("one table at a time");
   if (parsed.Operands.empty()) Fail("no table given (dose,response[,name])");
   options.FitTableFile = parsed.Operands.front();
+  CheckComparisonOptions(options, "fit: ");
   return options;
 }
 

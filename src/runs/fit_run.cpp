@@ -10,6 +10,7 @@
 #include "analysis/result_table.h"
 #include "model/json_writer.h"
 #include "model/number_format.h"
+#include "output/comparison_output.h"
 
 namespace milvastrin {
 
@@ -32,6 +33,7 @@ std::string FitText(const std::vector<NamedTableFit>& fits, bool withBottom) {
       continue;
     }
     const auto se = [&](size_t k) {
+      if (!fit.Free[k]) return std::string(" (fixed)");
       return fit.SE ? " (SE " + Shown((*fit.SE)[k]) + ")" : std::string();
     };
     text += "   b0 " + Shown(fit.Curve.Bottom) + se(0) + "   b1 " + Shown(fit.Curve.Top) + se(1) +
@@ -83,7 +85,9 @@ void WriteFitFields(JsonWriter& json, const NamedTableFit& f) {
     if (fit.SE) {
       json.BeginObject(true);
       const std::array<const char*, 4> names{"b0", "b1", "ec50", "slope"};
-      for (size_t k = 0; k < names.size(); ++k) OptionalNumber(json, names[k], (*fit.SE)[k]);
+      for (size_t k = 0; k < names.size(); ++k)
+        OptionalNumber(json, names[k],
+                       fit.Free[k] ? std::optional<double>((*fit.SE)[k]) : std::nullopt);
       json.EndObject();
     } else {
       json.Null();
@@ -112,7 +116,8 @@ void WriteFitFields(JsonWriter& json, const NamedTableFit& f) {
   }
 }
 
-std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
+std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom,
+                    const std::optional<std::vector<NamedComparison>>& comparisons) {
   JsonWriter json;
   json.BeginObject();
   json.Key("model");
@@ -125,6 +130,7 @@ std::string FitJson(const std::vector<NamedTableFit>& fits, bool withBottom) {
     json.EndObject();
   }
   json.EndArray();
+  if (comparisons) WriteComparisonsJson(json, *comparisons);
   json.EndObject();
   return json.Text() + "\n";
 }
@@ -168,7 +174,7 @@ std::string FitCsv(const std::vector<NamedTableFit>& fits, bool header) {
       continue;
     }
     const auto se = [&](size_t k) {
-      return fit.SE ? std::optional<double>((*fit.SE)[k]) : std::nullopt;
+      return fit.SE && fit.Free[k] ? std::optional<double>((*fit.SE)[k]) : std::nullopt;
     };
     const auto ci = [&](size_t k) {
       return f.Result.EC50CI ? std::optional<double>((*f.Result.EC50CI)[k]) : std::nullopt;
@@ -239,27 +245,39 @@ std::string SeriesFaultLine(const std::string& table, const NamedTableFit& fit) 
 }
 
 std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fits, bool withBottom,
-                      bool header) {
+                      bool header, const std::optional<std::vector<NamedComparison>>& comparisons,
+                      bool sharedSlope) {
   switch (format) {
     case OutputFormat::Json:
-      return FitJson(fits, withBottom);
+      return FitJson(fits, withBottom, comparisons);
     case OutputFormat::Jsonl:
-      return FitJsonLines(fits, withBottom);
+      // The comparisons after the series, one a line.
+      return FitJsonLines(fits, withBottom) +
+             (comparisons ? ComparisonJsonLines(*comparisons) : std::string());
     case OutputFormat::Csv:
-      return FitCsv(fits, header);
+      // The comparisons as a second table after a blank line, as pooled results are.
+      return FitCsv(fits, header) +
+             (comparisons ? "\n" + ComparisonCsv(*comparisons, header) : std::string());
     case OutputFormat::Text:
       break;
   }
-  return FitText(fits, withBottom);
+  return FitText(fits, withBottom) +
+         (comparisons ? ComparisonText(*comparisons, sharedSlope) : std::string());
 }
 
 FitCommandOutcome RunFitCommand(const RunOptions& options) {
   const std::vector<DoseSeries> series =
       ReadDoseTable(ReadDoseTableFile(options.FitTableFile), options.FitColumns);
-  const std::vector<NamedTableFit> fits =
-      FitSeries(series, {options.FitWithBottom, options.FitLevel});
+  const TableFitOptions fitOptions{options.FitWithBottom, options.FitLevel,
+                                   options.Settings.Hill4Held};
+  const std::vector<NamedTableFit> fits = FitSeries(series, fitOptions);
+  std::optional<std::vector<NamedComparison>> comparisons;
+  if (options.Compare)
+    comparisons = CompareSeries(series, {fitOptions.WithBottom, fitOptions.Held, false},
+                                options.CompareTo, options.SharedSlope);
   FitCommandOutcome outcome;
-  outcome.Output = FitOutput(options.Format, fits, options.FitWithBottom, !options.NoHeader);
+  outcome.Output = FitOutput(options.Format, fits, options.FitWithBottom, !options.NoHeader,
+                             comparisons, options.SharedSlope);
   outcome.Series = fits.size();
   for (const NamedTableFit& fit : fits)
     if (fit.Fault) outcome.Faults.push_back(SeriesFaultLine(options.FitTableFile, fit));

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/curve_comparison.h"
 #include "analysis/table_fit.h"
 #include "import/dose_table.h"
 #include "runs/run_options.h"
+#include "runs/series_comparison.h"
 
 namespace milvastrin {
 
@@ -31,9 +33,11 @@ std::optional<std::string> SeriesFault(std::span<const double> doses,
 std::vector<NamedTableFit> FitSeries(const std::vector<DoseSeries>& series,
                                      const TableFitOptions& options);
 
-// The fits as text, JSON or CSV.
+// The fits (and comparisons, when asked for) as text, JSON or CSV.
 std::string FitOutput(OutputFormat format, const std::vector<NamedTableFit>& fits, bool withBottom,
-                      bool header);
+                      bool header,
+                      const std::optional<std::vector<NamedComparison>>& comparisons = std::nullopt,
+                      bool sharedSlope = false);
 
 // The line of standard error for a series without a fit, naming the table and
 // the series ("t.csv: series \"X\": ...").

@@ -1,6 +1,7 @@
 #include "runs/plate_run.h"
 
 #include "runs/growth_run.h"
+#include "runs/series_comparison.h"
 #include "runs/time_zero.h"
 
 namespace milvastrin {
@@ -46,6 +47,17 @@ PlateRun ExecuteRun(const RunOptions& options, LoadedPlate loaded, int bootstrap
   run.RowsWritten = run.Output.RowFinished;
   run.Source = std::move(loaded);
   AddGrowth(run);
+  if (options.Compare && run.Completed()) {
+    try {
+      run.Comparisons = CompareSeries(CompoundSeries(run.State.results, run.RowsWritten),
+                                      {true, options.Settings.Hill4Held, true}, options.CompareTo,
+                                      options.SharedSlope);
+    } catch (const DoseTableError& error) {
+      // A plate without the reference compound still gives its own results.
+      run.Messages.push_back({MessageKind::Warning, error.what()});
+      run.Comparisons.emplace();
+    }
+  }
   return run;
 }
 
@@ -59,6 +71,7 @@ RunRecord RecordOf(const RunOptions& options, const PlateRun& run) {
   record.RowsWritten = run.RowsWritten;
   if (run.TimeZero) record.TimeZero = run.TimeZero->path;
   record.Growth = run.Growth;
+  record.Comparisons = run.Comparisons;
   return record;
 }
 

@@ -36,6 +36,8 @@ struct PlateRun {
   std::optional<LoadedPlate> TimeZero;
   std::optional<double> Tz;
   std::vector<std::optional<GrowthMetrics>> Growth;
+  // --compare: the compounds' curves compared two by two.
+  std::optional<std::vector<NamedComparison>> Comparisons;
 };
 
 // bootstrapThreads: worker threads of each bootstrap, 0 for all cores.

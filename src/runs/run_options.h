@@ -106,6 +106,11 @@ struct RunOptions {
   DoseTableColumns FitColumns;
   bool FitWithBottom = true;
   std::optional<double> FitLevel;
+  // --compare: every pair of series (or compounds) compared; --compare-to:
+  // each against the one named; --shared slope: one slope for both curves.
+  bool Compare = false;
+  std::optional<std::string> CompareTo;
+  bool SharedSlope = false;
   // "milvastrin-cli split-table TABLE": plates a chunk and the chunks' folder.
   size_t ChunkPlates = 50;
   std::string ChunkDir;

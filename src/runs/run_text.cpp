@@ -6,6 +6,7 @@
 #include "analysis/plate_quality.h"
 #include "analysis/result_table.h"
 #include "model/number_format.h"
+#include "output/comparison_output.h"
 #include "output/growth_table.h"
 #include "runs/output_formats.h"
 
@@ -77,6 +78,8 @@ std::string RunToText(const RunOptions& options, const PlateRun& run) {
       }
     }
   }
+
+  if (run.Comparisons) text += ComparisonText(*run.Comparisons, options.SharedSlope);
 
   const std::vector<WellPosition> outliers = OutlierWells(run.State.plate);
   std::string names;
