@@ -15,7 +15,7 @@ namespace milvastrin {
 struct TableFitOptions {
   bool WithBottom = true;
   std::optional<double> Level;  // default: halfway between b0 and b1
-  CurveParameterValues Held;    // parameters held at a value (--fix)
+  CurveParameterValues Held{};  // parameters held at a value (--fix)
 };
 
 struct TableFit {

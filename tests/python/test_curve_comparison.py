@@ -219,6 +219,10 @@ def test_the_tool_gives_the_module_comparisons_in_json_csv_and_text(tmp_path, cl
     module = milvastrin.compare({n: (DOSES, y) for n, y in curves.items()}, to="ref",
                                 shared="slope", fix={"bottom": 0})
     assert cli_json(*args)["comparisons"] == module
+    status, out, err = cli(*args, "--format", "jsonl")
+    assert status == 0, err
+    lines = [json.loads(line) for line in out.splitlines()]
+    assert [line["comparison"] for line in lines if "comparison" in line] == module
     status, out, err = cli(*args, "--format", "csv")
     assert status == 0, err
     fits, comparisons = out.split("\n\n")
