@@ -118,8 +118,8 @@ std::string ComparisonJsonLines(const std::vector<NamedComparison>& comparisons)
     json.BeginObject();
     json.Key("comparison");
     WriteComparison(json, c);
-    json.EndObject();
-    text += json.Text() + "\n";
+    json.EndObject();  // ends the line
+    text += json.Text();
   }
   return text;
 }

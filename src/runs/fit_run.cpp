@@ -144,8 +144,8 @@ std::string FitJsonLines(const std::vector<NamedTableFit>& fits, bool withBottom
     json.Key("model");
     json.String(withBottom ? "hill4" : "hill3");
     WriteFitFields(json, f);
-    json.EndObject();
-    text += json.Text() + "\n";
+    json.EndObject();  // ends the line
+    text += json.Text();
   }
   return text;
 }

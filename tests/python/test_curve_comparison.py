@@ -221,6 +221,7 @@ def test_the_tool_gives_the_module_comparisons_in_json_csv_and_text(tmp_path, cl
     assert cli_json(*args)["comparisons"] == module
     status, out, err = cli(*args, "--format", "jsonl")
     assert status == 0, err
+    # Every line one JSON value: no blank line between them.
     lines = [json.loads(line) for line in out.splitlines()]
     assert [line["comparison"] for line in lines if "comparison" in line] == module
     status, out, err = cli(*args, "--format", "csv")
