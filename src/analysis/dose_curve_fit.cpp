@@ -328,6 +328,25 @@ DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const doubl
   return PolishStarts(*data, bounds, {PackCurve(layout, *data, near), grid.front().Params});
 }
 
+namespace {
+
+// The side of the tested doses (ascending) on which a curve that does not
+// cross the level within them would cross it, from where the curve lies:
+// below the level at every tested dose it has not yet reached it (beyond the
+// highest), above it everywhere it has already passed it (below the lowest),
+// whichever way the curve runs. On the level to rounding means no effect.
+IC50Beyond SideOfLevel(const DoseCurve& curve, double level, const std::vector<double>& tested) {
+  bool above = true;
+  for (const double d : tested) {
+    const double y = DoseCurveValue(curve, d);
+    const bool onLevel = std::fabs(y - level) <= 1e-9 * (std::fabs(level) + std::fabs(y) + 1);
+    if (onLevel || y < level) above = false;
+  }
+  return above ? IC50Beyond::Lowest : IC50Beyond::Highest;
+}
+
+}  // namespace
+
 CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
                            double slopeHigh) {
   std::vector<double> tested;
@@ -352,10 +371,8 @@ CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const
     // Near the bound the sum of squares hardly changes with the slope, so the
     // polish may stop just short of it.
     const bool step = curve.Slope >= slopeHigh * (1 - 1e-3);
-    if (!(dose <= (step ? highest : 10 * highest))) {
-      result.Beyond = IC50Beyond::Highest;
-    } else if (!(dose >= (step ? lowest : lowest / 10))) {
-      result.Beyond = IC50Beyond::Lowest;
+    if (!(dose <= (step ? highest : 10 * highest)) || !(dose >= (step ? lowest : lowest / 10))) {
+      result.Beyond = SideOfLevel(curve, level, tested);
     } else {
       result.Dose = dose;
       if (step) {
@@ -367,14 +384,7 @@ CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const
     }
     return result;
   }
-  // No crossing at all: where the level lies from the curve's high end.
-  const double direction = b1 >= b0 ? 1 : -1;
-  const double highEnd = DoseCurveValue(curve, 10 * highest);
-  // On the level to rounding (a flat curve under the relative level): no
-  // effect at any tested dose, so beyond the highest.
-  const double gap = level - highEnd;
-  const bool onLevel = std::fabs(gap) <= 1e-9 * (std::fabs(level) + std::fabs(highEnd) + 1);
-  result.Beyond = onLevel || gap * direction >= 0 ? IC50Beyond::Highest : IC50Beyond::Lowest;
+  result.Beyond = SideOfLevel(curve, level, tested);
   return result;
 }
 

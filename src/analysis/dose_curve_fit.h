@@ -72,10 +72,12 @@ struct CurveLevelDose {
 };
 
 // No dose when the curve does not cross the level between a tenth of the
-// lowest and ten times the highest tested dose: Highest when the level lies
-// further along the curve's direction than the curve reaches at the high end,
-// Lowest otherwise. A step (slope within 0.1 % of slopeHigh) crossing outside
-// the tested doses counts as beyond them too.
+// lowest and ten times the highest tested dose. The side then follows where
+// the curve lies against the level over the tested doses, never the sign of
+// its slope: below it at every tested dose is Highest (not yet reached),
+// above it at every tested dose Lowest (already passed). A step (slope within
+// 0.1 % of slopeHigh) crossing outside the tested doses counts as beyond them
+// too.
 CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
                            double slopeHigh);
 

@@ -218,16 +218,41 @@ TEST(DoseAtLevel, SaysWhereTheCurveDoesNotCross) {
     std::optional<double> dose;
     IC50Beyond beyond;
   };
+  // The side follows where the curve lies against the level at the tested
+  // doses (below everywhere: not yet reached; above everywhere: already
+  // passed), whichever way the curve runs.
   const Case cases[] = {
       {"crossing inside", {0, 100, 5, 1}, 50, 5, IC50Beyond::None},
       {"crossing within ten times the highest", {0, 100, 900, 1}, 50, 900, IC50Beyond::None},
-      {"crossing past ten times the highest", {0, 100, 1500, 1}, 50, {}, IC50Beyond::Highest},
-      {"crossing below a tenth of the lowest", {0, 100, 0.005, 1}, 50, {}, IC50Beyond::Lowest},
-      {"top below the level", {0, 40, 1, 1}, 50, {}, IC50Beyond::Highest},
-      {"bottom above the level", {60, 100, 1, 1}, 50, {}, IC50Beyond::Lowest},
-      {"flat, relative level on it", {30, 30, 1, 1}, 30, {}, IC50Beyond::Highest},
-      {"falling curve above the level", {90, 60, 1, 1}, 50, {}, IC50Beyond::Highest},
+      {"rising, crossing past ten times the highest",
+       {0, 100, 1500, 1},
+       50,
+       {},
+       IC50Beyond::Highest},
+      {"rising, crossing below a tenth of the lowest",
+       {0, 100, 0.005, 1},
+       50,
+       {},
+       IC50Beyond::Lowest},
+      {"rising, top below the level", {0, 40, 1, 1}, 50, {}, IC50Beyond::Highest},
+      {"rising, bottom above the level", {60, 100, 1, 1}, 50, {}, IC50Beyond::Lowest},
+      {"falling, below the level", {15, 0, 3, 0.8}, 50, {}, IC50Beyond::Highest},
+      {"falling, slightly, below the level", {8, 6, 1, 1}, 50, {}, IC50Beyond::Highest},
+      {"falling, above the level", {90, 60, 1, 1}, 50, {}, IC50Beyond::Lowest},
+      {"falling, crossing below a tenth of the lowest",
+       {100, 0, 0.005, 1},
+       50,
+       {},
+       IC50Beyond::Highest},
+      {"falling, crossing past ten times the highest",
+       {100, 0, 1500, 1},
+       50,
+       {},
+       IC50Beyond::Lowest},
       {"falling curve crossing", {100, 0, 2, 1}, 50, 2, IC50Beyond::None},
+      {"flat, relative level on it", {30, 30, 1, 1}, 30, {}, IC50Beyond::Highest},
+      {"flat below the level", {30, 30, 1, 1}, 50, {}, IC50Beyond::Highest},
+      {"flat above the level", {70, 70, 1, 1}, 50, {}, IC50Beyond::Lowest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,11 +265,41 @@ TEST(DoseAtLevel, SaysWhereTheCurveDoesNotCross) {
     EXPECT_FALSE(level.Between.has_value());
   }
 
-  // A step: inside the doses it lies between two of them; past them it is beyond.
+  // A step: inside the doses it lies between two of them; past them it is
+  // beyond, on the side where the curve lies.
   const CurveLevelDose step = DoseAtLevel({0, 100, 3, 20}, 50, doses, 20);
   ASSERT_TRUE(step.Between.has_value());
   EXPECT_EQ(*step.Between, (std::array<double, 2>{1, 10}));
   EXPECT_EQ(DoseAtLevel({0, 100, 300, 20}, 50, doses, 20).Beyond, IC50Beyond::Highest);
+  EXPECT_EQ(DoseAtLevel({0, 100, 0.05, 20}, 50, doses, 20).Beyond, IC50Beyond::Lowest);
+  EXPECT_EQ(DoseAtLevel({100, 0, 300, 20}, 50, doses, 20).Beyond, IC50Beyond::Lowest);
+  EXPECT_EQ(DoseAtLevel({100, 0, 0.05, 20}, 50, doses, 20).Beyond, IC50Beyond::Highest);
+}
+
+// Inactive compounds of a screen: inhibitions of 0–15 % that drift slightly
+// down as the dose rises never reach 50 %, and are beyond the highest dose,
+// never more potent than every dose.
+TEST(DoseCurveFit, InactiveCompoundsDriftingDownAreBeyondTheHighestDose) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> start(5, 15), drop(0.5, 8);
+    std::normal_distribution<double> noise(0, 2);
+    const double high = start(generator);
+    const DoseCurve truth{high, high - drop(generator), 1, 0.8};
+    std::vector<double> doses, responses;
+    for (int d = 0; d < 8; ++d)
+      for (int r = 0; r < 2; ++r) {
+        doses.push_back(0.01 * std::pow(3.0, d));
+        responses.push_back(DoseCurveValue(truth, doses.back()) + noise(generator));
+      }
+    const DoseCurveBounds bounds = PlateHill4Bounds(doses);
+    const DoseCurveFit fit = FitDoseCurve(doses, responses, bounds);
+    ASSERT_TRUE(fit.Ok);
+    const CurveLevelDose level = DoseAtLevel(fit.Curve, 50, doses, bounds.SlopeHigh);
+    EXPECT_FALSE(level.Dose.has_value());
+    EXPECT_EQ(level.Beyond, IC50Beyond::Highest);
+  }
 }
 
 TEST(DoseCurveFit, RefusesDosesItCannotFit) {
