@@ -42,6 +42,9 @@ struct DoseCurveFit {
   std::optional<std::array<double, 4>> SE;
   // Standard error of ln EC50, for intervals on the log scale.
   double SELogEC50 = 0;
+  // σ² (JᵀJ)⁻¹ of (bottom, top, ln EC50, slope), row-major, with SE; the
+  // bottom's row and column 0 when held.
+  std::optional<std::array<double, 16>> Covariance;
 };
 
 // Bounds of the plate's four-parameter fit of percent inhibitions: bottom
@@ -62,6 +65,14 @@ DoseCurveFit FitDoseCurve(std::span<const double> doses, std::span<const double>
 DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const double> responses,
                             const DoseCurveBounds& bounds, const DoseCurve& near);
 
+// The 95 % interval of the dose where the fitted curve crosses level:
+// exp(ln x ± t(Df, 0.975) · SE(ln x)), SE by the delta method from the
+// covariance. A relative level (halfway between bottom and top) moves with
+// the curve, which leaves ln x = ln EC50. None without a covariance, without
+// a crossing, or when the limits are not finite.
+std::optional<std::array<double, 2>> LevelDoseInterval(const DoseCurveFit& fit, double level,
+                                                       bool relativeLevel);
+
 // Where the curve crosses a level, judged against the tested positive doses.
 struct CurveLevelDose {
   std::optional<double> Dose;  // none when Beyond is set
@@ -75,9 +86,9 @@ struct CurveLevelDose {
 // lowest and ten times the highest tested dose. The side then follows where
 // the curve lies against the level over the tested doses, never the sign of
 // its slope: below it at every tested dose is Highest (not yet reached),
-// above it at every tested dose Lowest (already passed). A step (slope within
-// 0.1 % of slopeHigh) crossing outside the tested doses counts as beyond them
-// too.
+// above it at every tested dose Lowest (already passed). A step (the slope on
+// slopeHigh, where the fit puts it when the data cannot tell a steeper curve)
+// crossing outside the tested doses counts as beyond them too.
 CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
                            double slopeHigh);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,6 +144,13 @@ const Simulated kCompounds[] = {
     {"overshoot above 100 %", {0, 125, 1, 2}, 5},
     {"no bottom, both plateaus", {0, 92, 1.5, 1.1}, 4, false},
     {"no bottom, partial", {0, 100, 200, 1.3}, 4, false, false},
+    {"flat near zero", {0.5, 0.5, 1, 1}, 2},
+    {"flat, noisy", {10, 10, 1, 1}, 8},
+    {"inactive, drifting down", {12, 2, 3, 0.7}, 3},
+    {"step between the lowest doses", {2, 98, 0.05, 40}, 1.5},
+    {"step between the highest doses", {2, 98, 50, 40}, 1.5},
+    {"low top", {0, 20, 1, 1.5}, 2},
+    {"stimulation rising with the dose", {0, -40, 1, 1.2}, 4},
 };
 
 DoseCurveBounds BoundsFor(const Simulated& c, const std::vector<double>& doses) {
@@ -189,24 +197,43 @@ TEST(DoseCurveFit, ReachesTheOptimumOfAnIndependentSearch) {
     }
 }
 
+// Doses × 10^k: EC50, the level's dose, its interval and the doses around a
+// step all × 10^k, the sum of squares the same.
 TEST(DoseCurveFit, ScalesExactlyWithTheDoseUnit) {
-  for (const Simulated& c : kCompounds) {
-    SCOPED_TRACE(c.name);
-    std::vector<double> doses, responses;
-    Simulate(c, 5, doses, responses);
-    std::vector<double> scaled = doses;
-    for (double& d : scaled) d *= 1000;
-    const DoseCurveFit fit = FitDoseCurve(doses, responses, BoundsFor(c, doses));
-    const DoseCurveFit milli = FitDoseCurve(scaled, responses, BoundsFor(c, scaled));
-    EXPECT_NEAR(milli.Curve.EC50, 1000 * fit.Curve.EC50, 1e-9 * 1000 * fit.Curve.EC50);
-    EXPECT_NEAR(milli.RSS, fit.RSS, 1e-9 * fit.RSS);
-    const CurveLevelDose level = DoseAtLevel(fit.Curve, 50, doses, 20);
-    const CurveLevelDose levelMilli = DoseAtLevel(milli.Curve, 50, scaled, 20);
-    EXPECT_EQ(level.Beyond, levelMilli.Beyond);
-    if (level.Dose) {
-      EXPECT_NEAR(*levelMilli.Dose, 1000 * *level.Dose, 1e-9 * 1000 * *level.Dose);
+  for (const Simulated& c : kCompounds)
+    for (const int k : {-9, -3, 3, 6}) {
+      SCOPED_TRACE(std::string(c.name) + ", 10^" + std::to_string(k));
+      const double unit = std::pow(10.0, k);
+      std::vector<double> doses, responses;
+      Simulate(c, 5, doses, responses);
+      std::vector<double> scaled = doses;
+      for (double& d : scaled) d *= unit;
+      const DoseCurveFit fit = FitDoseCurve(doses, responses, BoundsFor(c, doses));
+      const DoseCurveFit other = FitDoseCurve(scaled, responses, BoundsFor(c, scaled));
+      const auto expectScaled = [&](double ours, double theirs) {
+        EXPECT_NEAR(theirs, unit * ours, 1e-9 * unit * ours);
+      };
+      expectScaled(fit.Curve.EC50, other.Curve.EC50);
+      EXPECT_NEAR(other.RSS, fit.RSS, 1e-9 * fit.RSS + 1e-300);
+      EXPECT_NEAR(other.Curve.Slope, fit.Curve.Slope, 1e-9 * fit.Curve.Slope);
+      const CurveLevelDose level = DoseAtLevel(fit.Curve, 50, doses, 20);
+      const CurveLevelDose levelOther = DoseAtLevel(other.Curve, 50, scaled, 20);
+      EXPECT_EQ(level.Beyond, levelOther.Beyond);
+      ASSERT_EQ(level.Dose.has_value(), levelOther.Dose.has_value());
+      if (level.Dose) expectScaled(*level.Dose, *levelOther.Dose);
+      ASSERT_EQ(level.Between.has_value(), levelOther.Between.has_value());
+      if (level.Between) {
+        expectScaled((*level.Between)[0], (*levelOther.Between)[0]);
+        expectScaled((*level.Between)[1], (*levelOther.Between)[1]);
+      }
+      const auto interval = LevelDoseInterval(fit, 50, false);
+      const auto intervalOther = LevelDoseInterval(other, 50, false);
+      ASSERT_EQ(interval.has_value(), intervalOther.has_value());
+      if (interval) {
+        expectScaled((*interval)[0], (*intervalOther)[0]);
+        expectScaled((*interval)[1], (*intervalOther)[1]);
+      }
     }
-  }
 }
 
 TEST(DoseAtLevel, SaysWhereTheCurveDoesNotCross) {
@@ -274,6 +301,8 @@ TEST(DoseAtLevel, SaysWhereTheCurveDoesNotCross) {
   EXPECT_EQ(DoseAtLevel({0, 100, 0.05, 20}, 50, doses, 20).Beyond, IC50Beyond::Lowest);
   EXPECT_EQ(DoseAtLevel({100, 0, 300, 20}, 50, doses, 20).Beyond, IC50Beyond::Lowest);
   EXPECT_EQ(DoseAtLevel({100, 0, 0.05, 20}, 50, doses, 20).Beyond, IC50Beyond::Highest);
+  // Only the slope on its bound makes a step.
+  EXPECT_FALSE(DoseAtLevel({0, 100, 3, 19.99}, 50, doses, 20).Between.has_value());
 }
 
 // Inactive compounds of a screen: inhibitions of 0–15 % that drift slightly
@@ -299,6 +328,38 @@ TEST(DoseCurveFit, InactiveCompoundsDriftingDownAreBeyondTheHighestDose) {
     const CurveLevelDose level = DoseAtLevel(fit.Curve, 50, doses, bounds.SlopeHigh);
     EXPECT_FALSE(level.Dose.has_value());
     EXPECT_EQ(level.Beyond, IC50Beyond::Highest);
+  }
+}
+
+// A step is decided by the sum of squares along the slope: when the data
+// cannot tell the best curve from one with the slope on its bound, the fit
+// is that step, and the level lies between the two doses around it.
+TEST(DoseCurveFit, StepsAreDecidedByTheSumOfSquaresAtTheSlopeBound) {
+  struct Case {
+    const char* name;
+    std::vector<double> responses;  // at doses 0.01, 0.1, 1, 10, 100 in duplicate
+    bool step;
+    std::array<double, 2> between;
+  };
+  const Case cases[] = {
+      {"clean step", {1, 2, 0, 1, 99, 98, 100, 99, 101, 100}, true, {0.1, 1}},
+      {"noisy step", {2, 0, 1, 3, 0, 2, 99, 97, 100, 98}, true, {1, 10}},
+      {"falling step", {100, 99, 98, 101, 99, 100, 2, 0, 1, 1}, true, {1, 10}},
+      {"gradual curve", {2, 1, 10, 12, 50, 48, 88, 90, 98, 99}, false, {}},
+  };
+  const std::vector<double> doses{0.01, 0.01, 0.1, 0.1, 1, 1, 10, 10, 100, 100};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DoseCurveBounds bounds = PlateHill4Bounds(doses);
+    const DoseCurveFit fit = FitDoseCurve(doses, c.responses, bounds);
+    ASSERT_TRUE(fit.Ok);
+    const CurveLevelDose level = DoseAtLevel(fit.Curve, 50, doses, bounds.SlopeHigh);
+    ASSERT_TRUE(level.Dose.has_value());
+    EXPECT_EQ(fit.Curve.Slope == bounds.SlopeHigh, c.step);
+    ASSERT_EQ(level.Between.has_value(), c.step);
+    if (c.step) {
+      EXPECT_EQ(*level.Between, c.between);
+    }
   }
 }
 
