@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/table_fit.h"
+
 namespace milvastrin {
 namespace {
 
@@ -195,6 +197,72 @@ TEST(DoseCurveFit, ReachesTheOptimumOfAnIndependentSearch) {
         EXPECT_NEAR(*ours.Dose, *theirs.Dose, 1e-3 * *theirs.Dose);
       }
     }
+}
+
+// Random compounds of the shapes where a fit most easily stops short: flat,
+// stimulating, stepped, low-topped and inactive curves drifting down, at
+// 4–12 doses 2- to 10-fold apart in 1–3 replicates. Compound k is drawn from
+// seed 1000 + k; the numbers listed include every one of 240 where starts
+// without the flat and step ones stopped above the optimum (by up to 5 %).
+TEST(DoseCurveFit, HardShapesReachTheOptimumOfAnIndependentSearch) {
+  for (const int k : {17, 25, 120, 122, 141, 151, 169, 205, 219, 222, 3, 58, 94}) {
+    SCOPED_TRACE("compound " + std::to_string(k));
+    std::mt19937 g(static_cast<unsigned>(1000 + k));
+    std::uniform_real_distribution<double> u(0, 1);
+    const int doseCount = 4 + static_cast<int>(u(g) * 9);
+    int replicates = 1 + static_cast<int>(u(g) * 3);
+    if (doseCount * replicates < 5) replicates = 2;
+    const double ratio = std::array<double, 4>{2, 3, 3.16, 10}[static_cast<size_t>(u(g) * 4) % 4];
+    const double sd = 1 + 8 * u(g);
+    const double mid = std::pow(ratio, (doseCount - 1) * u(g)) * 0.01;
+    DoseCurve truth;
+    switch (k % 6) {
+      case 0:  // flat near 0
+        truth = {0, 2 * u(g), mid, 1};
+        break;
+      case 1:  // flat
+        truth = {10 * u(g), 10 * u(g), mid, 1};
+        break;
+      case 2:  // stimulation
+        truth = {-30 * u(g), 0, mid, 1 + u(g)};
+        break;
+      case 3:  // step
+        truth = {0, 100, mid, 15 + 10 * u(g)};
+        break;
+      case 4:  // low top
+        truth = {0, 20 + 25 * u(g), mid, 1 + 2 * u(g)};
+        break;
+      default:  // inactive, drifting down
+        truth = {5 + 10 * u(g), 5 * u(g), mid, 0.5 + u(g)};
+    }
+    std::normal_distribution<double> noise(0, sd);
+    std::vector<double> doses, responses;
+    for (int i = 0; i < doseCount; ++i)
+      for (int r = 0; r < replicates; ++r) {
+        doses.push_back(0.01 * std::pow(ratio, i));
+        responses.push_back(DoseCurveValue(truth, doses.back()) + noise(g));
+      }
+    const DoseCurveBounds bounds = PlateHill4Bounds(doses);
+    const DoseCurveFit fit = FitDoseCurve(doses, responses, bounds);
+    const DoseCurveFit reference = Reference{doses, responses, bounds}.Fit();
+    ASSERT_TRUE(fit.Ok);
+    EXPECT_LE(fit.RSS, reference.RSS * (1 + 1e-6));
+  }
+}
+
+// fit's bounds (bottom and top within the responses' widened range) reach
+// the independent optimum too, flat and stepped series included.
+TEST(DoseCurveFit, TableBoundsReachTheOptimumOfAnIndependentSearch) {
+  for (const Simulated& c : kCompounds) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> doses, responses;
+    Simulate(c, 7, doses, responses);
+    const DoseCurveBounds bounds = TableFitBounds(doses, responses, c.withBottom);
+    const DoseCurveFit fit = FitDoseCurve(doses, responses, bounds);
+    const DoseCurveFit reference = Reference{doses, responses, bounds}.Fit();
+    ASSERT_TRUE(fit.Ok);
+    EXPECT_LE(fit.RSS, reference.RSS * (1 + 1e-6));
+  }
 }
 
 // Doses × 10^k: EC50, the level's dose, its interval and the doses around a
