@@ -106,6 +106,23 @@ BENCHMARK(BM_CompoundBootstrap)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// One compound's four-parameter estimate on one thread: its fit from all
+// starts, the step check and the IC50's interval. bench/hill4_cost.sh sets
+// two builds of the tool side by side on a whole plate.
+void BM_Hill4Compound(benchmark::State& state) {
+  const CompoundResult compound = NoisyPlate()[2];
+  AnalysisContext context;
+  context.Seed = 1;
+  context.Threads = 1;
+  for (auto _ : state) {
+    CompoundResult r = compound;
+    r.IC50 = EstimateIC50(r, CalcMethod::NonlinearRegression, DoseScale::Log10,
+                          ResponseScale::Linear, 52, 48, context, CurveModel::Hill4);
+    benchmark::DoNotOptimize(r.CIHigh);
+  }
+}
+BENCHMARK(BM_Hill4Compound)->Unit(benchmark::kMicrosecond);
+
 // Many plates one after the other, each with its refits on all cores: the
 // core's share of a batch. The CPU column per plate is the figure to watch.
 void BM_ManyPlates(benchmark::State& state) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cost of the hill4 nonlinear estimate (main fit and 1000 bootstrap refits per
-# compound) of two builds of the tool, measured side by side, alternating runs:
+# Cost of the hill4 nonlinear estimate (the fit and the IC50's interval of
+# every compound) of two builds of the tool, measured side by side, alternating runs:
 #   bench/hill4_cost.sh OLD_CLI NEW_CLI [ROUNDS]
 # Prints each build's best time over the rounds and the ratio new / old.
 set -euo pipefail

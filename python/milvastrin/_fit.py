@@ -57,7 +57,7 @@ def fit(doses: Any, responses: Any = None, model: Literal["hill4", "hill3"] = "h
     Returns
     -------
     dict
-        b0, b1, ec50, slope, se (of each), ec50_ci, rss, df, sigma, r2, n,
+        b0, b1, ec50, slope, se (of each), ec50_ci, ci_method, rss, df, sigma, r2, n,
         level, level_dose, level_beyond (see docs/fit.md).
 
     Raises

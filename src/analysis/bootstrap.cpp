@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,24 +106,7 @@ struct BootstrapInput {
   int N;
   Extended TargetY;
   double ParamTwoHigh;
-  const Hill4RefitSetup* Hill4 = nullptr;
-  DoseScale XScale = DoseScale::Log10;
-  Extended Shift = 0;
 };
-
-// A refit of the four-parameter curve on the dose, as a position on the
-// graph's dose scale; nothing when it finds no IC50.
-std::optional<Extended> Hill4RefitEstimate(const BootstrapInput& in, const TVector& Ystar) {
-  const Hill4RefitSetup& setup = *in.Hill4;
-  const DoseCurveFit fit =
-      RefitDoseCurve(setup.Doses, std::span<const double>(Ystar.data() + 1, setup.Doses.size()),
-                     setup.Bounds, setup.Curve);
-  if (!fit.Ok) return std::nullopt;
-  const CurveLevelDose level =
-      DoseAtLevel(fit.Curve, static_cast<double>(in.TargetY), setup.Doses, setup.Bounds.SlopeHigh);
-  if (!level.Dose) return std::nullopt;
-  return DoseTransform(in.XScale, *level.Dose) + in.Shift;
-}
 
 // The vectors one thread refits with, allocated once.
 struct RefitWork {
@@ -144,8 +126,7 @@ RefitResult RunRefit(const BootstrapInput& in, int k, RefitWork& work) {
   for (int i = 1; i <= in.N; ++i)
     work.Ystar[i] = static_cast<double>(in.Ycalc[i] + in.Residuals[draws[i - 1]]);
   const std::optional<Extended> estimate =
-      in.Hill4 ? Hill4RefitEstimate(in, work.Ystar)
-      : in.Method == CalcMethod::LinearRegression
+      in.Method == CalcMethod::LinearRegression
           ? LinearRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, work.B, work.V)
           : HillRefitEstimate(in.X, work.Ystar, in.N, in.TargetY, in.ParamTwoHigh, work.B, work.V);
   RefitResult result;
@@ -286,21 +267,11 @@ bool RunBootstrap(BootstrapInput& in, const TVector& Y, CompoundResult& record, 
     for (const RefitResult& r : results)
       if (r.Trap) std::rethrow_exception(r.Trap);
 
-    if (in.Hill4) {
-      std::vector<Extended> estimates;
-      for (const RefitResult& r : results)
-        if (r.Ok) estimates.push_back(r.Estimate);
-      const auto failed = static_cast<int32_t>(kBootstrapRefits - estimates.size());
-      record.Hill4.FailedRefits = failed;
-      ok = failed * 20 <= kBootstrapRefits;
-      if (ok) SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
-    } else {
-      ok = std::all_of(results.begin(), results.end(), [](const RefitResult& r) { return r.Ok; });
-      if (ok) {
-        std::vector<Extended> estimates(kBootstrapRefits);
-        for (int k = 0; k < kBootstrapRefits; ++k) estimates[k] = results[k].Estimate;
-        SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
-      }
+    ok = std::all_of(results.begin(), results.end(), [](const RefitResult& r) { return r.Ok; });
+    if (ok) {
+      std::vector<Extended> estimates(kBootstrapRefits);
+      for (int k = 0; k < kBootstrapRefits; ++k) estimates[k] = results[k].Estimate;
+      SetConfidenceLimits(record, BootstrapSD(estimates), xScale, shift);
     }
   } catch (const FloatingPointError&) {
     ok = false;
@@ -324,23 +295,6 @@ bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TV
                  CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
                  const AnalysisContext& context) {
   BootstrapInput in{method, X, Ycalc, {}, {}, n, record.TargetY, paramTwoHigh};
-  return RunBootstrap(in, Y, record, xScale, shift, context);
-}
-
-bool BootstrapHill4CI(const Hill4RefitSetup& setup, const TVector& X, const TVector& Y,
-                      const TVector& Ycalc, int n, CompoundResult& record, DoseScale xScale,
-                      Extended shift, const AnalysisContext& context) {
-  BootstrapInput in{CalcMethod::NonlinearRegression,
-                    X,
-                    Ycalc,
-                    {},
-                    {},
-                    n,
-                    record.TargetY,
-                    0,
-                    &setup,
-                    xScale,
-                    shift};
   return RunBootstrap(in, Y, record, xScale, shift, context);
 }
 

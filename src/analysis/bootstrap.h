@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
-#include "analysis/dose_curve_fit.h"
 #include "model/assay_model.h"
 #include "numeric/num_types.h"
 
@@ -27,21 +26,5 @@ uint64_t BootstrapClockSeed();
 bool BootstrapCI(CalcMethod method, const TVector& X, const TVector& Y, const TVector& Ycalc, int n,
                  CompoundResult& record, DoseScale xScale, Extended shift, double paramTwoHigh,
                  const AnalysisContext& context);
-
-// The four-parameter fit on the dose: its doses (at 0..n − 1), bounds and
-// curve, from which each refit starts.
-struct Hill4RefitSetup {
-  std::vector<double> Doses;
-  DoseCurveBounds Bounds;
-  DoseCurve Curve;
-};
-
-// As BootstrapCI for the four-parameter fit on the dose (X holds the doses'
-// positions on the graph's scale, shifted, at 1..n): a refit fails when it
-// finds no IC50; the interval is kept when at most 5 % of the refits fail,
-// from the others, and the number of failures goes to record.Hill4.
-bool BootstrapHill4CI(const Hill4RefitSetup& setup, const TVector& X, const TVector& Y,
-                      const TVector& Ycalc, int n, CompoundResult& record, DoseScale xScale,
-                      Extended shift, const AnalysisContext& context);
 
 }  // namespace milvastrin

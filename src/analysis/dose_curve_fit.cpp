@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "numeric/bounded_least_squares.h"
+#include "numeric/special_functions.h"
 
 namespace milvastrin {
 
@@ -261,6 +262,13 @@ DoseCurveFit Describe(const Scaled& data, const Layout& layout, const BoundedPro
         se[j] = std::sqrt(std::max(v, 0.0));
       }
       if (finite) {
+        // Held parameters keep zero rows and columns.
+        std::array<double, 16> covariance{};
+        for (size_t a = 0; a < 4; ++a)
+          for (size_t c = 0; c < 4; ++c)
+            if (layout.Free[a] && layout.Free[c])
+              covariance[a * 4 + c] = jtj[layout.Index(a) * w + layout.Index(c)] * s2;
+        fit.Covariance = covariance;
         fit.SELogEC50 = se[2];
         se[2] *= fit.Curve.EC50;  // d EC50 = EC50 · d u
         fit.SE = se;
@@ -270,17 +278,77 @@ DoseCurveFit Describe(const Scaled& data, const Layout& layout, const BoundedPro
   return fit;
 }
 
-DoseCurveFit PolishStarts(const Scaled& data, const DoseCurveBounds& bounds,
-                          const std::vector<BoundedParams>& starts) {
-  const Layout layout = MakeLayout(bounds, data.Reference);
-  const BoundedProblem problem = MakeProblem(data, bounds, layout);
+BoundedFit PolishBest(const BoundedProblem& problem, const std::vector<BoundedParams>& starts) {
   BoundedFit best;
   best.RSS = std::numeric_limits<double>::infinity();
   for (const BoundedParams& start : starts) {
     const BoundedFit fit = MinimizeBounded(problem, start);
     if (fit.Ok && fit.RSS < best.RSS) best = fit;
   }
+  return best.Ok ? FinishBounded(problem, best) : best;
+}
+
+DoseCurveFit PolishStarts(const Scaled& data, const DoseCurveBounds& bounds,
+                          const std::vector<BoundedParams>& starts) {
+  const Layout layout = MakeLayout(bounds, data.Reference);
+  const BoundedProblem problem = MakeProblem(data, bounds, layout);
+  const BoundedFit best = PolishBest(problem, starts);
   if (!best.Ok) return {};
+  return Describe(data, layout, problem, best.Params, best.RSS);
+}
+
+// The midpoints (in u) of the gaps between neighbouring tested doses, where
+// a step would lie.
+std::vector<double> GapPositions(const Scaled& data) {
+  std::vector<double> z;
+  for (const double v : data.Z)
+    if (!std::isinf(v)) z.push_back(v);
+  std::sort(z.begin(), z.end());
+  z.erase(std::unique(z.begin(), z.end()), z.end());
+  std::vector<double> gaps;
+  for (size_t k = 1; k < z.size(); ++k) gaps.push_back((z[k - 1] + z[k]) / 2);
+  return gaps;
+}
+
+// A start at (u, s) with bottom and top solved.
+BoundedParams SolvedStart(const Scaled& data, const DoseCurveBounds& bounds, const Layout& layout,
+                          const BoundedProblem& problem, double u, double s) {
+  const size_t uIndex = layout.Index(2);
+  u = uIndex < problem.Params ? Clamp(u, problem.Low[uIndex], problem.High[uIndex])
+                              : layout.Held[2];
+  s = Clamp(s, bounds.SlopeLow, bounds.SlopeHigh);
+  const Linear best = SolveLinear(data, bounds, layout, u, s);
+  return layout.Pack(best.B0, best.B1, u, s);
+}
+
+// The best curve with the slope held on its upper bound, from the optimum
+// and from a step at each gap between tested doses.
+BoundedFit StepFit(const Scaled& data, const DoseCurveBounds& bounds, const Layout& layout,
+                   const BoundedParams& optimum) {
+  DoseCurveBounds held = bounds;
+  held.SlopeLow = bounds.SlopeHigh;
+  const BoundedProblem problem = MakeProblem(data, held, layout);
+  std::vector<BoundedParams> starts{optimum};
+  starts.front()[layout.Index(3)] = bounds.SlopeHigh;
+  for (const double u : GapPositions(data))
+    starts.push_back(SolvedStart(data, held, layout, problem, u, bounds.SlopeHigh));
+  return PolishBest(problem, starts);
+}
+
+// The optimum from the starts; when the sum of squares with the slope on its
+// upper bound is within 1e-9 relative of it, the data cannot tell the curve
+// from a step, and the step is the result.
+DoseCurveFit FitFromStarts(const Scaled& data, const DoseCurveBounds& bounds,
+                           const std::vector<BoundedParams>& starts) {
+  const Layout layout = MakeLayout(bounds, data.Reference);
+  const BoundedProblem problem = MakeProblem(data, bounds, layout);
+  BoundedFit best = PolishBest(problem, starts);
+  if (!best.Ok) return {};
+  // A held slope is no step, whatever its value.
+  if (layout.Free[3] && best.Params[layout.Index(3)] < bounds.SlopeHigh) {
+    const BoundedFit step = StepFit(data, bounds, layout, best.Params);
+    if (step.Ok && step.RSS <= best.RSS + 1e-9 * best.RSS) best = step;
+  }
   return Describe(data, layout, problem, best.Params, best.RSS);
 }
 
@@ -343,7 +411,7 @@ DoseCurveFit FitDoseCurve(std::span<const double> doses, std::span<const double>
   if (!data || data->Y.size() < 3) return {};
   const Layout layout = MakeLayout(bounds, data->Reference);
   const BoundedProblem problem = MakeProblem(*data, bounds, layout);
-  constexpr size_t kPolishedGridStarts = 6;
+  constexpr size_t kPolishedGridStarts = 8;
   const std::vector<GridStart> grid = GridStarts(*data, bounds, layout, problem);
   std::vector<BoundedParams> starts;
   for (size_t k = 0; k < std::min(kPolishedGridStarts, grid.size()); ++k)
@@ -358,9 +426,19 @@ DoseCurveFit FitDoseCurve(std::span<const double> doses, std::span<const double>
   }
   starts.push_back(layout.Pack(atLowest / nLowest, atHighest / nHighest,
                                std::log(data->Lowest / data->Reference) / 2, 1));
+  // Flat data: bottom and top alike, the position at either end of its range.
+  const size_t uIndex = layout.Index(2);
+  const bool uFree = uIndex < problem.Params;
+  for (const double u : {uFree ? problem.Low[uIndex] : layout.Held[2],
+                         uFree ? problem.High[uIndex] : layout.Held[2]})
+    for (const double s : {bounds.SlopeLow, 1.0})
+      starts.push_back(SolvedStart(*data, bounds, layout, problem, u, s));
+  // Steps: a steep curve at each gap between tested doses.
+  for (const double u : GapPositions(*data))
+    starts.push_back(SolvedStart(*data, bounds, layout, problem, u, bounds.SlopeHigh));
   for (const DoseCurve& c : extraStarts)
     if (c.EC50 > 0) starts.push_back(PackCurve(layout, *data, c));
-  return PolishStarts(*data, bounds, starts);
+  return FitFromStarts(*data, bounds, starts);
 }
 
 DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const double> responses,
@@ -372,6 +450,57 @@ DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const doubl
   const std::vector<GridStart> grid = GridStarts(*data, bounds, layout, problem);
   return PolishStarts(*data, bounds, {PackCurve(layout, *data, near), grid.front().Params});
 }
+
+std::optional<std::array<double, 2>> LevelDoseInterval(const DoseCurveFit& fit, double level,
+                                                       bool relativeLevel) {
+  if (!fit.Ok || !fit.Covariance || fit.Df < 1) return std::nullopt;
+  const DoseCurve& c = fit.Curve;
+  // Gradient of ln x = ln EC50 − ln((top − level) / (level − bottom)) / slope.
+  std::array<double, 4> g{0, 0, 1, 0};
+  double logDose = std::log(c.EC50);
+  if (!relativeLevel) {
+    const double above = c.Top - level;
+    const double below = level - c.Bottom;
+    if (!(above / below > 0)) return std::nullopt;
+    // Both differences negative on a falling curve: the same ratio.
+    const double logRatio = std::log(std::fabs(above)) - std::log(std::fabs(below));
+    logDose -= logRatio / c.Slope;
+    g = {-1 / (c.Slope * below), -1 / (c.Slope * above), 1, logRatio / (c.Slope * c.Slope)};
+  }
+  const std::array<double, 16>& v = *fit.Covariance;
+  double variance = 0;
+  for (size_t a = 0; a < 4; ++a)
+    for (size_t b = 0; b < 4; ++b) variance += g[a] * v[a * 4 + b] * g[b];
+  if (!(variance >= 0)) return std::nullopt;
+  // A dose that depends on held parameters only has no interval.
+  bool dependsOnFree = false;
+  for (size_t a = 0; a < 4; ++a) dependsOnFree = dependsOnFree || (fit.Free[a] && g[a] != 0);
+  if (!dependsOnFree) return std::nullopt;
+  const double spread = StudentQuantile(fit.Df, 0.975) * std::sqrt(variance);
+  const std::array<double, 2> limits{std::exp(logDose - spread), std::exp(logDose + spread)};
+  if (!std::isfinite(limits[0]) || !std::isfinite(limits[1]) || !(limits[0] > 0))
+    return std::nullopt;
+  return limits;
+}
+
+namespace {
+
+// The side of the tested doses (ascending) on which a curve that does not
+// cross the level within them would cross it, from where the curve lies:
+// below the level at every tested dose it has not yet reached it (beyond the
+// highest), above it everywhere it has already passed it (below the lowest),
+// whichever way the curve runs. On the level to rounding means no effect.
+IC50Beyond SideOfLevel(const DoseCurve& curve, double level, const std::vector<double>& tested) {
+  bool above = true;
+  for (const double d : tested) {
+    const double y = DoseCurveValue(curve, d);
+    const bool onLevel = std::fabs(y - level) <= 1e-9 * (std::fabs(level) + std::fabs(y) + 1);
+    if (onLevel || y < level) above = false;
+  }
+  return above ? IC50Beyond::Lowest : IC50Beyond::Highest;
+}
+
+}  // namespace
 
 CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
                            double slopeHigh) {
@@ -394,13 +523,11 @@ CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const
   if (!flat && (level - b0) * (b1 - level) > 0) {
     const double ratio = (b1 - level) / (level - b0);
     const double dose = std::exp(std::log(curve.EC50) - std::log(ratio) / curve.Slope);
-    // Near the bound the sum of squares hardly changes with the slope, so the
-    // polish may stop just short of it.
-    const bool step = curve.Slope >= slopeHigh * (1 - 1e-3);
-    if (!(dose <= (step ? highest : 10 * highest))) {
-      result.Beyond = IC50Beyond::Highest;
-    } else if (!(dose >= (step ? lowest : lowest / 10))) {
-      result.Beyond = IC50Beyond::Lowest;
+    // The fit puts the slope exactly on its bound when the data cannot tell
+    // a steeper curve from this one.
+    const bool step = curve.Slope >= slopeHigh;
+    if (!(dose <= (step ? highest : 10 * highest)) || !(dose >= (step ? lowest : lowest / 10))) {
+      result.Beyond = SideOfLevel(curve, level, tested);
     } else {
       result.Dose = dose;
       if (step) {
@@ -412,14 +539,7 @@ CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const
     }
     return result;
   }
-  // No crossing at all: where the level lies from the curve's high end.
-  const double direction = b1 >= b0 ? 1 : -1;
-  const double highEnd = DoseCurveValue(curve, 10 * highest);
-  // On the level to rounding (a flat curve under the relative level): no
-  // effect at any tested dose, so beyond the highest.
-  const double gap = level - highEnd;
-  const bool onLevel = std::fabs(gap) <= 1e-9 * (std::fabs(level) + std::fabs(highEnd) + 1);
-  result.Beyond = onLevel || gap * direction >= 0 ? IC50Beyond::Highest : IC50Beyond::Lowest;
+  result.Beyond = SideOfLevel(curve, level, tested);
   return result;
 }
 

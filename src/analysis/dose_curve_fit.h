@@ -6,6 +6,7 @@
 // its lower bound.
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -46,6 +47,9 @@ struct DoseCurveFit {
   std::optional<std::array<double, 4>> SE;
   // Standard error of ln EC50, for intervals on the log scale.
   double SELogEC50 = 0;
+  // σ² (JᵀJ)⁻¹ of (bottom, top, ln EC50, slope), row-major, with SE; the
+  // bottom's row and column 0 when held.
+  std::optional<std::array<double, 16>> Covariance;
 };
 
 // The four parameters by kind, in the order of DoseCurveFit::SE.
@@ -80,6 +84,14 @@ DoseCurveFit FitDoseCurve(std::span<const double> doses, std::span<const double>
 DoseCurveFit RefitDoseCurve(std::span<const double> doses, std::span<const double> responses,
                             const DoseCurveBounds& bounds, const DoseCurve& near);
 
+// The 95 % interval of the dose where the fitted curve crosses level:
+// exp(ln x ± t(Df, 0.975) · SE(ln x)), SE by the delta method from the
+// covariance. A relative level (halfway between bottom and top) moves with
+// the curve, which leaves ln x = ln EC50. None without a covariance, without
+// a crossing, or when the limits are not finite.
+std::optional<std::array<double, 2>> LevelDoseInterval(const DoseCurveFit& fit, double level,
+                                                       bool relativeLevel);
+
 // Where the curve crosses a level, judged against the tested positive doses.
 struct CurveLevelDose {
   std::optional<double> Dose;  // none when Beyond is set
@@ -90,11 +102,20 @@ struct CurveLevelDose {
 };
 
 // No dose when the curve does not cross the level between a tenth of the
-// lowest and ten times the highest tested dose: Highest when the level lies
-// further along the curve's direction than the curve reaches at the high end,
-// Lowest otherwise. A step (slope within 0.1 % of slopeHigh) crossing outside
-// the tested doses counts as beyond them too.
+// lowest and ten times the highest tested dose. The side then follows where
+// the curve lies against the level over the tested doses, never the sign of
+// its slope: below it at every tested dose is Highest (not yet reached),
+// above it at every tested dose Lowest (already passed). A step (the slope on
+// slopeHigh, where the fit puts it when the data cannot tell a steeper curve)
+// crossing outside the tested doses counts as beyond them too.
 CurveLevelDose DoseAtLevel(const DoseCurve& curve, double level, std::span<const double> doses,
                            double slopeHigh);
+
+// The slope of a step for DoseAtLevel: the upper bound when the slope is
+// fitted; a held slope (--fix slope=...) is never a step.
+inline double StepSlope(const DoseCurveBounds& bounds) {
+  return bounds.SlopeLow < bounds.SlopeHigh ? bounds.SlopeHigh
+                                            : std::numeric_limits<double>::infinity();
+}
 
 }  // namespace milvastrin

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/bootstrap.h"
 #include "analysis/dose_curve_fit.h"
 #include "analysis/ic50.h"
 #include "analysis/scales.h"
@@ -58,10 +57,6 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale, const Analy
   try {
     // The curve is stored on the graph's dose scale, shifted as the doses are
     // so that none is negative, from 0 to the highest dose.
-    TVector X, Y, Ycalc;
-    AllocVector(X, n + 1);
-    AllocVector(Y, n + 1);
-    AllocVector(Ycalc, n + 1);
     Extended smallest = 0;
     Extended highest = 0;
     for (int j = 1; j <= n; ++j) {
@@ -69,13 +64,9 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale, const Analy
       smallest = j == 1 ? x : std::min(smallest, x);
     }
     const Extended shift = smallest < 0 ? -smallest : 0;
-    for (int j = 1; j <= n; ++j) {
-      const auto i = static_cast<size_t>(j - 1);
-      X[j] = static_cast<double>(DoseTransform(xScale, doses[i]) + shift);
-      Y[j] = responses[i];
-      Ycalc[j] = DoseCurveValue(fit.Curve, doses[i]);
-      highest = std::max(highest, static_cast<Extended>(X[j]));
-    }
+    for (const double dose : doses)
+      highest = std::max(
+          highest, static_cast<Extended>(static_cast<double>(DoseTransform(xScale, dose) + shift)));
     std::array<Extended, kCurvePoints> curveX{};
     std::array<Extended, kCurvePoints> curveY{};
     for (int k = 0; k < kCurvePoints; ++k) {
@@ -108,7 +99,7 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale, const Analy
     record.Bottom = c.Bottom;
 
     const CurveLevelDose level =
-        DoseAtLevel(c, static_cast<double>(record.TargetY), doses, bounds.SlopeHigh);
+        DoseAtLevel(c, static_cast<double>(record.TargetY), doses, StepSlope(bounds));
     if (!level.Dose) {
       extras.Beyond = level.Beyond;
       ReportMessage(context, MessageKind::Warning,
@@ -121,8 +112,27 @@ Extended EstimateIC50Hill4(CompoundResult& record, DoseScale xScale, const Analy
       extras.Between = std::array<Extended, 2>{(*level.Between)[0], (*level.Between)[1]};
     const Extended ic50 = *level.Dose;
     record.X50 = DoseTransform(xScale, ic50) + shift;
-    const Hill4RefitSetup setup{doses, bounds, c};
-    BootstrapHill4CI(setup, X, Y, Ycalc, n, record, xScale, shift, context);
+    // A step has no interval: the data only say between which doses it lies.
+    const std::optional<std::array<double, 2>> interval =
+        level.Between
+            ? std::nullopt
+            : LevelDoseInterval(fit, static_cast<double>(record.TargetY), record.ICType != 0);
+    if (interval) {
+      const Extended lowX = DoseTransform(xScale, (*interval)[0]) + shift;
+      const Extended highX = DoseTransform(xScale, (*interval)[1]) + shift;
+      record.CILowX = lowX;
+      record.CIHighX = highX;
+      record.CILow = (*interval)[0];
+      record.CIHigh = (*interval)[1];
+      extras.Interval = CIMethod::WaldLogT;
+    } else {
+      ReportMessage(
+          context, MessageKind::Warning,
+          "No 95% CI for the IC50 of " + record.Name +
+              (level.Between ? ": the curve is a step." : ": the fit gives no standard error."));
+      record.CILow = 0;
+      record.CIHigh = 0;
+    }
     return ic50;
   } catch (const FloatingPointError&) {
     return fail();

@@ -42,7 +42,7 @@ TableFit FitTable(std::span<const double> doses, std::span<const double> respons
     result.EC50CI = std::array<double, 2>{c.EC50 * std::exp(-spread), c.EC50 * std::exp(spread)};
   }
   result.Level = options.Level ? *options.Level : (c.Bottom + c.Top) / 2;
-  result.AtLevel = DoseAtLevel(c, result.Level, doses, bounds.SlopeHigh);
+  result.AtLevel = DoseAtLevel(c, result.Level, doses, StepSlope(bounds));
   return result;
 }
 

@@ -14,6 +14,23 @@ enum class IC50Beyond : int32_t { None = 0, Highest = 1, Lowest = 2 };
 // Values at which bottom, top, EC50 and slope are held (--fix), by position.
 using CurveParameterValues = std::array<std::optional<double>, 4>;
 
+// How the IC50's interval was found: none, the residual bootstrap of older
+// analyses, or exp(ln IC50 ± t · SE(ln IC50)) with the delta method's SE.
+enum class CIMethod : int32_t { None = 0, Bootstrap = 1, WaldLogT = 2 };
+
+// The method's name in results (ci_method); null for None.
+inline const char* CIMethodName(CIMethod method) {
+  switch (method) {
+    case CIMethod::Bootstrap:
+      return "bootstrap";
+    case CIMethod::WaldLogT:
+      return "wald-log-t";
+    case CIMethod::None:
+      break;
+  }
+  return nullptr;
+}
+
 struct Hill4Result {
   bool Fitted = false;
   Extended RSS = 0;
@@ -27,6 +44,7 @@ struct Hill4Result {
   IC50Beyond Beyond = IC50Beyond::None;
   // The slope ended on its upper bound: the IC50 lies between these tested doses.
   std::optional<std::array<Extended, 2>> Between;
+  CIMethod Interval = CIMethod::None;
   // Refits of the bootstrap that found no IC50, when the bootstrap ran.
   std::optional<int32_t> FailedRefits;
 };

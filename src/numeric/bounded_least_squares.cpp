@@ -149,6 +149,45 @@ BoundedFit MinimizeBounded(const BoundedProblem& problem, BoundedParams start, i
   return fit;
 }
 
+BoundedFit FinishBounded(const BoundedProblem& problem, BoundedFit fit, int maxSteps) {
+  if (!fit.Ok) return fit;
+  const size_t p = problem.Params;
+  const size_t w = kMaxBoundedParams;
+  for (int s = 0; s < maxSteps; ++s) {
+    Square jtj{};
+    BoundedParams jtr{};
+    if (!NormalEquations(problem, fit.Params, jtj, jtr)) break;
+    std::array<size_t, kMaxBoundedParams> free{};
+    size_t nFree = 0;
+    for (size_t k = 0; k < p; ++k) {
+      const bool atLow = fit.Params[k] <= problem.Low[k] && jtr[k] >= 0;
+      const bool atHigh = fit.Params[k] >= problem.High[k] && jtr[k] <= 0;
+      if (!atLow && !atHigh) free[nFree++] = k;
+    }
+    if (nFree == 0) break;
+    Square a{};
+    BoundedParams y{};
+    for (size_t r = 0; r < nFree; ++r) {
+      for (size_t c = 0; c < nFree; ++c) a[r * w + c] = jtj[free[r] * w + free[c]];
+      y[r] = -jtr[free[r]];
+    }
+    BoundedParams step{};
+    if (!SolveSmall(a, y, nFree, step)) break;
+    BoundedParams trial = fit.Params;
+    bool moved = false;
+    for (size_t f = 0; f < nFree; ++f) trial[free[f]] += step[f];
+    trial = Clamp(problem, trial);
+    for (size_t k = 0; k < p; ++k) moved = moved || trial[k] != fit.Params[k];
+    if (!moved) break;
+    const double rss = BoundedRSS(problem, trial);
+    if (!(rss <= fit.RSS + 1e-13 * fit.RSS)) break;
+    fit.Params = trial;
+    fit.RSS = rss;
+    ++fit.Iterations;
+  }
+  return fit;
+}
+
 bool InvertSmallSymmetric(Square& a, size_t p) {
   const size_t w = kMaxBoundedParams;
   Square inverse{};

@@ -38,6 +38,14 @@ double BoundedRSS(const BoundedProblem& problem, const BoundedParams& b);
 BoundedFit MinimizeBounded(const BoundedProblem& problem, BoundedParams start,
                            int maxIterations = 500);
 
+// Undamped Gauss–Newton steps from a minimum found by MinimizeBounded until
+// they stop moving the free parameters (at most maxSteps). The sum of squares
+// fixes a minimum only to about the square root of its rounding, the gradient
+// to the rounding of the parameters: the result then no longer depends on the
+// path that led there. A step that raises the sum by more than its rounding
+// ends the finish.
+BoundedFit FinishBounded(const BoundedProblem& problem, BoundedFit fit, int maxSteps = 8);
+
 // Inverse of the p × p matrix a (row-major); false when it is singular.
 bool InvertSmallSymmetric(std::array<double, kMaxBoundedParams * kMaxBoundedParams>& a, size_t p);
 

@@ -36,6 +36,8 @@ const std::array<const char*, 2> kColorNames{"yellow", "fuchsia"};
 const std::array<const char*, 2> kMessageKindNames{"warning", "error"};
 const std::array<const char*, 2> kBeyondNames{"highest", "lowest"};
 const std::array<const char*, 2> kGRFitNames{"sigmoid", "flat"};
+const std::array<const char*, 2> kCIMethodNames{CIMethodName(CIMethod::Bootstrap),
+                                                CIMethodName(CIMethod::WaldLogT)};
 
 void WriteWells(JsonWriter& json, const char* key, const std::vector<WellPosition>& wells) {
   json.Key(key);
@@ -645,6 +647,14 @@ Hill4Result ReadHill4(const Field& field) {
   }
   const Field failed = field["bootstrap_failed_refits"];
   if (!failed.Null()) fit.FailedRefits = static_cast<int32_t>(failed.Integer(0, 1 << 30));
+  // Older files name no method: their intervals came from the bootstrap.
+  if (field.Has("ci_method")) {
+    const Field method = field["ci_method"];
+    if (!method.Null())
+      fit.Interval = method.Choice(kCIMethodNames) == 1 ? CIMethod::Bootstrap : CIMethod::WaldLogT;
+  } else if (fit.FailedRefits) {
+    fit.Interval = CIMethod::Bootstrap;
+  }
   return fit;
 }
 

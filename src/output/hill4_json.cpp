@@ -22,6 +22,11 @@ void WriteHill4Fields(JsonWriter& json, const CompoundResult& record) {
   } else {
     json.Null();
   }
+  json.Key("ci_method");
+  if (const char* method = CIMethodName(fit.Interval))
+    json.String(method);
+  else
+    json.Null();
   json.Key("bootstrap_failed_refits");
   if (fit.FailedRefits)
     json.Integer(*fit.FailedRefits);
@@ -77,6 +82,8 @@ std::vector<std::pair<std::string, std::string>> Hill4FieldTexts(const CompoundR
                      optionalNumber(fit.Between ? std::optional((*fit.Between)[0]) : std::nullopt));
   texts.emplace_back("ic50_between[1]",
                      optionalNumber(fit.Between ? std::optional((*fit.Between)[1]) : std::nullopt));
+  const char* method = CIMethodName(fit.Interval);
+  texts.emplace_back("ci_method", method ? method : "null");
   texts.emplace_back("bootstrap_failed_refits",
                      fit.FailedRefits ? std::to_string(*fit.FailedRefits) : "null");
   static constexpr std::array<const char*, 4> kCurve{"curve.bottom", "curve.top", "curve.ec50",

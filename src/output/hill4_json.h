@@ -10,7 +10,7 @@
 
 namespace milvastrin {
 
-// ic50_beyond, ic50_between, bootstrap_failed_refits, curve (the fitted
+// ic50_beyond, ic50_between, ci_method, bootstrap_failed_refits, curve (the fitted
 // bottom, top, ec50 and slope; null without a curve), se, sigma, df and rss;
 // nothing unless the record holds a four-parameter fit.
 void WriteHill4Fields(JsonWriter& json, const CompoundResult& record);

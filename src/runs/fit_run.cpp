@@ -101,6 +101,11 @@ void WriteFitFields(JsonWriter& json, const NamedTableFit& f) {
     } else {
       json.Null();
     }
+    json.Key("ci_method");
+    if (f.Result.EC50CI)
+      json.String(CIMethodName(CIMethod::WaldLogT));
+    else
+      json.Null();
     OptionalNumber(json, "rss", fit.RSS);
     json.Key("df");
     json.Integer(fit.Df);

@@ -83,7 +83,11 @@ TEST(GrowthMetrics, DoseAtLevelFindsTheFirstCrossingFromTheLowestDose) {
       {80, 30, 10, 5},     // GI50 between the first two doses, TGI never
       {90, 40, 60, -55},   // crosses 50 twice: the first crossing counts
       {100, 50, 0, -50},   // each level met exactly at a tested dose
-      {-20, -40, -60, -80}};
+      {-20, -40, -60, -80},
+      // Growth rising with the dose: the side still follows where the values
+      // lie against the level, below it everywhere already passed.
+      {20, 30, 40, 45},
+      {60, 70, 80, 95}};
   for (const auto& pg : tables)
     for (const double level : {50.0, 0.0, -50.0}) {
       const LevelDose found = DoseAtLevel(doses, pg, level);

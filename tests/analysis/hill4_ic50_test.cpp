@@ -78,16 +78,22 @@ TEST(Hill4IC50, RecoversANoiseFreeCurveOnTheDose) {
   }
 }
 
-TEST(Hill4IC50, IC50ScalesWithTheDoseUnit) {
+TEST(Hill4IC50, IC50AndItsIntervalScaleWithTheDoseUnit) {
   const DoseCurve curve{5, 95, 20, 1.2};
-  CompoundResult micro = DoseRecord(curve, 4, 3);
-  CompoundResult nano = DoseRecord(curve, 4, 3, 1000);
-  MessageRecorder recorder;
-  const auto a = static_cast<double>(Estimate(micro, 0, recorder));
-  const auto b = static_cast<double>(Estimate(nano, 0, recorder));
-  EXPECT_NEAR(b, 1000 * a, 1e-9 * 1000 * a);
-  const auto low = static_cast<double>(micro.CILow);
-  EXPECT_NEAR(static_cast<double>(nano.CILow), 1000 * low, 1e-6 * 1000 * low);
+  for (const double unit : {1e-6, 1e3, 1e9}) {
+    SCOPED_TRACE(unit);
+    CompoundResult micro = DoseRecord(curve, 4, 3);
+    CompoundResult other = DoseRecord(curve, 4, 3, unit);
+    MessageRecorder recorder;
+    const auto a = static_cast<double>(Estimate(micro, 0, recorder));
+    const auto b = static_cast<double>(Estimate(other, 0, recorder));
+    EXPECT_NEAR(b, unit * a, 1e-9 * unit * a);
+    for (const auto limit : {&CompoundResult::CILow, &CompoundResult::CIHigh}) {
+      const auto ours = static_cast<double>(micro.*limit);
+      EXPECT_GT(ours, 0);
+      EXPECT_NEAR(static_cast<double>(other.*limit), unit * ours, 1e-9 * unit * ours);
+    }
+  }
 }
 
 TEST(Hill4IC50, NoIC50WhereTheCurveDoesNotReachTheLevel) {
@@ -131,9 +137,15 @@ TEST(Hill4IC50, TextbookCurvesGetAnIntervalWhateverTheThreads) {
     EXPECT_TRUE(recorder.Messages.empty());
     EXPECT_LT(record.CILow, ic50);
     EXPECT_GT(record.CIHigh, ic50);
-    ASSERT_TRUE(record.Hill4.FailedRefits.has_value());
-    EXPECT_LE(*record.Hill4.FailedRefits, 50);
+    EXPECT_EQ(record.Hill4.Interval, CIMethod::WaldLogT);
+    // No bootstrap ran, so no refit can have failed.
+    EXPECT_FALSE(record.Hill4.FailedRefits.has_value());
     ASSERT_TRUE(record.Hill4.SE.has_value());
+    // The limits on the graph's scale are the dose limits' positions.
+    EXPECT_NEAR(static_cast<double>(record.CILowX), std::log10(static_cast<double>(record.CILow)),
+                1e-12);
+    EXPECT_NEAR(static_cast<double>(record.CIHighX), std::log10(static_cast<double>(record.CIHigh)),
+                1e-12);
     const std::array<Extended, 2> limits{record.CILow, record.CIHigh};
     if (first)
       EXPECT_EQ(limits, *first);

@@ -170,7 +170,7 @@ TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
   // What the run's JSON says of each compound's fit, the file keeps.
   const QJsonArray compounds = first.json["compounds"].toArray();
   for (const char* key : {"rss", "sigma", "df", "se", "curve", "ic50_beyond", "ic50_between",
-                          "bootstrap_failed_refits"})
+                          "ci_method", "bootstrap_failed_refits"})
     for (qsizetype k = 0; k < rows.size(); ++k)
       EXPECT_EQ(rows[k].toObject()[key], compounds[k].toObject()[key]) << key << " of " << k;
 
@@ -197,6 +197,8 @@ TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
       {"failed refits",
        editRow("bootstrap_failed_refits", [](QJsonValue v) { return v.toInt() + 1; }), 3,
        ": bootstrap_failed_refits saved "},
+      {"interval method", editRow("ci_method", [](QJsonValue) { return QJsonValue("bootstrap"); }),
+       3, ": ci_method saved bootstrap, now wald-log-t"},
       {"standard error",
        editRow("se",
                [](QJsonValue v) {
@@ -213,7 +215,7 @@ TEST(SavedAnalysis, MapFilesKeepTheMapAndTheFourParameterExtras) {
          for (QJsonValueRef value : list) {
            QJsonObject row = value.toObject();
            for (const char* key : {"rss", "sigma", "df", "se", "curve", "ic50_beyond",
-                                   "ic50_between", "bootstrap_failed_refits"})
+                                   "ic50_between", "ci_method", "bootstrap_failed_refits"})
              row.remove(key);
            value = row;
          }
