@@ -200,6 +200,19 @@ TEST(CurveComparison, HeldParameters) {
   }
 }
 
+// A slope held at a steep value is the user's curve, not a step the data
+// forced: the level dose is the curve's own, with no "between".
+TEST(CurveComparison, AHeldSteepSlopeIsNoStep) {
+  std::mt19937 random(9);
+  const std::vector<double> y = Simulate({0, 100, 2, 1}, random, 3);
+  const TableFit fit =
+      FitTable(kDoses, y, {true, std::nullopt, {std::nullopt, std::nullopt, std::nullopt, 20.0}});
+  ASSERT_TRUE(fit.Fit.Ok);
+  EXPECT_EQ(fit.Fit.Curve.Slope, 20);
+  ASSERT_TRUE(fit.AtLevel.Dose);
+  EXPECT_FALSE(fit.AtLevel.Between);
+}
+
 // Series the fit refuses are not compared, and nothing is made up for them.
 TEST(CurveComparison, SeriesThatCannotBeFitted) {
   std::mt19937 random(9);
