@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "analysis/logistic.h"
 #include "numeric/bounded_least_squares.h"
 #include "numeric/special_functions.h"
 
@@ -21,17 +22,6 @@ struct Scaled {
   double Reference = 1;  // the highest dose
   double Lowest = 0;     // the lowest positive dose
 };
-
-// 1 / (1 + e^w) and its derivative by w, without overflow.
-void Logistic(double w, double& g, double& dg) {
-  if (w > 0) {
-    const double e = std::exp(-w);
-    g = e / (1 + e);
-  } else {
-    g = 1 / (1 + std::exp(w));
-  }
-  dg = -g * (1 - g);
-}
 
 std::optional<Scaled> ScaleDoses(std::span<const double> doses, std::span<const double> responses) {
   if (doses.size() != responses.size()) return std::nullopt;

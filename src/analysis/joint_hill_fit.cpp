@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/logistic.h"
 #include "numeric/bounded_least_squares.h"
 
 namespace milvastrin {
@@ -56,16 +57,6 @@ JointLayout MakeJointLayout(const DoseCurveBounds& bounds, double reference, Cur
   for (size_t j = 0; j < 4; ++j)
     if (free[j] && shared[j]) layout.Index[0][j] = layout.Index[1][j] = layout.Count++;
   return layout;
-}
-
-void Logistic(double w, double& g, double& dg) {
-  if (w > 0) {
-    const double e = std::exp(-w);
-    g = e / (1 + e);
-  } else {
-    g = 1 / (1 + std::exp(w));
-  }
-  dg = -g * (1 - g);
 }
 
 BoundedProblem MakeJointProblem(const JointData& data, const DoseCurveBounds& bounds,

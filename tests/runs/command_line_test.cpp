@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,11 +119,18 @@ TEST(CommandOptions, UsageListsWhatTheParserTakes) {
   for (const Command& command : kCommands) {
     const std::string usage = CommandUsage(command.kind);
     SCOPED_TRACE(usage.substr(0, usage.find('\n')));
-    const std::regex listed(R"(\n  (--[a-z0-9-]+)( [^ ]+)?)");
+    // Each option line starts "\n  --name".
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), listed);
-         it != std::sregex_iterator(); ++it)
-      names.insert((*it)[1]);
+    const std::string lead = "\n  --";
+    for (size_t at = usage.find(lead); at != std::string::npos; at = usage.find(lead, at + 1)) {
+      const size_t begin = at + 3;
+      size_t end = begin + 2;
+      while (end < usage.size() &&
+             (std::islower(static_cast<unsigned char>(usage[end])) ||
+              std::isdigit(static_cast<unsigned char>(usage[end])) || usage[end] == '-'))
+        ++end;
+      if (end > begin + 2) names.insert(usage.substr(begin, end - begin));
+    }
     EXPECT_GE(names.size(), 4u);
     for (const std::string& name : names) {
       const std::string error = UsageErrorOf(With(command, {name + "=x"}));
