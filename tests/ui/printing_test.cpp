@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +45,17 @@ using namespace milvastrin;
 using namespace milvastrin::testing;
 
 namespace {
+
+// A one-shot timer owned by the caller's scope: when the click it probes
+// returns early, the timer dies with the variables it writes instead of
+// firing into a later test.
+std::unique_ptr<QTimer> ProbeAfter(int ms, const std::function<void()>& probe) {
+  auto timer = std::make_unique<QTimer>();
+  timer->setSingleShot(true);
+  QObject::connect(timer.get(), &QTimer::timeout, probe);
+  timer->start(ms);
+  return timer;
+}
 
 QString SchedulerFolder() {
   return QFileInfo(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))).absolutePath();
@@ -607,7 +619,7 @@ class PrintingTest : public QObject {
       }
       // While it waits, neither button starts a second exchange.
       bool held = false;
-      QTimer::singleShot(100, form.get(), [&] {
+      const std::unique_ptr<QTimer> probe = ProbeAfter(100, [&] {
         ticked = true;
         held = !form->PrintButton->isEnabled() && !form->PrinterSetupBtn->isEnabled();
       });
@@ -871,10 +883,11 @@ class PrintingTest : public QObject {
     std::optional<PausedScheduler> paused;
     bool ticked = false;
     bool held = false;
+    std::unique_ptr<QTimer> probe;
     presenter->PaperAnswerGiven = MessagePresenter::PaperAnswer::ScaleToFit;
     presenter->OnPaperQuestion = [&] {
       paused.emplace();
-      QTimer::singleShot(100, form.get(), [&] {
+      probe = ProbeAfter(100, [&] {
         ticked = true;
         held = !form->PrintButton->isEnabled() && !form->PrinterSetupBtn->isEnabled();
       });
