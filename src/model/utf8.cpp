@@ -41,21 +41,28 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// Copies the character at i (a valid UTF-8 sequence, or one byte read as
+// Latin-1 and written in UTF-8) and returns where the next one begins.
+size_t AppendCharacter(std::string_view text, size_t i, std::string& out) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  const size_t length = c < 0x80 ? 1 : Utf8SequenceLength(text, i);
+  if (length > 0) {
+    out.append(text.substr(i, length));
+    return i + length;
+  }
+  out += static_cast<char>(0xC0 | (c >> 6));
+  out += static_cast<char>(0x80 | (c & 0x3F));
+  return i + 1;
+}
+
+}  // namespace
+
 std::string InvalidBytesAsLatin1(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80 ? 1 : Utf8SequenceLength(text, i);
-    if (length > 0) {
-      out.append(text.substr(i, length));
-      i += length;
-      continue;
-    }
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-    ++i;
-  }
+  for (size_t i = 0; i < text.size();) i = AppendCharacter(text, i, out);
   return out;
 }
 
@@ -73,15 +80,7 @@ std::string EchoedText(std::string_view text) {
       ++i;
       continue;
     }
-    const size_t length = c < 0x80 ? 1 : Utf8SequenceLength(text, i);
-    if (length > 0) {
-      out.append(text.substr(i, length));
-      i += length;
-      continue;
-    }
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-    ++i;
+    i = AppendCharacter(text, i, out);
   }
   return out;
 }
